@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/Value.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
+namespace erp::db {
+
+class Query;
+
+/// The rows and columns a statement returned, in text form as libpq gives them, with column types.
+class Result
+{
+public:
+    Result() = default;
+    explicit Result(PGresult *res); // takes ownership
+    ~Result();
+    Result(Result &&other) noexcept;
+    Result &operator=(Result &&other) noexcept;
+    Result(const Result &) = delete;
+    Result &operator=(const Result &) = delete;
+
+    int rowCount() const;
+    int columnCount() const;
+    QString columnName(int col) const;
+    unsigned int columnType(int col) const; ///< the PostgreSQL type oid
+    bool isNull(int row, int col) const;
+    /// The value converted by the column's type (int2/4/8 → integer, numeric/float → real,
+    /// date/timestamp → date-time, bytea → bytes, anything else → text).
+    Value value(int row, int col) const;
+    /// Rows changed by an INSERT/UPDATE/DELETE.
+    qint64 affectedRows() const;
+
+private:
+    PGresult *m_res = nullptr;
+};
+
+/// The database object every query runs on ("Data_Base"). It either adopts an outside connection
+/// (never closing it) or logs in by itself with its parameter list.
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Database(QObject *parent = nullptr);
+    ~Database() override;
+
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &name) { m_databaseName = name; }
+
+    /// The parameter list, one `NAME=VALUE` line each.
+    QStringList params() const { return m_params; }
+    void setParams(const QStringList &lines) { m_params = lines; }
+    /// The value of a parameter, the name matched without regard to case; empty when missing.
+    QString param(const QString &name) const;
+
+    /// Works on an outside connection from now on; the caller keeps ownership. Adopting is not a
+    /// login: the after-connect hook does not run.
+    void adoptHandle(PGconn *conn);
+    /// Forgets the adopted connection without closing it.
+    void releaseHandle();
+    bool isAdopted() const { return m_adopted; }
+
+    /// Logs in by itself (PQconnectdbParams from the parameter list: "SERVER NAME" → dbname,
+    /// "HOST", "PORT", "USER NAME" → user, "PASSWORD"; missing ones come from the PG* environment),
+    /// then runs the after-connect hook. Does nothing when already connected.
+    void open();
+    /// Closes the datasets, then closes an own connection (an adopted one is only released).
+    void close();
+    bool connected() const { return m_conn != nullptr; }
+    /// The live connection, connecting by itself first when there is none.
+    PGconn *handle();
+
+    /// Runs after the database's own login, never after adopting a handle.
+    std::function<void(Database &)> afterConnect;
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    /// Runs one statement with `$n` parameters (values sent as real parameters). Outside an explicit
+    /// transaction it commits on its own; inside one it runs under a savepoint so a failure undoes
+    /// only itself. Throws DbError with the server's message and SQLSTATE.
+    Result exec(const QString &sql,
+                const std::vector<Value> &params = {},
+                const QStringList &paramNames = {});
+
+    /// Closes every open dataset bound to this database.
+    void closeDataSets();
+
+    /// Datasets register themselves so the database can close them.
+    void registerQuery(Query *q);
+    void unregisterQuery(Query *q);
+
+private:
+    QString m_databaseName = QStringLiteral("Data_Base");
+    QStringList m_params;
+    PGconn *m_conn = nullptr;
+    bool m_adopted = false;
+    bool m_inTransaction = false;
+    int m_savepoint = 0;
+    std::vector<Query *> m_queries;
+};
+
+} // namespace erp::db
