@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace erp {
 
@@ -15,7 +16,52 @@ struct FormatSettings
     QChar thousandSeparator = QLatin1Char('.');
     /// Short date in the platform's mask letters (d, m, y; h, n, s for time).
     QString shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    QString longDateFormat = QStringLiteral("dddd, d 'de' mmmm 'de' yyyy");
     QString longTimeFormat = QStringLiteral("hh:nn:ss");
+    QString shortTimeFormat = QStringLiteral("hh:nn");
+    QChar dateSeparator = QLatin1Char('/');
+    QChar timeSeparator = QLatin1Char(':');
+    QString timeAmString = QStringLiteral("AM");
+    QString timePmString = QStringLiteral("PM");
+    /// Names of the module's regional settings (Brazilian Portuguese), Sunday first / January first.
+    QStringList shortDayNames = {QStringLiteral("dom"),
+                                 QStringLiteral("seg"),
+                                 QStringLiteral("ter"),
+                                 QStringLiteral("qua"),
+                                 QStringLiteral("qui"),
+                                 QStringLiteral("sex"),
+                                 QStringLiteral("sáb")};
+    QStringList longDayNames = {QStringLiteral("domingo"),
+                                QStringLiteral("segunda-feira"),
+                                QStringLiteral("terça-feira"),
+                                QStringLiteral("quarta-feira"),
+                                QStringLiteral("quinta-feira"),
+                                QStringLiteral("sexta-feira"),
+                                QStringLiteral("sábado")};
+    QStringList shortMonthNames = {QStringLiteral("jan"),
+                                   QStringLiteral("fev"),
+                                   QStringLiteral("mar"),
+                                   QStringLiteral("abr"),
+                                   QStringLiteral("mai"),
+                                   QStringLiteral("jun"),
+                                   QStringLiteral("jul"),
+                                   QStringLiteral("ago"),
+                                   QStringLiteral("set"),
+                                   QStringLiteral("out"),
+                                   QStringLiteral("nov"),
+                                   QStringLiteral("dez")};
+    QStringList longMonthNames = {QStringLiteral("janeiro"),
+                                  QStringLiteral("fevereiro"),
+                                  QStringLiteral("março"),
+                                  QStringLiteral("abril"),
+                                  QStringLiteral("maio"),
+                                  QStringLiteral("junho"),
+                                  QStringLiteral("julho"),
+                                  QStringLiteral("agosto"),
+                                  QStringLiteral("setembro"),
+                                  QStringLiteral("outubro"),
+                                  QStringLiteral("novembro"),
+                                  QStringLiteral("dezembro")};
 };
 
 /// The module-wide settings every window and report formats with.

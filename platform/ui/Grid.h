@@ -1,0 +1,313 @@
+#pragma once
+
+#include "core/Value.h"
+
+#include <QColor>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+
+#include <functional>
+#include <vector>
+
+namespace erp::db {
+class DatasetModel;
+class Field;
+class Query;
+} // namespace erp::db
+
+namespace erp::ui {
+
+class Grid;
+class GridModel;
+class GridFooter;
+
+/// What a column's footer cell shows about the dataset's records.
+enum class SummaryKind { None, Sum, Count, Min, Max, Average };
+
+/// How a column stands to editing: as the grid says, or always read-only or always editable.
+enum class ColumnEditing { Inherit, ReadOnly, Editable };
+
+/// A column's sort mark, shown in its header; the grid never sorts by itself.
+enum class ColumnSort { None, Ascending, Descending };
+
+/// The look of one cell as a custom-draw hook may change it.
+struct CellStyle
+{
+    QColor text;       ///< invalid: the grid's own colour
+    QColor background; ///< invalid: the grid's own colour (the column's background when it has one)
+    bool selected = false;
+};
+
+/// One column of a grid: a field shown under a caption, with width, display mask, alignment,
+/// background, an optional check box and an optional footer summary. Its objectName is the
+/// column's component name (`cxGridItensDBTVNOME`). Owned by its grid.
+class GridColumn : public QObject
+{
+    Q_OBJECT
+public:
+    Grid *grid() const { return m_grid; }
+    /// Position among the grid's columns (the model column).
+    int index() const;
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    QString fieldName() const { return m_fieldName; }
+    void setFieldName(const QString &name);
+    /// The field of the open dataset this column shows; nullptr when closed or missing.
+    erp::db::Field *field() const;
+
+    /// Width on screen in pixels.
+    int width() const;
+    void setWidth(int width);
+    bool isVisible() const { return m_visible; }
+    void setVisible(bool visible);
+
+    /// Display mask ("##,###,##0.0"); empty: the field's own display format.
+    QString displayFormat() const { return m_displayFormat; }
+    void setDisplayFormat(const QString &mask);
+    /// Cell alignment; 0 picks right for numbers and left for everything else.
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+    /// The alignment the cells are drawn with (the automatic one resolved).
+    Qt::Alignment effectiveAlignment() const;
+    Qt::Alignment headerAlignment() const { return m_headerAlignment; }
+    void setHeaderAlignment(Qt::Alignment alignment);
+    /// Background of every cell of the column; invalid: the grid's.
+    QColor background() const { return m_background; }
+    void setBackground(const QColor &colour);
+
+    /// Shows the value as a check box: ticked when it equals `checked`; a tick writes `checked`
+    /// or `unchecked` and posts the record at once.
+    void setCheckBox(const erp::Value &checked = erp::Value(1),
+                     const erp::Value &unchecked = erp::Value(0));
+    bool isCheckBox() const { return m_checkBox; }
+    erp::Value checkedValue() const { return m_checked; }
+    erp::Value uncheckedValue() const { return m_unchecked; }
+
+    ColumnEditing editing() const { return m_editing; }
+    void setEditing(ColumnEditing editing);
+    /// True when a user may change this column's cells now.
+    bool isEditable() const;
+
+    /// Band of a banded view (0 based); -1 outside any band.
+    int band() const { return m_band; }
+    void setBand(int band);
+
+    SummaryKind footerKind() const { return m_footerKind; }
+    QString footerFormat() const { return m_footerFormat; }
+    /// The footer cell under this column: a summary of every record, formatted by the mask
+    /// ("##,###,##0.0", "Total:,0").
+    void setFooterSummary(SummaryKind kind, const QString &mask = {});
+
+    ColumnSort sortOrder() const { return m_sort; }
+    void setSortOrder(ColumnSort order);
+
+private:
+    friend class Grid;
+    explicit GridColumn(Grid *grid);
+    void changed();
+
+    Grid *m_grid; // not owned (parent)
+    QString m_caption;
+    QString m_fieldName;
+    int m_width = 64;
+    bool m_visible = true;
+    QString m_displayFormat;
+    Qt::Alignment m_alignment;
+    Qt::Alignment m_headerAlignment = Qt::AlignCenter;
+    QColor m_background;
+    bool m_checkBox = false;
+    erp::Value m_checked = erp::Value(1);
+    erp::Value m_unchecked = erp::Value(0);
+    ColumnEditing m_editing = ColumnEditing::Inherit;
+    int m_band = -1;
+    SummaryKind m_footerKind = SummaryKind::None;
+    QString m_footerFormat;
+    ColumnSort m_sort = ColumnSort::None;
+};
+
+/// The band row above the column titles of a banded view.
+class BandHeader : public QHeaderView
+{
+    Q_OBJECT
+public:
+    explicit BandHeader(Grid *grid);
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
+
+private:
+    int bandHeight() const;
+    Grid *m_grid; // not owned
+};
+
+/// The module's data grid: a table view over a dataset (`Query`) through a DatasetModel, with
+/// defined columns, an optional band row and footer, check-box columns, per-column colours and
+/// masks, title-click and double-click signals, and the current row kept in step with the
+/// dataset's current record both ways. It stands for the plain DB grid and for the table and
+/// banded table views of the original; `kind()` tells which, since a few behaviours of the base
+/// forms differ between them.
+class Grid : public QTableView
+{
+    Q_OBJECT
+public:
+    enum class Kind { DbGrid, TableView, BandedTableView };
+
+    explicit Grid(QWidget *parent = nullptr, Kind kind = Kind::DbGrid);
+    ~Grid() override;
+
+    Kind kind() const { return m_kind; }
+
+    /// The dataset shown (not owned). A grid without defined columns makes one column per visible
+    /// field each time the dataset's rows and columns are rebuilt.
+    void setDataSet(erp::db::Query *query);
+    erp::db::Query *dataSet() const { return m_query; }
+    erp::db::DatasetModel *datasetModel() const { return m_datasetModel; }
+
+    // --- columns -----------------------------------------------------------------------
+    /// Adds a defined column; `name` becomes its objectName.
+    GridColumn *addColumn(const QString &fieldName,
+                          const QString &caption,
+                          int width = -1,
+                          const QString &name = {});
+    /// Removes every column; with none defined the grid goes back to one column per field.
+    void clearColumns();
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    GridColumn *column(int index) const;
+    GridColumn *columnByField(const QString &fieldName) const;
+    GridColumn *columnByName(const QString &name) const;
+    QList<GridColumn *> columns() const;
+
+    // --- bands --------------------------------------------------------------------------
+    int addBand(const QString &caption);
+    int bandCount() const { return static_cast<int>(m_bands.size()); }
+    QString bandCaption(int band) const;
+    void setBandCaption(int band, const QString &caption);
+    bool isBandVisible(int band) const;
+    /// Hiding a band hides its columns.
+    void setBandVisible(int band, bool visible);
+    int bandWidth(int band) const;
+    void setBandWidth(int band, int width);
+    bool bandHeadersVisible() const { return m_bandHeadersVisible; }
+    void setBandHeadersVisible(bool visible);
+
+    // --- editing ----------------------------------------------------------------------
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    /// Posts each changed cell at once instead of when the current row changes.
+    bool immediatePost() const { return m_immediatePost; }
+    void setImmediatePost(bool on) { m_immediatePost = on; }
+
+    // --- footer -----------------------------------------------------------------------
+    bool isFooterVisible() const { return m_footerVisible; }
+    void setFooterVisible(bool visible);
+    /// The summary value under a column (null without a summary or a value to summarise).
+    erp::Value footerValue(int column) const;
+    /// The footer text under a column, formatted by the column's footer mask.
+    QString footerText(int column) const;
+
+    // --- focus --------------------------------------------------------------------------
+    /// The focused column (its index among the columns); -1 when none.
+    int selectedIndex() const;
+    void setSelectedIndex(int column);
+    GridColumn *focusedColumn() const;
+    /// Moves the focused column one to the right among the visible columns, or back to the
+    /// first one from the last (the Enter key of the base forms).
+    void selectNextColumn();
+
+    /// Called for every cell drawn; may change its colours.
+    std::function<void(int row, GridColumn *column, CellStyle &style)> onCustomDrawCell;
+
+    /// Called after a user's edit wrote a value into the dataset (a tick of a check box
+    /// included), with the column edited.
+    std::function<void(GridColumn *column)> onValueChanged;
+
+    GridModel *gridModel() const { return m_model; }
+
+signals:
+    /// A column title was clicked.
+    void titleClicked(erp::ui::GridColumn *column);
+    /// A data cell was double-clicked.
+    void dblClick();
+
+protected:
+    void updateGeometries() override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class GridColumn;
+    friend class GridModel;
+    friend class GridFooter;
+    friend class BandHeader;
+
+    void columnChanged(GridColumn *column);
+    void applyColumnGeometry();
+    void datasetReset();
+    void datasetChanged(int firstRow, int lastRow);
+    void syncToDataset(int row);
+    void recomputeFooter();
+    void rebuildDefaultColumns();
+    int footerHeight() const;
+    void routeFailure();
+
+    Kind m_kind;
+    QPointer<erp::db::Query> m_query;
+    erp::db::DatasetModel *m_datasetModel = nullptr; // owned (child)
+    GridModel *m_model = nullptr;                    // owned (child)
+    GridFooter *m_footer = nullptr;                  // owned (child)
+    std::vector<GridColumn *> m_columns;             // owned (children)
+    bool m_defaultColumns = true;
+    struct Band
+    {
+        QString caption;
+        bool visible = true;
+        int width = -1;
+    };
+    std::vector<Band> m_bands;
+    bool m_bandHeadersVisible = true;
+    bool m_readOnly = true;
+    bool m_immediatePost = false;
+    bool m_footerVisible = false;
+    std::vector<erp::Value> m_footerValues;
+    bool m_syncing = false;
+    bool m_inGeometry = false;
+};
+
+/// The item model of a grid: one row per record, one column per grid column.
+class GridModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit GridModel(Grid *grid);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    /// Display: the text by the column's mask; Edit: the plain value (number, date, text);
+    /// CheckState for check-box columns; alignment, background and header roles.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    /// Writes into the dataset's current record (moving to the row first). Text is read by the
+    /// field's type with the module's separators; a check state writes the column's values.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    /// The value behind a cell.
+    erp::Value value(int row, int column) const;
+    /// The text an editor starts with for a cell (plain number, date dd/mm/yyyy, text).
+    QString editText(int row, int column) const;
+
+private:
+    friend class Grid;
+    void reset();
+    void rowsChanged(int first, int last);
+    void writeValue(int row, GridColumn *column, const erp::Value &value, bool postNow);
+
+    Grid *m_grid; // not owned (parent)
+};
+
+} // namespace erp::ui
