@@ -18,7 +18,8 @@ enum class CloseAction { None, Hide, Free };
 /// The base of every module window. A window's component name is its objectName; its caption is
 /// the window title. Handlers are plain members (std::function) that a derived window assigns in
 /// its constructor, calling its base's handler first where it has one; every method works on a
-/// window that was never shown.
+/// window that was never shown. (A destroy handler has no place here: by the time this base's
+/// destructor runs, the derived window is gone; derived windows clean up in their destructors.)
 ///
 /// Owner: a QWidget owner becomes the Qt parent (the window stays a top-level window); any other
 /// QObject owner deletes the window when it is destroyed. Without an owner the creator owns it.
@@ -89,7 +90,6 @@ public:
     std::function<void()> onCreate;
     std::function<void()> onShow;
     std::function<void()> onHide;
-    std::function<void()> onDestroy;
     std::function<void(CloseAction &action)> onClose;
     std::function<void(bool &canClose)> onCloseQuery;
     /// Key down: key is a Qt::Key; setting it to 0 consumes the key.
@@ -114,8 +114,8 @@ protected:
 private:
     bool ownsWidget(QObject *object) const;
     bool runExitGuarded(QWidget *control);
-    bool handleKey(QObject *watched, QKeyEvent *event);
-    void finishModal();
+    bool previewKey(QWidget *target, QKeyEvent *event);
+    bool checkExitBeforeClick(QWidget *target);
     void applyCloseAction(CloseAction action);
 
     QPointer<QObject> m_owner;
@@ -123,7 +123,9 @@ private:
     bool m_modal = false;
     bool m_keyPreview = false;
     bool m_inExit = false;
+    bool m_inKeyPreview = false;
     bool m_showFromCode = false;
+    CloseAction m_modalCloseAction = CloseAction::Hide;
     std::exception_ptr m_showError;
     QPointer<QWidget> m_exitDone;
     std::map<QWidget *, std::function<void()>> m_exitHandlers;

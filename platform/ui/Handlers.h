@@ -90,7 +90,10 @@ QMetaObject::Connection bind(const Sender *sender,
         guard([&] {
             auto tuple = std::forward_as_tuple(args...);
             if constexpr (std::is_member_function_pointer_v<std::decay_t<Handler>>) {
-                auto member = [&](auto &&...rest) { std::invoke(h, context, rest...); };
+                // The return type keeps the wrapper usable for the arity test above.
+                auto member = [&](auto &&...rest) -> decltype(std::invoke(h, context, rest...)) {
+                    return std::invoke(h, context, rest...);
+                };
                 detail::invokeLeading<sizeof...(args)>(member, tuple);
             } else {
                 detail::invokeLeading<sizeof...(args)>(h, tuple);
