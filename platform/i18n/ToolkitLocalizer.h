@@ -27,10 +27,10 @@ public:
     /// Loads a file (replacing what was loaded); false, and nothing loaded, when it is missing or
     /// unreadable. UTF-8 when the bytes are valid UTF-8, else Latin-1.
     bool load(const QString &path);
-    /// The start-up step: when the file exists beside the executable, load it, select language
-    /// index 1 (the second language of the file, or the last when it has fewer) and activate.
-    /// A missing file is silent.
-    void loadDefault();
+    /// The start-up step: when the file exists (beside the executable unless told), load it,
+    /// select language index 1 (the second language of the file, or the last when it has fewer)
+    /// and activate. A missing file is silent.
+    void loadDefault(const QString &path = defaultPath());
 
     /// Section names in file order.
     QStringList languages() const;
