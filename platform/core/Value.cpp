@@ -1,8 +1,29 @@
 #include "Value.h"
 
+#include <QLocale>
+
 #include <cmath>
+#include <limits>
 
 namespace erp {
+
+namespace {
+
+/// Truncates toward zero; NaN gives 0 and magnitudes beyond 64 bits the nearest limit, where a
+/// plain cast would be undefined.
+qint64 truncated(double d)
+{
+    if (std::isnan(d))
+        return 0;
+    constexpr double limit = 9223372036854775808.0; // 2^63
+    if (d >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (d < -limit)
+        return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(std::trunc(d));
+}
+
+} // namespace
 
 Value Value::fromVariant(const QVariant &v)
 {
@@ -77,9 +98,8 @@ qint64 Value::toInt() const
     case Type::Integer:
         return std::get<qint64>(m_data);
     case Type::Real:
-        return static_cast<qint64>(std::trunc(std::get<double>(m_data)));
     case Type::Text:
-        return static_cast<qint64>(std::trunc(toDouble()));
+        return truncated(toDouble());
     default:
         return 0;
     }
@@ -93,10 +113,12 @@ QString Value::toString() const
     case Type::Integer:
         return QString::number(std::get<qint64>(m_data));
     case Type::Real: {
+        // the shortest text that reads back to the same double: 0.1 stays "0.1", never
+        // "0.10000000000000001", and no exponent for large or small magnitudes
         const double d = std::get<double>(m_data);
-        if (d == std::trunc(d) && std::fabs(d) < 1e15)
-            return QString::number(static_cast<qint64>(d));
-        return QString::number(d, 'g', 17);
+        if (d == 0)
+            return QStringLiteral("0");
+        return QString::number(d, 'f', QLocale::FloatingPointShortest);
     }
     case Type::Text:
         return std::get<QString>(m_data);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <source_location>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -37,8 +38,11 @@ public:
     /// The value converted by the column's type (int2/4/8 → integer, numeric/float → real,
     /// date/timestamp → date-time, bytea → bytes, anything else → text).
     Value value(int row, int col) const;
-    /// Rows changed by an INSERT/UPDATE/DELETE.
+    /// Rows changed by an INSERT/UPDATE/DELETE (rows returned by a SELECT); -1 when the
+    /// command reports no count.
     qint64 affectedRows() const;
+    /// The libpq result, still owned by this object.
+    PGresult *pgResult() const { return m_res; }
 
 private:
     PGresult *m_res = nullptr;
@@ -82,17 +86,28 @@ public:
     /// Runs after the database's own login, never after adopting a handle.
     std::function<void(Database &)> afterConnect;
 
+    /// Starts the explicit transaction; an error when one is already active. On a connection that
+    /// an outside owner already has inside a transaction block, ours is a savepoint within it, so
+    /// our commit never commits the owner's work.
     void startTransaction();
+    /// Commits the explicit transaction; an error when none is active.
     void commit();
+    /// Rolls the explicit transaction back; an error when none is active.
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+
+    /// Runs `work` so that it takes effect whole or not at all: inside the open transaction under a
+    /// savepoint (a failure undoes only what `work` sent, the transaction stays usable), else in a
+    /// transaction of its own that commits at the end. The failure is raised again.
+    void transact(const std::function<void()> &work);
 
     /// Runs one statement with `$n` parameters (values sent as real parameters). Outside an explicit
     /// transaction it commits on its own; inside one it runs under a savepoint so a failure undoes
     /// only itself. Throws DbError with the server's message and SQLSTATE.
     Result exec(const QString &sql,
                 const std::vector<Value> &params = {},
-                const QStringList &paramNames = {});
+                const QStringList &paramNames = {},
+                std::source_location where = std::source_location::current());
 
     /// Closes every open dataset bound to this database.
     void closeDataSets();
@@ -102,12 +117,26 @@ public:
     void unregisterQuery(Query *q);
 
 private:
+    /// Rolls our transaction back and forgets (adopted) or closes (own) the connection.
+    void dropConnection();
+    /// A statement without parameters or rows, as the transaction control needs it; returns the
+    /// command status ("COMMIT", "ROLLBACK" …).
+    QByteArray command(const QByteArray &sql, std::source_location where);
+    /// Ends the explicit transaction's bookkeeping; an error when none is active.
+    void endTransaction();
+    Result run(const QString &sql,
+               const std::vector<Value> &params,
+               const QStringList &paramNames,
+               bool typed,
+               std::source_location where);
+
     QString m_databaseName = QStringLiteral("Data_Base");
     QStringList m_params;
     PGconn *m_conn = nullptr;
     bool m_adopted = false;
     bool m_inTransaction = false;
-    int m_savepoint = 0;
+    bool m_transactionIsSavepoint = false; // started inside an outside owner's transaction block
+    int m_savepoint = 0;                   // depth of transact() savepoints
     std::vector<Query *> m_queries;
 };
 

@@ -31,8 +31,13 @@ public:
     void setReadOnly(bool on) { m_readOnly = on; }
     bool isReadOnly() const { return m_readOnly; }
 
+signals:
+    /// An edit through setData was refused (the dataset's message); nothing was changed.
+    void editRefused(const QString &message);
+
 private:
     void rebuildColumns();
+    void refuse(const QString &message);
 
     QPointer<Query> m_query;
     std::vector<int> m_columns; // field index per model column

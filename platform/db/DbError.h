@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <source_location>
+#include <string>
 
 namespace erp::db {
 
@@ -31,11 +32,16 @@ public:
     const std::source_location &where() const { return m_where; }
     ErrorKind kind() const { return errorKindFor(m_sqlState); }
 
+    /// The message with SQLSTATE, SQL, parameter names and the call site, for logs and test
+    /// output; message() stays the server's text for users.
+    const char *what() const noexcept override;
+
 private:
     QString m_sqlState;
     QString m_sql;
     QStringList m_paramNames;
     std::source_location m_where;
+    std::string m_details;
 };
 
 } // namespace erp::db

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <source_location>
 #include <vector>
 
 namespace erp::db {
@@ -65,6 +66,7 @@ public:
     void setVisible(bool v) { m_visible = v; }
 
 private:
+    friend class Query;
     Query *m_owner; // not owned
     int m_index;
     QString m_name;
@@ -78,7 +80,9 @@ private:
 class Param
 {
 public:
-    explicit Param(QString name) : m_name(std::move(name)) {}
+    explicit Param(QString name)
+        : m_name(std::move(name))
+    {}
     QString name() const { return m_name; }
     Value value() const { return m_value; }
     void setValue(const Value &v)
@@ -154,12 +158,12 @@ public:
 
     // --- running ----------------------------------------------------------------------
     /// Runs the statement and reads every row; positions on the first. Unbound parameters are an
-    /// error naming them.
-    void open();
+    /// error naming them. Fields keep their display settings from one opening to the next.
+    void open(std::source_location where = std::source_location::current());
     void close();
     bool isActive() const { return m_active; }
     /// Runs a statement that returns no rows; returns the rows affected.
-    qint64 execSql();
+    qint64 execSql(std::source_location where = std::source_location::current());
     /// Re-runs the statement and tries to keep the current row's position.
     void refresh();
 
@@ -248,19 +252,43 @@ private:
     struct Record
     {
         std::vector<Value> oldValues;
-        std::vector<Value> newValues;
+        std::vector<Value> newValues; // empty: the same as oldValues (most records, never edited)
         UpdateStatus status = UpdateStatus::Unmodified;
         std::vector<bool> blobModified;
+        int deletedAt = -1; // row it was deleted from, to put it back on cancelUpdates
+
+        const std::vector<Value> &values() const
+        {
+            return newValues.empty() ? oldValues : newValues;
+        }
     };
+
+    void reparse();
+    std::vector<QString> nameList() const;
+    Database &requireDb() const;
+    void requireActive() const;
+    std::vector<Value> boundValues() const;
+    void openCursor(std::source_location where);
+    void adoptColumns(const Result &result);
+    /// Posts a pending edit before the current record changes.
+    void checkBrowseMode();
+    bool canModify() const;
+    void setState(DataSetState state);
+    /// Moves to `row`, firing the scroll events; `force` fires them even when already there.
+    void moveTo(int row, bool force);
+    void notifyLayout();
+    void notifyCurrent();
+    void notifyRow(int row);
+    static void fire(const Event &event, Query &q);
 
     Database *m_db; // not owned
     QStringList m_sql;
     bool m_paramCheck = true;
     std::vector<std::unique_ptr<Param>> m_params;
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<Record> m_records;      // visible records (deleted ones moved to m_deleted)
-    std::vector<Record> m_deleted;      // cached deletions awaiting apply
-    std::optional<Record> m_pending;    // the record being edited or inserted
+    std::vector<Record> m_records;   // visible records (deleted ones moved to m_deleted)
+    std::vector<Record> m_deleted;   // cached deletions awaiting apply
+    std::optional<Record> m_pending; // the record being edited or inserted
     int m_current = -1;
     int m_insertAt = -1;
     bool m_active = false;
@@ -270,6 +298,9 @@ private:
     bool m_cachedUpdates = false;
     UpdateSql *m_updateObject = nullptr;
     int m_disableCount = 0;
+    bool m_layoutDirty = false;  // rows changed while controls were disabled
+    bool m_currentDirty = false; // the current record moved while controls were disabled
+    QString m_execSql;           // the text as sent: `:name` rewritten to `$n`
 };
 
 /// The modify, insert and delete statements that write a dataset's changes. In them `:X` takes the
@@ -278,7 +309,9 @@ class UpdateSql : public QObject
 {
     Q_OBJECT
 public:
-    explicit UpdateSql(QObject *parent = nullptr) : QObject(parent) {}
+    explicit UpdateSql(QObject *parent = nullptr)
+        : QObject(parent)
+    {}
 
     QStringList modifySql, insertSql, deleteSql;
 
@@ -296,7 +329,10 @@ class StoredProc : public QObject
 {
     Q_OBJECT
 public:
-    explicit StoredProc(Database *db, QObject *parent = nullptr) : QObject(parent), m_db(db) {}
+    explicit StoredProc(Database *db, QObject *parent = nullptr)
+        : QObject(parent)
+        , m_db(db)
+    {}
 
     /// "schema.function" (checked against an identifier pattern before any SQL runs).
     void setStoredProcName(const QString &name) { m_name = name; }

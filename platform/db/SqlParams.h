@@ -8,9 +8,9 @@ namespace erp::db {
 /// SQL text with `:name` parameters rewritten to `$n`.
 struct ParsedSql
 {
-    QString sql;         ///< the text with every `:name` replaced by `$n`
-    QStringList names;   ///< distinct names in order of first appearance, as first written
-    QList<int> slotOf;   ///< for each `$n` (n-1), the index into names; repeated names share one slot
+    QString sql;       ///< the text with every `:name` replaced by `$n`
+    QStringList names; ///< distinct names in order of first appearance, as first written
+    QList<int> slotOf; ///< for each `$n` (n-1), the index into names; repeated names share one slot
 };
 
 /// Rewrites `:name` to `$n` once per text. Names are case-insensitive (every occurrence of a name

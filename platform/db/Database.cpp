@@ -1,0 +1,433 @@
+#include "Database.h"
+
+#include "DbError.h"
+#include "PgTypes.h"
+#include "Query.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+
+namespace erp::db {
+
+namespace {
+
+/// The states in which the server could not type an untyped parameter from its context.
+bool untypedParameterFailed(const QString &state)
+{
+    return state == QLatin1String("42P18")     // indeterminate_datatype
+           || state == QLatin1String("42P08")  // ambiguous_parameter
+           || state == QLatin1String("42725"); // ambiguous_function
+}
+
+/// The failure of a statement: the server's primary message and SQLSTATE; a broken connection
+/// without a server answer reads as SQLSTATE 08006.
+DbError failure(PGconn *conn,
+                const PGresult *res,
+                const QString &sql,
+                const QStringList &names,
+                std::source_location where)
+{
+    QString message;
+    QString state;
+    if (res) {
+        message = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+    }
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (state.isEmpty() && PQstatus(conn) == CONNECTION_BAD)
+        state = QStringLiteral("08006");
+    return DbError(message, state, sql, names, where);
+}
+
+bool succeeded(const PGresult *res)
+{
+    if (!res)
+        return false;
+    const ExecStatusType st = PQresultStatus(res);
+    return st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK || st == PGRES_EMPTY_QUERY;
+}
+
+} // namespace
+
+// --- Result ------------------------------------------------------------------------------
+
+Result::Result(PGresult *res)
+    : m_res(res)
+{}
+
+Result::~Result()
+{
+    if (m_res)
+        PQclear(m_res);
+}
+
+Result::Result(Result &&other) noexcept
+    : m_res(std::exchange(other.m_res, nullptr))
+{}
+
+Result &Result::operator=(Result &&other) noexcept
+{
+    if (this != &other) {
+        if (m_res)
+            PQclear(m_res);
+        m_res = std::exchange(other.m_res, nullptr);
+    }
+    return *this;
+}
+
+int Result::rowCount() const
+{
+    return m_res ? PQntuples(m_res) : 0;
+}
+
+int Result::columnCount() const
+{
+    return m_res ? PQnfields(m_res) : 0;
+}
+
+QString Result::columnName(int col) const
+{
+    return m_res ? QString::fromUtf8(PQfname(m_res, col)) : QString();
+}
+
+unsigned int Result::columnType(int col) const
+{
+    return m_res ? PQftype(m_res, col) : 0;
+}
+
+bool Result::isNull(int row, int col) const
+{
+    return !m_res || PQgetisnull(m_res, row, col);
+}
+
+Value Result::value(int row, int col) const
+{
+    if (isNull(row, col))
+        return {};
+    return pg::fromText(PQgetvalue(m_res, row, col),
+                        PQgetlength(m_res, row, col),
+                        pg::fieldTypeFor(PQftype(m_res, col)));
+}
+
+qint64 Result::affectedRows() const
+{
+    if (!m_res)
+        return -1;
+    const char *count = PQcmdTuples(m_res);
+    if (!count || !*count)
+        return -1;
+    return QByteArray(count).toLongLong();
+}
+
+// --- Database ----------------------------------------------------------------------------
+
+Database::Database(QObject *parent)
+    : QObject(parent)
+{}
+
+Database::~Database()
+{
+    close();
+    const std::vector<Query *> queries = m_queries;
+    for (Query *q : queries)
+        q->setDatabase(nullptr);
+}
+
+QString Database::param(const QString &name) const
+{
+    for (const QString &line : m_params) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            continue;
+        if (QStringView(line).left(eq).trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+void Database::adoptHandle(PGconn *conn)
+{
+    if (conn && conn == m_conn)
+        return;
+    dropConnection();
+    if (!conn)
+        return;
+    m_conn = conn;
+    m_adopted = true;
+}
+
+void Database::releaseHandle()
+{
+    if (m_adopted)
+        dropConnection();
+}
+
+void Database::open()
+{
+    if (m_conn)
+        return;
+    // Each setting is its own keyword, so no value can change another's meaning; settings left
+    // out fall back to libpq's PG* environment.
+    const std::pair<const char *, const char *> names[] = {
+        {"dbname", "SERVER NAME"},
+        {"host", "HOST"},
+        {"port", "PORT"},
+        {"user", "USER NAME"},
+        {"password", "PASSWORD"},
+    };
+    std::vector<QByteArray> values;
+    std::vector<const char *> keywords;
+    for (const auto &[keyword, name] : names) {
+        const QString v = param(QLatin1String(name));
+        if (v.isEmpty())
+            continue;
+        keywords.push_back(keyword);
+        values.push_back(v.toUtf8());
+    }
+    keywords.push_back("client_encoding");
+    values.push_back("UTF8");
+    keywords.push_back("options");
+    values.push_back("-c DateStyle=ISO,DMY"); // the form the result reader parses
+    keywords.push_back("fallback_application_name");
+    values.push_back(m_databaseName.toUtf8());
+    std::vector<const char *> valuePtrs;
+    for (const QByteArray &v : values)
+        valuePtrs.push_back(v.constData());
+    keywords.push_back(nullptr);
+    valuePtrs.push_back(nullptr);
+
+    PGconn *conn = PQconnectdbParams(keywords.data(), valuePtrs.data(), 0);
+    if (!conn)
+        throw DbError(QStringLiteral("Sem memória para a conexão"), QStringLiteral("08001"), {});
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw DbError(message, QStringLiteral("08001"), {});
+    }
+    m_conn = conn;
+    m_adopted = false;
+    if (afterConnect) {
+        try {
+            afterConnect(*this);
+        } catch (...) {
+            // a session the hook could not set up is not one to work on
+            dropConnection();
+            throw;
+        }
+    }
+}
+
+void Database::close()
+{
+    closeDataSets();
+    dropConnection();
+}
+
+void Database::dropConnection()
+{
+    if (!m_conn)
+        return;
+    if (m_inTransaction && PQstatus(m_conn) == CONNECTION_OK) {
+        try {
+            rollback();
+        } catch (const DbError &) {
+            // the connection goes away anyway; an own one rolls back as it closes
+        }
+    }
+    m_inTransaction = false;
+    m_transactionIsSavepoint = false;
+    m_savepoint = 0;
+    if (!m_adopted)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+    m_adopted = false;
+}
+
+PGconn *Database::handle()
+{
+    if (!m_conn)
+        open();
+    return m_conn;
+}
+
+QByteArray Database::command(const QByteArray &sql, std::source_location where)
+{
+    PGresult *res = PQexec(m_conn, sql.constData());
+    if (!succeeded(res)) {
+        DbError error = failure(m_conn, res, QString::fromUtf8(sql), {}, where);
+        PQclear(res);
+        throw error;
+    }
+    const QByteArray status = PQcmdStatus(res);
+    PQclear(res);
+    return status;
+}
+
+void Database::endTransaction()
+{
+    if (!m_inTransaction)
+        throw Error(
+            QStringLiteral("Não há transação ativa no banco de dados %1").arg(m_databaseName));
+    m_inTransaction = false;
+    m_savepoint = 0;
+}
+
+void Database::startTransaction()
+{
+    if (m_inTransaction)
+        throw Error(QStringLiteral("Já existe uma transação ativa no banco de dados %1")
+                        .arg(m_databaseName));
+    PGconn *conn = handle();
+    const auto here = std::source_location::current();
+    m_transactionIsSavepoint = PQtransactionStatus(conn) != PQTRANS_IDLE;
+    command(m_transactionIsSavepoint ? QByteArrayLiteral("SAVEPOINT erp_transaction")
+                                     : QByteArrayLiteral("BEGIN"),
+            here);
+    m_inTransaction = true;
+}
+
+void Database::commit()
+{
+    endTransaction();
+    const auto here = std::source_location::current();
+    if (m_transactionIsSavepoint) {
+        command(QByteArrayLiteral("RELEASE SAVEPOINT erp_transaction"), here);
+        return;
+    }
+    // COMMIT of a transaction that a failed statement had aborted answers ROLLBACK, not an error
+    if (command(QByteArrayLiteral("COMMIT"), here) == "ROLLBACK")
+        throw DbError(QStringLiteral("A transação foi desfeita pelo servidor"),
+                      QStringLiteral("40000"),
+                      QStringLiteral("COMMIT"),
+                      {},
+                      here);
+}
+
+void Database::rollback()
+{
+    endTransaction();
+    const auto here = std::source_location::current();
+    if (m_transactionIsSavepoint) {
+        command(QByteArrayLiteral("ROLLBACK TO SAVEPOINT erp_transaction"), here);
+        command(QByteArrayLiteral("RELEASE SAVEPOINT erp_transaction"), here);
+    } else {
+        command(QByteArrayLiteral("ROLLBACK"), here);
+    }
+}
+
+void Database::transact(const std::function<void()> &work)
+{
+    // A failure to undo must not hide the failure that made us undo: the caller sees the first.
+    if (!m_inTransaction) {
+        startTransaction();
+        try {
+            work();
+        } catch (...) {
+            if (m_inTransaction) {
+                try {
+                    rollback();
+                } catch (const DbError &) {
+                }
+            }
+            throw;
+        }
+        commit();
+        return;
+    }
+    const QByteArray name = "erp_work_" + QByteArray::number(m_savepoint + 1);
+    const auto here = std::source_location::current();
+    command("SAVEPOINT " + name, here);
+    ++m_savepoint;
+    try {
+        work();
+    } catch (...) {
+        --m_savepoint;
+        try {
+            command("ROLLBACK TO SAVEPOINT " + name, here);
+            command("RELEASE SAVEPOINT " + name, here);
+        } catch (const DbError &) {
+        }
+        throw;
+    }
+    --m_savepoint;
+    command("RELEASE SAVEPOINT " + name, here);
+}
+
+Result Database::exec(const QString &sql,
+                      const std::vector<Value> &params,
+                      const QStringList &paramNames,
+                      std::source_location where)
+{
+    try {
+        return run(sql, params, paramNames, false, where);
+    } catch (const DbError &e) {
+        // The server infers an untyped parameter from its context; where the context tells
+        // nothing (":p IS NULL"), say the values' own types and try once more.
+        if (params.empty() || !untypedParameterFailed(e.sqlState()))
+            throw;
+    }
+    return run(sql, params, paramNames, true, where);
+}
+
+Result Database::run(const QString &sql,
+                     const std::vector<Value> &params,
+                     const QStringList &paramNames,
+                     bool typed,
+                     std::source_location where)
+{
+    PGconn *conn = handle();
+    // Inside a transaction block (ours or the adopting owner's), a failing statement must undo only
+    // itself, as it would on the server the module was written for.
+    const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    if (guarded)
+        command(QByteArrayLiteral("SAVEPOINT erp_statement"), where);
+    const QByteArray text = sql.toUtf8();
+    const pg::EncodedParams encoded(params, typed);
+    PGresult *res = PQexecParams(conn,
+                                 text.constData(),
+                                 encoded.count(),
+                                 encoded.types(),
+                                 encoded.values(),
+                                 encoded.lengths(),
+                                 encoded.formats(),
+                                 0);
+    if (!succeeded(res)) {
+        DbError error = failure(conn, res, sql, paramNames, where);
+        PQclear(res);
+        if (guarded) {
+            try {
+                command(QByteArrayLiteral("ROLLBACK TO SAVEPOINT erp_statement"), where);
+                command(QByteArrayLiteral("RELEASE SAVEPOINT erp_statement"), where);
+            } catch (const DbError &) {
+                // the statement's own failure is the one to report
+            }
+        }
+        throw error;
+    }
+    Result result(res);
+    if (guarded)
+        command(QByteArrayLiteral("RELEASE SAVEPOINT erp_statement"), where);
+    return result;
+}
+
+void Database::closeDataSets()
+{
+    const std::vector<Query *> queries = m_queries;
+    for (Query *q : queries)
+        q->close();
+}
+
+void Database::registerQuery(Query *q)
+{
+    if (q && std::find(m_queries.begin(), m_queries.end(), q) == m_queries.end())
+        m_queries.push_back(q);
+}
+
+void Database::unregisterQuery(Query *q)
+{
+    m_queries.erase(std::remove(m_queries.begin(), m_queries.end(), q), m_queries.end());
+}
+
+} // namespace erp::db

@@ -1,0 +1,298 @@
+#include "db/Database.h"
+#include "db/DbError.h"
+#include "support/DbTest.h"
+
+#include <QTimeZone>
+
+#include <libpq-fe.h>
+
+#include <cmath>
+
+namespace erp::db {
+namespace {
+
+using test::AdoptedDbTest;
+using test::DbTest;
+
+class DatabaseTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        schema();
+        exec(QStringLiteral("create table t (k int primary key, v text)"));
+    }
+
+    qint64 countOutside(const QString &where = QStringLiteral("true"))
+    {
+        test::Connection other(test::connect());
+        return test::execOn(other.get(),
+                            QStringLiteral("select count(*) from %1.t where %2").arg(schema(), where))
+            .toInt();
+    }
+};
+
+TEST(DbErrorKind, MapsTheStatesCallersTreatApart)
+{
+    const std::pair<const char *, ErrorKind> cases[] = {
+        {"23505", ErrorKind::UniqueViolation},
+        {"23503", ErrorKind::ForeignKeyViolation},
+        {"40001", ErrorKind::Serialization},
+        {"40P01", ErrorKind::Serialization},
+        {"08006", ErrorKind::ConnectionLost},
+        {"08001", ErrorKind::ConnectionLost},
+        {"23502", ErrorKind::Other},
+        {"", ErrorKind::Other},
+    };
+    for (const auto &[state, kind] : cases) {
+        SCOPED_TRACE(state);
+        EXPECT_EQ(errorKindFor(QString::fromLatin1(state)), kind);
+    }
+}
+
+TEST_F(DatabaseTest, ValuesTravelAsParametersAndComeBackTyped)
+{
+    const QDateTime when(QDate(2024, 2, 29), QTime(13, 45, 10, 123));
+    QByteArray bytes("\x00\x01\xff'\\x", 6);
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        Value in;
+        Value out;
+    };
+    const Case cases[] = {
+        {"integer",
+         "select $1::int8",
+         Value(qint64(9007199254740993)),
+         Value(qint64(9007199254740993))},
+        {"real to numeric keeps the short form",
+         "select $1::numeric::text",
+         Value(0.1),
+         Value("0.1")},
+        {"real to float8 keeps every bit", "select $1::float8", Value(1.0 / 3.0), Value(1.0 / 3.0)},
+        {"large real", "select $1::numeric", Value(1e20), Value(1e20)},
+        {"text with quotes and accents",
+         "select $1::text",
+         Value("d'Ávila; --"),
+         Value("d'Ávila; --")},
+        {"bytes with zero and high bytes", "select $1::bytea", Value(bytes), Value(bytes)},
+        {"date-time without a zone",
+         "select $1::text",
+         Value(when),
+         Value("2024-02-29 13:45:10.123")},
+        {"date-time round trip", "select $1::timestamp", Value(when), Value(when)},
+        {"date column compares with the time of day",
+         "select ('2024-02-29'::date < $1)::int",
+         Value(when),
+         Value(1)},
+        {"null", "select $1::int is null", Value(), Value(1)},
+        {"boolean reads as a number", "select $1::int = 1", Value(1), Value(1)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(scalar(QString::fromUtf8(c.sql), {c.in}), c.out);
+    }
+}
+
+TEST_F(DatabaseTest, AParameterTheContextDoesNotTypeStillWorks)
+{
+    const QString sql = QStringLiteral(
+        "select count(*) from (values (1), (2)) v(x) where $1 is null or x = $1");
+    EXPECT_EQ(scalar(sql, {Value(2)}).toInt(), 1);
+    EXPECT_EQ(scalar(QStringLiteral("select $1 is null"), {Value()}), Value(1));
+}
+
+TEST_F(DatabaseTest, AFailedStatementCarriesStateSqlAndNames)
+{
+    const QString sql = QStringLiteral("insert into t (k, v) values ($1, $2)");
+    exec(sql, {Value(1), Value("a")});
+    try {
+        db().exec(sql, {Value(1), Value("b")}, {QStringLiteral("K"), QStringLiteral("V")});
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("23505"));
+        EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
+        EXPECT_EQ(e.sql(), sql);
+        EXPECT_EQ(e.paramNames(), QStringList({"K", "V"}));
+        EXPECT_TRUE(e.message().contains(QStringLiteral("t_pkey"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QStringLiteral("SQLSTATE")));
+        const std::string details = e.what();
+        EXPECT_NE(details.find("23505"), std::string::npos);
+        EXPECT_NE(details.find("insert into t"), std::string::npos);
+        EXPECT_NE(std::string(e.where().file_name()).find("DatabaseTest.cpp"), std::string::npos);
+    }
+}
+
+TEST_F(DatabaseTest, OutsideATransactionEachStatementCommitsAtOnce)
+{
+    exec(QStringLiteral("insert into t values (1, 'a')"));
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(countOutside(), 1);
+}
+
+TEST_F(DatabaseTest, AFailingStatementInsideATransactionUndoesOnlyItself)
+{
+    db().startTransaction();
+    exec(QStringLiteral("insert into t values (1, 'a')"));
+    EXPECT_THROW(exec(QStringLiteral("insert into t values (1, 'again')")), DbError);
+    exec(QStringLiteral("insert into t values (2, 'b')"));
+    EXPECT_EQ(countOutside(), 0) << "visible before commit";
+    db().commit();
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(countOutside(), 2);
+    EXPECT_EQ(countOutside(QStringLiteral("v = 'again'")), 0);
+}
+
+TEST_F(DatabaseTest, RollbackRemovesEveryStatementOfTheTransaction)
+{
+    db().startTransaction();
+    exec(QStringLiteral("insert into t values (1, 'a')"));
+    exec(QStringLiteral("insert into t values (2, 'b')"));
+    db().rollback();
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")).toInt(), 0);
+}
+
+TEST_F(DatabaseTest, TransactionControlOutOfOrderIsAnError)
+{
+    EXPECT_THROW(db().commit(), Error);
+    EXPECT_THROW(db().rollback(), Error);
+    db().startTransaction();
+    EXPECT_THROW(db().startTransaction(), Error);
+    db().commit();
+    EXPECT_THROW(db().commit(), Error) << "second commit";
+}
+
+TEST_F(DatabaseTest, TransactUndoesOnlyItsOwnWorkInsideATransaction)
+{
+    db().startTransaction();
+    exec(QStringLiteral("insert into t values (1, 'before')"));
+    EXPECT_THROW(db().transact([&] {
+        exec(QStringLiteral("insert into t values (2, 'work')"));
+        exec(QStringLiteral("insert into t values (1, 'clash')"));
+    }),
+                 DbError);
+    EXPECT_TRUE(db().inTransaction());
+    db().commit();
+    EXPECT_EQ(countOutside(), 1);
+    EXPECT_EQ(countOutside(QStringLiteral("v = 'before'")), 1);
+
+    db().transact([&] { exec(QStringLiteral("insert into t values (3, 'own')")); });
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(countOutside(QStringLiteral("k = 3")), 1);
+}
+
+TEST_F(DatabaseTest, ClosingRollsBackAnOpenTransaction)
+{
+    db().startTransaction();
+    exec(QStringLiteral("insert into t values (1, 'a')"));
+    db().close();
+    EXPECT_FALSE(db().connected());
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(countOutside(), 0);
+}
+
+TEST(DatabaseLogin, OwnLoginRunsTheAfterConnectHookOnce)
+{
+    Database db;
+    EXPECT_EQ(db.databaseName(), QStringLiteral("Data_Base"));
+    db.setParams({QStringLiteral("SERVER NAME=%1").arg(qEnvironmentVariable("PGDATABASE")),
+                  QStringLiteral("Language=3")});
+    EXPECT_EQ(db.param(QStringLiteral("language")), QStringLiteral("3"));
+    EXPECT_EQ(db.param(QStringLiteral("PASSWORD")), QString());
+    int runs = 0;
+    db.afterConnect = [&](Database &d) {
+        ++runs;
+        d.exec(QStringLiteral("select set_config('erp.after_connect', 'yes', false)"));
+    };
+    db.open();
+    db.open();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(db.exec(QStringLiteral("select current_setting('erp.after_connect')")).value(0, 0),
+              Value("yes"));
+    EXPECT_FALSE(db.isAdopted());
+    db.close();
+    EXPECT_FALSE(db.connected());
+    db.handle(); // a statement needing the connection logs in again
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(DatabaseLogin, AFailingHookLeavesNoConnection)
+{
+    Database db;
+    db.afterConnect = [](Database &d) { d.exec(QStringLiteral("select no_such_function()")); };
+    EXPECT_THROW(db.open(), DbError);
+    EXPECT_FALSE(db.connected());
+}
+
+TEST(DatabaseLogin, SettingsAreNeverReadAsAConnectionString)
+{
+    Database db;
+    db.setParams(
+        {QStringLiteral("SERVER NAME=%1 user=nobody").arg(qEnvironmentVariable("PGDATABASE"))});
+    try {
+        db.open();
+        FAIL() << "logged in to a database named with a connection string";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::ConnectionLost);
+        EXPECT_TRUE(e.message().contains(QStringLiteral("user=nobody"))) << e.what();
+    }
+    EXPECT_FALSE(db.connected());
+}
+
+TEST_F(AdoptedDbTest, QueriesRunOnTheOutsideConnectionWhichOutlivesTheRelease)
+{
+    int hookRuns = 0;
+    db().afterConnect = [&](Database &) { ++hookRuns; };
+    EXPECT_TRUE(db().isAdopted());
+    EXPECT_EQ(db().handle(), outside());
+    EXPECT_EQ(scalar(QStringLiteral("select pg_backend_pid()")).toInt(), PQbackendPID(outside()));
+    EXPECT_EQ(hookRuns, 0) << "adopting is not a login";
+
+    db().releaseHandle();
+    EXPECT_FALSE(db().connected());
+    EXPECT_FALSE(db().isAdopted());
+    ASSERT_EQ(PQstatus(outside()), CONNECTION_OK);
+    EXPECT_EQ(test::execOn(outside(), QStringLiteral("select 7")), Value(7));
+
+    db().adoptHandle(outside());
+    db().close(); // only releases
+    EXPECT_EQ(PQstatus(outside()), CONNECTION_OK);
+    EXPECT_EQ(test::execOn(outside(), QStringLiteral("select 8")), Value(8));
+}
+
+TEST_F(AdoptedDbTest, OurTransactionInsideTheOwnersNeverCommitsTheOwnersWork)
+{
+    schema();
+    exec(QStringLiteral("create table t (k int primary key)"));
+    PQclear(PQexec(outside(), "BEGIN"));
+    test::execOn(outside(), QStringLiteral("insert into t values (1)"));
+
+    db().startTransaction();
+    exec(QStringLiteral("insert into t values (2)"));
+    EXPECT_THROW(exec(QStringLiteral("insert into t values (2)")), DbError);
+    db().commit();
+    EXPECT_EQ(PQtransactionStatus(outside()), PQTRANS_INTRANS) << "the owner's transaction ended";
+
+    db().startTransaction();
+    exec(QStringLiteral("insert into t values (3)"));
+    db().rollback();
+    EXPECT_EQ(scalar(QStringLiteral("select string_agg(k::text, ',' order by k) from t")),
+              Value("1,2"));
+
+    PQclear(PQexec(outside(), "ROLLBACK"));
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from t")).toInt(), 0);
+}
+
+TEST_F(AdoptedDbTest, AFailingStatementDoesNotAbortTheOwnersTransaction)
+{
+    PQclear(PQexec(outside(), "BEGIN"));
+    EXPECT_THROW(exec(QStringLiteral("select 1/0")), DbError);
+    EXPECT_EQ(PQtransactionStatus(outside()), PQTRANS_INTRANS);
+    EXPECT_EQ(scalar(QStringLiteral("select 1")), Value(1));
+    PQclear(PQexec(outside(), "ROLLBACK"));
+}
+
+} // namespace
+} // namespace erp::db

@@ -1,0 +1,138 @@
+#include "DbTest.h"
+
+#include "db/DbError.h"
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace erp::test {
+
+namespace {
+
+db::DbError rawFailure(PGconn *conn, const PGresult *res, const QString &sql)
+{
+    const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char *primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    return db::DbError(QString::fromUtf8(primary ? primary : PQerrorMessage(conn)).trimmed(),
+                       QString::fromLatin1(state ? state : ""),
+                       sql);
+}
+
+} // namespace
+
+PGconn *connect()
+{
+    PGconn *conn = PQconnectdb("");
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string message = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("cannot connect from the PG* environment: " + message);
+    }
+    return conn;
+}
+
+void ConnectionCloser::operator()(PGconn *conn) const
+{
+    PQfinish(conn);
+}
+
+Value execOn(PGconn *conn, const QString &sql, const std::vector<Value> &params)
+{
+    // A database object adopting the connection sends the values exactly as the layer does.
+    db::Database adopted;
+    adopted.adoptHandle(conn);
+    const db::Result result = adopted.exec(sql, params);
+    adopted.releaseHandle();
+    return result.rowCount() > 0 && result.columnCount() > 0 ? result.value(0, 0) : Value();
+}
+
+qint64 uniqueKey(PGconn *conn)
+{
+    const QString next = QStringLiteral("SELECT nextval('erp_test.key_seq')");
+    try {
+        return execOn(conn, next).toInt();
+    } catch (const db::DbError &e) {
+        if (e.sqlState() != QLatin1String("42P01") && e.sqlState() != QLatin1String("3F000"))
+            throw;
+    }
+    // First use on this cluster. Tests running at once may race to create it, so the creation is
+    // serialised by an advisory lock, on a connection of its own so that it never commits the
+    // caller's open transaction.
+    Connection own(connect());
+    const char *create = "BEGIN; SELECT pg_advisory_xact_lock(72110); "
+                         "CREATE SCHEMA IF NOT EXISTS erp_test; "
+                         "CREATE SEQUENCE IF NOT EXISTS erp_test.key_seq START 900000000; COMMIT";
+    PGresult *res = PQexec(own.get(), create);
+    if (PQresultStatus(res) != PGRES_COMMAND_OK) {
+        const db::DbError error = rawFailure(own.get(), res, QString::fromLatin1(create));
+        PQclear(res);
+        throw error;
+    }
+    PQclear(res);
+    return execOn(conn, next).toInt();
+}
+
+DbTest::~DbTest() = default;
+
+void DbTest::SetUp()
+{
+    m_db = std::make_unique<db::Database>();
+    if (m_login == Login::Adopted) {
+        m_outside.reset(connect());
+        m_db->adoptHandle(m_outside.get());
+    } else {
+        m_db->open();
+    }
+}
+
+void DbTest::TearDown()
+{
+    // The test's sessions end first, so nothing they hold (an open transaction, a lock) keeps the
+    // schema from being dropped.
+    m_db.reset();
+    m_outside.reset();
+    if (m_schema.isEmpty())
+        return;
+    Connection conn(connect());
+    execOn(conn.get(), QStringLiteral("SET client_min_messages = warning"));
+    execOn(conn.get(), QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema));
+    m_schema.clear();
+}
+
+QString DbTest::schema()
+{
+    if (!m_schema.isEmpty())
+        return m_schema;
+    static std::atomic<int> counter{0};
+    const QString name = QStringLiteral("erp_t_%1_%2").arg(::getpid()).arg(++counter);
+    exec(QStringLiteral("CREATE SCHEMA %1").arg(name));
+    m_schema = name;
+    exec(QStringLiteral("SELECT set_config('search_path', $1, false)"),
+         {Value(name + QStringLiteral(", public"))});
+    return m_schema;
+}
+
+db::Result DbTest::exec(const QString &sql,
+                        const std::vector<Value> &params,
+                        std::source_location where)
+{
+    return m_db->exec(sql, params, {}, where);
+}
+
+Value DbTest::scalar(const QString &sql,
+                     const std::vector<Value> &params,
+                     std::source_location where)
+{
+    const db::Result result = exec(sql, params, where);
+    return result.rowCount() > 0 && result.columnCount() > 0 ? result.value(0, 0) : Value();
+}
+
+qint64 DbTest::uniqueKey()
+{
+    return erp::test::uniqueKey(m_db->handle());
+}
+
+} // namespace erp::test
