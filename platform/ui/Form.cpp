@@ -58,6 +58,10 @@ Result Form::showModal()
     m_modalResult = Result::None;
     m_modalCloseAction = CloseAction::Hide;
     m_modal = true;
+    // Modality only takes effect when a window is shown, so it is set before the show.
+    const Qt::WindowModality previousModality = windowModality();
+    if (isHidden())
+        setWindowModality(Qt::ApplicationModal);
     Result result = Result::Cancel;
     try {
         showForm();
@@ -66,6 +70,7 @@ Result Form::showModal()
         if (self) {
             m_modal = false;
             hide();
+            setWindowModality(previousModality);
         }
         throw;
     }
@@ -74,6 +79,7 @@ Result Form::showModal()
     m_modal = false;
     if (isVisible())
         hide();
+    setWindowModality(previousModality);
     if (m_modalResult == Result::None)
         m_modalResult = result == Result::None ? Result::Cancel : result;
     if (m_modalCloseAction == CloseAction::Free)

@@ -270,6 +270,18 @@ TEST_F(FormTest, ExitVetoKeepsTheFocusOnEveryRoad)
     EXPECT_EQ(w.exits, 6); // once per move, not again on the focus-out that follows
 }
 
+TEST_F(FormTest, ClosingTheWindowRunsNoExitCheck)
+{
+    EditWindow w;
+    activate(w);
+    w.setActiveControl(w.Edit1);
+    w.Edit1->setText(QStringLiteral("bad"));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.exits, 0);
+    EXPECT_TRUE(scripted.messages().isEmpty());
+}
+
 TEST_F(FormTest, KeyPreviewSeesKeysFirst)
 {
     EditWindow w;
