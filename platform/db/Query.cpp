@@ -7,7 +7,11 @@
 
 #include <QRegularExpression>
 
+#include <libpq-fe.h>
+
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
 
 namespace erp::db {
 
@@ -307,12 +311,40 @@ void Query::openCursor(std::source_location where)
 
     const int rows = result.rowCount();
     const int cols = result.columnCount();
+    PGresult *res = result.pgResult();
+    std::vector<FieldType> types;
+    for (const auto &f : m_fields)
+        types.push_back(f->dataType());
+    // A local date-time costs the C library a time-zone lookup each; dates repeat a lot in
+    // business data, so each distinct text of a date column is converted once.
+    std::vector<std::unordered_map<std::string_view, Value>> dates(static_cast<size_t>(cols));
+    constexpr size_t kMaxRemembered = 1 << 16;
     std::vector<Record> records(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
         std::vector<Value> &values = records[static_cast<size_t>(r)].oldValues;
         values.reserve(static_cast<size_t>(cols));
-        for (int c = 0; c < cols; ++c)
-            values.push_back(result.value(r, c));
+        for (int c = 0; c < cols; ++c) {
+            if (PQgetisnull(res, r, c)) {
+                values.emplace_back();
+                continue;
+            }
+            const char *text = PQgetvalue(res, r, c);
+            const int length = PQgetlength(res, r, c);
+            const FieldType type = types[static_cast<size_t>(c)];
+            if (type != FieldType::Date && type != FieldType::DateTime) {
+                values.push_back(pg::fromText(text, length, type));
+                continue;
+            }
+            auto &seen = dates[static_cast<size_t>(c)];
+            const std::string_view key(text, static_cast<size_t>(length));
+            if (const auto it = seen.find(key); it != seen.end()) {
+                values.push_back(it->second);
+                continue;
+            }
+            values.push_back(pg::fromText(text, length, type));
+            if (seen.size() < kMaxRemembered)
+                seen.emplace(key, values.back());
+        }
     }
     m_records = std::move(records);
     m_deleted.clear();
@@ -382,6 +414,10 @@ void Query::refresh()
 {
     requireActive();
     checkBrowseMode();
+    // re-reading would silently drop what the user changed and has not saved
+    if (updatesPending())
+        throw Error(
+            QStringLiteral("Há alterações pendentes: grave-as ou cancele-as antes de atualizar"));
     const int row = m_current;
     openCursor(std::source_location::current());
     if (row >= 0 && !m_records.empty()) {

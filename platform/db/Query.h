@@ -164,7 +164,8 @@ public:
     bool isActive() const { return m_active; }
     /// Runs a statement that returns no rows; returns the rows affected.
     qint64 execSql(std::source_location where = std::source_location::current());
-    /// Re-runs the statement and tries to keep the current row's position.
+    /// Re-runs the statement and tries to keep the current row's position; an error while cached
+    /// updates are pending.
     void refresh();
 
     // --- fields ---------------------------------------------------------------------

@@ -469,6 +469,13 @@ TEST_F(QueryTest, FieldsKeepTheirSettingsAcrossReopeningAndRefresh)
     q->refresh();
     EXPECT_EQ(q->recNo(), 1);
     EXPECT_EQ(preco.displayText(), QStringLiteral("1.234,50"));
+
+    q->setCachedUpdates(true);
+    q->edit();
+    q->fieldByName(QStringLiteral("NOME")).setValue(Value("não gravado"));
+    q->post();
+    EXPECT_THROW(q->refresh(), Error);
+    EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("não gravado"));
 }
 
 TEST_F(QueryTest, AStoredProcedureReturnsItsOutParameters)
