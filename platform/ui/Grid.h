@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Value.h"
+#include "db/Query.h"
 
 #include <QColor>
 #include <QHeaderView>
@@ -12,8 +13,6 @@
 
 namespace erp::db {
 class DatasetModel;
-class Field;
-class Query;
 } // namespace erp::db
 
 namespace erp::ui {
@@ -253,7 +252,6 @@ private:
     void recomputeFooter();
     void rebuildDefaultColumns();
     int footerHeight() const;
-    void routeFailure();
 
     Kind m_kind;
     QPointer<erp::db::Query> m_query;
@@ -274,6 +272,7 @@ private:
     bool m_immediatePost = false;
     bool m_footerVisible = false;
     std::vector<erp::Value> m_footerValues;
+    int m_focusColumn = -1;
     bool m_syncing = false;
     bool m_inGeometry = false;
 };

@@ -1,0 +1,1008 @@
+#include "ui/Grid.h"
+
+#include "core/Error.h"
+#include "core/Format.h"
+#include "db/DatasetModel.h"
+#include "db/Query.h"
+#include "ui/Handlers.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionHeader>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace erp::ui {
+
+using erp::Value;
+using erp::db::DataSetState;
+using erp::db::Field;
+using erp::db::FieldType;
+using erp::db::Query;
+
+namespace {
+
+bool isNumeric(FieldType type)
+{
+    return type == FieldType::Integer || type == FieldType::Real;
+}
+
+bool isDate(FieldType type)
+{
+    return type == FieldType::Date || type == FieldType::DateTime;
+}
+
+// What the user typed into a cell, read by the field's type with the module's separators.
+Value valueFromText(const QString &typed, FieldType type)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return Value();
+    if (isNumeric(type)) {
+        double number = 0;
+        if (!erp::parseFloat(text, number))
+            throw erp::Error(QStringLiteral("'%1' não é um valor numérico válido").arg(text));
+        if (type == FieldType::Integer) {
+            if (number != std::trunc(number))
+                throw erp::Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+            return Value(static_cast<qint64>(number));
+        }
+        return Value(number);
+    }
+    if (isDate(type)) {
+        QDateTime at = QDateTime::fromString(text, QStringLiteral("d/M/yyyy H:m:s"));
+        if (!at.isValid())
+            at = QDateTime::fromString(text, QStringLiteral("d/M/yyyy H:m"));
+        if (!at.isValid()) {
+            const QDate day = QDate::fromString(text, QStringLiteral("d/M/yyyy"));
+            if (day.isValid())
+                at = day.startOfDay();
+        }
+        if (!at.isValid())
+            throw erp::Error(QStringLiteral("'%1' não é uma data válida").arg(text));
+        return Value(at);
+    }
+    return Value(typed);
+}
+
+// Cells are edited as plain text: a line edit started with the module's own number and date text,
+// whatever the edit role holds (the edit role keeps the plain value for readers such as exports).
+class GridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit GridDelegate(Grid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    {}
+
+    QWidget *createEditor(QWidget *parent,
+                          const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        if (GridColumn *column = m_grid->column(index.column()))
+            editor->setAlignment(column->effectiveAlignment());
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setText(m_grid->gridModel()->editText(index.row(), index.column()));
+    }
+
+    void setModelData(QWidget *editor,
+                      QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            model->setData(index, line->text(), Qt::EditRole);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        GridColumn *column = m_grid->column(index.column());
+        if (!column)
+            return;
+        CellStyle style;
+        style.background = column->background();
+        style.selected = option->state.testFlag(QStyle::State_Selected);
+        if (m_grid->onCustomDrawCell)
+            guard([&] { m_grid->onCustomDrawCell(index.row(), column, style); });
+        if (style.background.isValid()) {
+            option->backgroundBrush = style.background;
+            if (style.selected)
+                option->palette.setColor(QPalette::Highlight, style.background);
+        }
+        if (style.text.isValid()) {
+            option->palette.setColor(QPalette::Text, style.text);
+            option->palette.setColor(QPalette::HighlightedText, style.text);
+        }
+    }
+
+private:
+    Grid *m_grid; // not owned (parent)
+};
+
+} // namespace
+
+// --- GridColumn ------------------------------------------------------------------------------
+
+GridColumn::GridColumn(Grid *grid)
+    : QObject(grid)
+    , m_grid(grid)
+{}
+
+int GridColumn::index() const
+{
+    const auto &all = m_grid->m_columns;
+    const auto it = std::find(all.begin(), all.end(), this);
+    return it == all.end() ? -1 : static_cast<int>(it - all.begin());
+}
+
+void GridColumn::changed()
+{
+    m_grid->columnChanged(this);
+}
+
+void GridColumn::setCaption(const QString &caption)
+{
+    m_caption = caption;
+    changed();
+}
+
+void GridColumn::setFieldName(const QString &name)
+{
+    m_fieldName = name;
+    changed();
+}
+
+Field *GridColumn::field() const
+{
+    Query *query = m_grid->dataSet();
+    if (!query || !query->isActive() || m_fieldName.isEmpty())
+        return nullptr;
+    return query->findField(m_fieldName);
+}
+
+int GridColumn::width() const
+{
+    const int i = index();
+    if (i >= 0 && m_visible && !m_grid->horizontalHeader()->isSectionHidden(i))
+        return m_grid->horizontalHeader()->sectionSize(i);
+    return m_width;
+}
+
+void GridColumn::setWidth(int width)
+{
+    m_width = width;
+    changed();
+}
+
+void GridColumn::setVisible(bool visible)
+{
+    m_visible = visible;
+    changed();
+}
+
+void GridColumn::setDisplayFormat(const QString &mask)
+{
+    m_displayFormat = mask;
+    changed();
+}
+
+void GridColumn::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    changed();
+}
+
+Qt::Alignment GridColumn::effectiveAlignment() const
+{
+    if (m_alignment & Qt::AlignHorizontal_Mask)
+        return m_alignment;
+    const Field *f = field();
+    const Qt::Alignment horizontal = f && isNumeric(f->dataType()) ? Qt::AlignRight : Qt::AlignLeft;
+    return horizontal | Qt::AlignVCenter;
+}
+
+void GridColumn::setHeaderAlignment(Qt::Alignment alignment)
+{
+    m_headerAlignment = alignment;
+    changed();
+}
+
+void GridColumn::setBackground(const QColor &colour)
+{
+    m_background = colour;
+    changed();
+}
+
+void GridColumn::setCheckBox(const Value &checked, const Value &unchecked)
+{
+    m_checkBox = true;
+    m_checked = checked;
+    m_unchecked = unchecked;
+    changed();
+}
+
+void GridColumn::setEditing(ColumnEditing editing)
+{
+    m_editing = editing;
+    changed();
+}
+
+bool GridColumn::isEditable() const
+{
+    switch (m_editing) {
+    case ColumnEditing::ReadOnly:
+        return false;
+    case ColumnEditing::Editable:
+        return true;
+    case ColumnEditing::Inherit:
+        break;
+    }
+    return !m_grid->isReadOnly();
+}
+
+void GridColumn::setBand(int band)
+{
+    m_band = band;
+    changed();
+}
+
+void GridColumn::setFooterSummary(SummaryKind kind, const QString &mask)
+{
+    m_footerKind = kind;
+    m_footerFormat = mask;
+    changed();
+}
+
+void GridColumn::setSortOrder(ColumnSort order)
+{
+    m_sort = order;
+    changed();
+}
+
+// --- BandHeader ------------------------------------------------------------------------------
+
+BandHeader::BandHeader(Grid *grid)
+    : QHeaderView(Qt::Horizontal, grid)
+    , m_grid(grid)
+{}
+
+int BandHeader::bandHeight() const
+{
+    if (!m_grid->bandHeadersVisible() || m_grid->bandCount() == 0)
+        return 0;
+    return QHeaderView::sizeHint().height();
+}
+
+QSize BandHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight(size.height() + bandHeight());
+    return size;
+}
+
+void BandHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    QHeaderView::paintSection(painter, rect.adjusted(0, bandHeight(), 0, 0), logicalIndex);
+}
+
+void BandHeader::paintEvent(QPaintEvent *event)
+{
+    QHeaderView::paintEvent(event);
+    const int height = bandHeight();
+    if (height == 0)
+        return;
+    QPainter painter(viewport());
+    for (int band = 0; band < m_grid->bandCount(); ++band) {
+        if (!m_grid->isBandVisible(band))
+            continue;
+        int left = INT_MAX;
+        int right = INT_MIN;
+        for (GridColumn *column : m_grid->columns()) {
+            const int i = column->index();
+            if (column->band() != band || isSectionHidden(i))
+                continue;
+            const int x = sectionViewportPosition(i);
+            left = std::min(left, x);
+            right = std::max(right, x + sectionSize(i));
+        }
+        if (left >= right)
+            continue;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = QRect(left, 0, right - left, height);
+        option.text = m_grid->bandCaption(band);
+        option.textAlignment = Qt::AlignCenter;
+        option.section = band;
+        option.position = QStyleOptionHeader::Middle;
+        style()->drawControl(QStyle::CE_Header, &option, &painter, this);
+    }
+}
+
+// --- GridFooter ------------------------------------------------------------------------------
+
+class GridFooter : public QWidget
+{
+public:
+    explicit GridFooter(Grid *grid)
+        : QWidget(grid)
+        , m_grid(grid)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().button());
+        QHeaderView *header = m_grid->horizontalHeader();
+        for (int i = 0; i < m_grid->columnCount(); ++i) {
+            if (header->isSectionHidden(i))
+                continue;
+            const QRect cell(header->sectionViewportPosition(i),
+                             0,
+                             header->sectionSize(i),
+                             height());
+            painter.setPen(palette().color(QPalette::Mid));
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+            painter.setPen(palette().color(QPalette::ButtonText));
+            painter.drawText(cell.adjusted(3, 0, -3, 0),
+                             int(m_grid->column(i)->effectiveAlignment()),
+                             m_grid->footerText(i));
+        }
+    }
+
+private:
+    Grid *m_grid; // not owned (parent)
+};
+
+// --- Grid --------------------------------------------------------------------------------------
+
+Grid::Grid(QWidget *parent, Kind kind)
+    : QTableView(parent)
+    , m_kind(kind)
+{
+    if (kind == Kind::BandedTableView)
+        setHorizontalHeader(new BandHeader(this));
+    m_model = new GridModel(this);
+    setModel(m_model);
+    setItemDelegate(new GridDelegate(this));
+    m_footer = new GridFooter(this);
+    m_footer->hide();
+
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(kind == Kind::DbGrid ? QAbstractItemView::SelectItems
+                                              : QAbstractItemView::SelectRows);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSortingEnabled(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    if (kind != Kind::DbGrid)
+        verticalHeader()->hide();
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+
+    bind(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (GridColumn *c = column(logical))
+            emit titleClicked(c);
+    });
+    connect(horizontalHeader(),
+            &QHeaderView::sectionResized,
+            this,
+            [this](int logical, int, int size) {
+                if (GridColumn *c = column(logical); c && size > 0)
+                    c->m_width = size;
+                m_footer->update();
+            });
+    connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
+}
+
+Grid::~Grid() = default;
+
+void Grid::setDataSet(Query *query)
+{
+    if (m_datasetModel) {
+        m_datasetModel->disconnect(this);
+        if (m_query)
+            m_query->disconnect(this);
+        delete m_datasetModel;
+        m_datasetModel = nullptr;
+    }
+    m_query = query;
+    if (query) {
+        m_datasetModel = new erp::db::DatasetModel(query, this);
+        auto reset = [this] { datasetReset(); };
+        connect(m_datasetModel, &QAbstractItemModel::modelReset, this, reset);
+        connect(m_datasetModel, &QAbstractItemModel::layoutChanged, this, reset);
+        connect(m_datasetModel, &QAbstractItemModel::rowsInserted, this, reset);
+        connect(m_datasetModel, &QAbstractItemModel::rowsRemoved, this, reset);
+        connect(m_datasetModel, &QAbstractItemModel::columnsInserted, this, reset);
+        connect(m_datasetModel, &QAbstractItemModel::columnsRemoved, this, reset);
+        connect(m_datasetModel,
+                &QAbstractItemModel::dataChanged,
+                this,
+                [this](const QModelIndex &tl, const QModelIndex &br) {
+                    datasetChanged(tl.row(), br.row());
+                });
+        connect(query, &Query::currentChanged, this, [this](int row) { syncToDataset(row); });
+        connect(query, &Query::stateChanged, this, [this] { viewport()->update(); });
+    }
+    datasetReset();
+}
+
+GridColumn *Grid::addColumn(const QString &fieldName,
+                            const QString &caption,
+                            int width,
+                            const QString &name)
+{
+    if (m_defaultColumns) {
+        qDeleteAll(m_columns);
+        m_columns.clear();
+        m_defaultColumns = false;
+    }
+    auto *c = new GridColumn(this);
+    c->setObjectName(name);
+    c->m_fieldName = fieldName;
+    c->m_caption = caption;
+    if (width >= 0)
+        c->m_width = width;
+    if (m_kind == Kind::BandedTableView && !m_bands.empty())
+        c->m_band = 0;
+    m_model->beginResetModel();
+    m_columns.push_back(c);
+    m_model->endResetModel();
+    applyColumnGeometry();
+    recomputeFooter();
+    return c;
+}
+
+void Grid::clearColumns()
+{
+    m_model->beginResetModel();
+    qDeleteAll(m_columns);
+    m_columns.clear();
+    m_defaultColumns = true;
+    m_model->endResetModel();
+    rebuildDefaultColumns();
+}
+
+GridColumn *Grid::column(int index) const
+{
+    if (index < 0 || index >= columnCount())
+        return nullptr;
+    return m_columns[static_cast<size_t>(index)];
+}
+
+GridColumn *Grid::columnByField(const QString &fieldName) const
+{
+    for (GridColumn *c : m_columns)
+        if (c->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c;
+    return nullptr;
+}
+
+GridColumn *Grid::columnByName(const QString &name) const
+{
+    for (GridColumn *c : m_columns)
+        if (c->objectName() == name)
+            return c;
+    return nullptr;
+}
+
+QList<GridColumn *> Grid::columns() const
+{
+    return QList<GridColumn *>(m_columns.begin(), m_columns.end());
+}
+
+int Grid::addBand(const QString &caption)
+{
+    m_bands.push_back(Band{caption, true, -1});
+    applyColumnGeometry();
+    return bandCount() - 1;
+}
+
+QString Grid::bandCaption(int band) const
+{
+    return band >= 0 && band < bandCount() ? m_bands[static_cast<size_t>(band)].caption : QString();
+}
+
+void Grid::setBandCaption(int band, const QString &caption)
+{
+    if (band < 0 || band >= bandCount())
+        return;
+    m_bands[static_cast<size_t>(band)].caption = caption;
+    horizontalHeader()->viewport()->update();
+}
+
+bool Grid::isBandVisible(int band) const
+{
+    return band >= 0 && band < bandCount() && m_bands[static_cast<size_t>(band)].visible;
+}
+
+void Grid::setBandVisible(int band, bool visible)
+{
+    if (band < 0 || band >= bandCount())
+        return;
+    m_bands[static_cast<size_t>(band)].visible = visible;
+    applyColumnGeometry();
+}
+
+int Grid::bandWidth(int band) const
+{
+    if (band < 0 || band >= bandCount())
+        return 0;
+    return m_bands[static_cast<size_t>(band)].width;
+}
+
+void Grid::setBandWidth(int band, int width)
+{
+    if (band < 0 || band >= bandCount())
+        return;
+    m_bands[static_cast<size_t>(band)].width = width;
+}
+
+void Grid::setBandHeadersVisible(bool visible)
+{
+    m_bandHeadersVisible = visible;
+    horizontalHeader()->updateGeometry();
+    updateGeometries();
+}
+
+void Grid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    viewport()->update();
+}
+
+void Grid::setFooterVisible(bool visible)
+{
+    m_footerVisible = visible;
+    m_footer->setVisible(visible);
+    recomputeFooter();
+    updateGeometries();
+}
+
+Value Grid::footerValue(int column) const
+{
+    if (column < 0 || column >= static_cast<int>(m_footerValues.size()))
+        return Value();
+    return m_footerValues[static_cast<size_t>(column)];
+}
+
+QString Grid::footerText(int column) const
+{
+    const GridColumn *c = this->column(column);
+    if (!c || c->footerKind() == SummaryKind::None)
+        return {};
+    const Value v = footerValue(column);
+    if (v.isNull())
+        return {};
+    return erp::formatValue(v, c->footerFormat());
+}
+
+int Grid::selectedIndex() const
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid())
+        return current.column();
+    return m_focusColumn < columnCount() ? m_focusColumn : -1;
+}
+
+void Grid::setSelectedIndex(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    m_focusColumn = column;
+    if (m_model->rowCount() > 0)
+        setCurrentIndex(m_model->index(std::max(currentIndex().row(), 0), column));
+}
+
+GridColumn *Grid::focusedColumn() const
+{
+    return column(selectedIndex());
+}
+
+void Grid::selectNextColumn()
+{
+    std::vector<int> visible;
+    QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            visible.push_back(logical);
+    }
+    if (visible.empty())
+        return;
+    const auto it = std::find(visible.begin(), visible.end(), selectedIndex());
+    const int next = it == visible.end() || std::next(it) == visible.end() ? visible.front()
+                                                                           : *std::next(it);
+    setSelectedIndex(next);
+}
+
+void Grid::columnChanged(GridColumn *column)
+{
+    applyColumnGeometry();
+    recomputeFooter();
+    const int i = column->index();
+    if (i >= 0 && m_model->rowCount() > 0)
+        emit m_model->dataChanged(m_model->index(0, i), m_model->index(m_model->rowCount() - 1, i));
+    emit m_model->headerDataChanged(Qt::Horizontal, i, i);
+}
+
+void Grid::applyColumnGeometry()
+{
+    QHeaderView *header = horizontalHeader();
+    int sorted = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    for (int i = 0; i < columnCount(); ++i) {
+        GridColumn *c = m_columns[static_cast<size_t>(i)];
+        const bool bandShown = c->band() < 0 || c->band() >= bandCount()
+                               || isBandVisible(c->band());
+        const bool shown = c->isVisible() && bandShown;
+        setColumnHidden(i, !shown);
+        if (shown && header->sectionSize(i) != c->m_width)
+            header->resizeSection(i, c->m_width);
+        if (c->sortOrder() != ColumnSort::None) {
+            sorted = i;
+            order = c->sortOrder() == ColumnSort::Ascending ? Qt::AscendingOrder
+                                                            : Qt::DescendingOrder;
+        }
+    }
+    header->setSortIndicatorShown(sorted >= 0);
+    if (sorted >= 0)
+        header->setSortIndicator(sorted, order);
+    header->viewport()->update();
+    m_footer->update();
+}
+
+void Grid::rebuildDefaultColumns()
+{
+    if (!m_defaultColumns)
+        return;
+    m_model->beginResetModel();
+    qDeleteAll(m_columns);
+    m_columns.clear();
+    if (m_query && m_query->isActive()) {
+        for (int i = 0; i < m_query->fieldCount(); ++i) {
+            const Field &f = m_query->field(i);
+            auto *c = new GridColumn(this);
+            c->m_fieldName = f.fieldName();
+            c->m_caption = f.displayLabel();
+            c->m_visible = f.visible();
+            c->m_width = std::max(64, fontMetrics().horizontalAdvance(c->m_caption) + 16);
+            m_columns.push_back(c);
+        }
+    }
+    m_model->endResetModel();
+}
+
+void Grid::datasetReset()
+{
+    if (m_defaultColumns)
+        rebuildDefaultColumns();
+    else
+        m_model->reset();
+    applyColumnGeometry();
+    recomputeFooter();
+    if (m_query && m_query->isActive())
+        syncToDataset(m_query->recNo());
+}
+
+void Grid::datasetChanged(int firstRow, int lastRow)
+{
+    if (m_model->rowCount() != (m_query && m_query->isActive() ? m_query->recordCount() : 0)) {
+        datasetReset();
+        return;
+    }
+    m_model->rowsChanged(firstRow, lastRow);
+    recomputeFooter();
+}
+
+void Grid::syncToDataset(int row)
+{
+    if (m_syncing || !m_query || m_query->controlsDisabled())
+        return;
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    if (currentIndex().isValid() && currentIndex().row() == row)
+        return;
+    m_syncing = true;
+    const int column = std::max(selectedIndex(), 0);
+    setCurrentIndex(m_model->index(row, column));
+    m_syncing = false;
+}
+
+void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_focusColumn = current.column();
+    if (m_syncing || !m_query || !current.isValid() || !m_query->isActive())
+        return;
+    if (current.row() == m_query->recNo())
+        return;
+    const bool moved = guard([&] {
+        if (m_query->state() == DataSetState::Edit || m_query->state() == DataSetState::Insert)
+            m_query->post();
+        m_query->setRecNo(current.row());
+    });
+    if (!moved) {
+        // The dataset refused to leave its record: the view goes back to it.
+        const int row = m_query->recNo();
+        if (row >= 0 && row < m_model->rowCount()) {
+            m_syncing = true;
+            setCurrentIndex(m_model->index(row, current.column()));
+            m_syncing = false;
+        }
+    }
+}
+
+void Grid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (indexAt(event->position().toPoint()).isValid())
+        emit dblClick();
+}
+
+void Grid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        m_footer->update();
+}
+
+int Grid::footerHeight() const
+{
+    return m_footerVisible ? fontMetrics().height() + 8 : 0;
+}
+
+void Grid::updateGeometries()
+{
+    if (m_inGeometry)
+        return;
+    m_inGeometry = true;
+    QTableView::updateGeometries();
+    const int footer = footerHeight();
+    if (footer > 0) {
+        // The table view lays its margins out for the headers only; the footer takes a strip
+        // under the rows, and the vertical range grows so the last row is not hidden behind it.
+        const QMargins margins = viewportMargins();
+        setViewportMargins(margins.left(), margins.top(), margins.right(), footer);
+        const QRect vg = viewport()->geometry();
+        if (!verticalHeader()->isHidden())
+            verticalHeader()->setGeometry(vg.left() - margins.left(),
+                                          vg.top(),
+                                          margins.left(),
+                                          vg.height());
+        m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footer);
+        m_footer->raise();
+        verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - vg.height()));
+    }
+    m_inGeometry = false;
+}
+
+void Grid::recomputeFooter()
+{
+    m_footerValues.assign(m_columns.size(), Value());
+    if (!m_query || !m_query->isActive())
+        return;
+    const int rows = m_query->recordCount();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const GridColumn *c = m_columns[i];
+        if (c->footerKind() == SummaryKind::None)
+            continue;
+        if (c->footerKind() == SummaryKind::Count) {
+            m_footerValues[i] = Value(static_cast<qint64>(rows));
+            continue;
+        }
+        const Field *f = m_query->findField(c->fieldName());
+        if (!f)
+            continue;
+        double sum = 0;
+        double low = 0;
+        double high = 0;
+        int counted = 0;
+        for (int row = 0; row < rows; ++row) {
+            const Value v = m_query->valueAt(row, f->index());
+            if (v.isNull())
+                continue;
+            const double x = v.toDouble();
+            sum += x;
+            low = counted == 0 ? x : std::min(low, x);
+            high = counted == 0 ? x : std::max(high, x);
+            ++counted;
+        }
+        if (counted == 0)
+            continue;
+        switch (c->footerKind()) {
+        case SummaryKind::Sum:
+            m_footerValues[i] = Value(sum);
+            break;
+        case SummaryKind::Min:
+            m_footerValues[i] = Value(low);
+            break;
+        case SummaryKind::Max:
+            m_footerValues[i] = Value(high);
+            break;
+        case SummaryKind::Average:
+            m_footerValues[i] = Value(sum / counted);
+            break;
+        case SummaryKind::None:
+        case SummaryKind::Count:
+            break;
+        }
+    }
+    m_footer->update();
+}
+
+// --- GridModel ---------------------------------------------------------------------------------
+
+GridModel::GridModel(Grid *grid)
+    : QAbstractTableModel(grid)
+    , m_grid(grid)
+{}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid())
+        return 0;
+    const Query *query = m_grid->dataSet();
+    return query && query->isActive() ? query->recordCount() : 0;
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_grid->columnCount();
+}
+
+Value GridModel::value(int row, int column) const
+{
+    const GridColumn *c = m_grid->column(column);
+    const Field *f = c ? c->field() : nullptr;
+    if (!f || row < 0 || row >= rowCount())
+        return Value();
+    return m_grid->dataSet()->valueAt(row, f->index());
+}
+
+QString GridModel::editText(int row, int column) const
+{
+    const Value v = value(row, column);
+    switch (v.type()) {
+    case Value::Type::Null:
+        return {};
+    case Value::Type::Integer:
+        return QString::number(v.toInt());
+    case Value::Type::Real:
+        return erp::floatToStr(v.toDouble());
+    case Value::Type::DateTime:
+        return erp::formatDateTime(QString(), v.toDateTime());
+    case Value::Type::Text:
+    case Value::Type::Bytes:
+        break;
+    }
+    return v.toString();
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    GridColumn *c = m_grid->column(index.column());
+    if (!c || !index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (c->isCheckBox())
+            return {};
+        const Value v = value(index.row(), index.column());
+        QString mask = c->displayFormat();
+        if (mask.isEmpty())
+            if (const Field *f = c->field())
+                mask = f->displayFormat();
+        return erp::formatValue(v, mask);
+    }
+    case Qt::EditRole:
+        return value(index.row(), index.column()).toVariant();
+    case Qt::CheckStateRole:
+        if (!c->isCheckBox())
+            return {};
+        return value(index.row(), index.column()) == c->checkedValue() ? Qt::Checked
+                                                                       : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        return int(c->effectiveAlignment());
+    case Qt::BackgroundRole:
+        return c->background().isValid() ? QVariant(c->background()) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const GridColumn *c = m_grid->column(section);
+    if (!c)
+        return {};
+    if (role == Qt::DisplayRole)
+        return c->caption();
+    if (role == Qt::TextAlignmentRole)
+        return int(c->headerAlignment());
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const GridColumn *c = m_grid->column(index.column());
+    if (!c || !c->isEditable() || !c->field())
+        return flags;
+    return flags | (c->isCheckBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    GridColumn *c = m_grid->column(index.column());
+    if (!c || !index.isValid() || !c->field())
+        return false;
+    return guard([&] {
+        if (role == Qt::CheckStateRole && c->isCheckBox()) {
+            const bool ticked = value.toInt() == Qt::Checked;
+            writeValue(index.row(), c, ticked ? c->checkedValue() : c->uncheckedValue(), true);
+        } else if (role == Qt::EditRole) {
+            const Value typed = value.typeId() == QMetaType::QString
+                                    ? valueFromText(value.toString(), c->field()->dataType())
+                                    : Value::fromVariant(value);
+            writeValue(index.row(), c, typed, m_grid->immediatePost());
+        } else {
+            throw erp::Abort();
+        }
+    });
+}
+
+void GridModel::writeValue(int row, GridColumn *column, const Value &value, bool postNow)
+{
+    Query *query = m_grid->dataSet();
+    if (query->recNo() != row) {
+        if (query->state() == DataSetState::Edit || query->state() == DataSetState::Insert)
+            query->post();
+        query->setRecNo(row);
+    }
+    if (query->state() == DataSetState::Browse)
+        query->edit();
+    column->field()->setValue(value);
+    if (postNow)
+        query->post();
+    rowsChanged(row, row);
+    m_grid->recomputeFooter();
+    if (m_grid->onValueChanged)
+        m_grid->onValueChanged(column);
+}
+
+void GridModel::reset()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void GridModel::rowsChanged(int first, int last)
+{
+    if (columnCount() == 0 || rowCount() == 0)
+        return;
+    first = std::clamp(first, 0, rowCount() - 1);
+    last = std::clamp(last, first, rowCount() - 1);
+    emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+}
+
+} // namespace erp::ui
