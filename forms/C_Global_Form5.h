@@ -1,0 +1,21 @@
+#pragma once
+
+#include "ui/Form.h"
+
+class QFrame;
+class QVBoxLayout;
+
+/// The layout base of the module's single windows: caption "<Inserir um Título>" and the top
+/// toolbar area. Controls of a derived window go into `Cliente`.
+class TF_Global_Form5 : public erp::ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TF_Global_Form5(QObject *owner = nullptr);
+
+    QFrame *Panel_ToolBar;     // owned (child)
+    QWidget *Panel_TopToolBar; // owned (child)
+    QWidget *ToolBar1;         // owned (child)
+    QFrame *Bevel_Panel;       // owned (child)
+    QVBoxLayout *Cliente;      // owned (child layout)
+};
