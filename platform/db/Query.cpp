@@ -269,6 +269,12 @@ Database &Query::requireDb() const
     return *m_db;
 }
 
+void Query::requireText() const
+{
+    if (m_execSql.trimmed().isEmpty())
+        throw Error(QStringLiteral("Consulta sem instrução SQL"));
+}
+
 void Query::requireActive() const
 {
     if (!m_active)
@@ -306,6 +312,7 @@ void Query::open(std::source_location where)
 void Query::openCursor(std::source_location where)
 {
     Database &db = requireDb();
+    requireText();
     const Result result = db.exec(m_execSql, boundValues(), paramNames(), where);
     adoptColumns(result);
 
@@ -406,6 +413,7 @@ void Query::close()
 
 qint64 Query::execSql(std::source_location where)
 {
+    requireText();
     const Result result = requireDb().exec(m_execSql, boundValues(), paramNames(), where);
     return result.affectedRows();
 }

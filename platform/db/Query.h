@@ -267,6 +267,7 @@ private:
     void reparse();
     std::vector<QString> nameList() const;
     Database &requireDb() const;
+    void requireText() const;
     void requireActive() const;
     std::vector<Value> boundValues() const;
     void openCursor(std::source_location where);

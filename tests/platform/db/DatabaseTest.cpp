@@ -2,11 +2,7 @@
 #include "db/DbError.h"
 #include "support/DbTest.h"
 
-#include <QTimeZone>
-
 #include <libpq-fe.h>
-
-#include <cmath>
 
 namespace erp::db {
 namespace {

@@ -126,8 +126,12 @@ TEST_F(QueryTest, ParametersByNameKeepTheirValuesWhileTheirNamesStay)
     EXPECT_EQ(q->execSql(), 1);
 }
 
-TEST_F(QueryTest, WithoutParameterCheckTheTextGoesAsItIs)
+TEST_F(QueryTest, WithoutParameterCheckTheTextGoesAsItIsButNeverEmpty)
 {
+    Query blank(&db());
+    EXPECT_THROW(blank.open(), Error);
+    EXPECT_THROW(blank.execSql(), Error);
+
     q->setParamCheck(false);
     q->setSqlText(QStringLiteral("select 1 where :a = 1"));
     EXPECT_EQ(q->paramCount(), 0);
