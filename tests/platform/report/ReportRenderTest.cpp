@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -372,6 +373,36 @@ TEST(ReportOutput, PdfHasThePagesAndTheirTexts)
         for (const QString &text : onPage)
             EXPECT_TRUE(second.contains(text)) << text.toStdString();
     }
+}
+
+// The printer path, through a printer that writes PDF: the range asked for, on the document's
+// paper, whatever the printer was set to before.
+TEST(ReportOutput, PrinterPrintsTheRangeOnTheDocumentsPaper)
+{
+    Report report;
+    listing(report);
+    report.page().setOrientation(QPageLayout::Landscape);
+    auto source = customers(150);
+    const Document document = report.render(source.get());
+    ASSERT_GE(document.pageCount(), 4);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("impresso.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    document.print(printer);
+
+    const QString info = run("pdfinfo", {file});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains("842 x 595")) << info.toStdString();
+    const QString text = run("pdftotext", {file, "-"});
+    EXPECT_TRUE(text.contains(QString("Página 2 de %1").arg(document.pageCount())));
+    EXPECT_TRUE(text.contains(QString("Página 3 de %1").arg(document.pageCount())));
+    EXPECT_FALSE(text.contains(QString("Página 1 de")));
 }
 
 TEST(ReportOutput, PdfThatCannotBeWrittenIsAClearError)
