@@ -69,7 +69,8 @@ QString SubstituiTexto(const QString &Texto, const QString &Procurado, const QSt
 /// Replaces the marker on every line of the query's text.
 void SubstituiMarcadorSQL(erp::db::Query &Query, const QString &Marcador, const QString &Texto);
 
-bool RegistroAlterado(const erp::db::Query *Query);
+/// True when the current record has a change not yet posted (or a modified large object).
+bool RegistroAlterado(erp::db::Query *Query);
 void HabilitaControles(QWidget *Pai, bool Habilita);
 
 void SalvaPreferenciaUsuario(const QString &Form, QGroupBox *Grupo);

@@ -6,7 +6,7 @@
 
 namespace erp::i18n {
 class LanguageDispatcher;
-class ToolkitTranslations;
+class ToolkitLocalizer;
 } // namespace erp::i18n
 
 /// The module's data module: the database every query runs on ("Data_Base"), the language
@@ -15,12 +15,13 @@ class TDataModule_Library : public QObject
 {
     Q_OBJECT
 public:
+    /// Builds the components and runs DataModuleCreate; nothing touches the database.
     explicit TDataModule_Library(QObject *owner = nullptr);
     ~TDataModule_Library() override;
 
-    erp::db::Database *Database1; // owned (child)
-    erp::i18n::LanguageDispatcher *siLangDispatcher_Main; // owned
-    erp::i18n::ToolkitTranslations *cxLocalizer;          // owned
+    erp::db::Database *Database1;                         // owned (child)
+    erp::i18n::LanguageDispatcher *siLangDispatcher_Main; // not owned: the module's dispatcher
+    erp::i18n::ToolkitLocalizer *cxLocalizer;             // not owned: the module's localizer
 
     /// Loads "traducaodevexpress.ini" from the host executable's folder when it is there.
     void DataModuleCreate();
@@ -33,5 +34,5 @@ public:
 /// Lives from load to LibExit.
 extern TDataModule_Library *DataModule_Library;
 
-/// The database "Data_Base" of the data module.
+/// The database "Data_Base" of the data module; throws erp::Error when the module is not loaded.
 erp::db::Database &DataBase();
