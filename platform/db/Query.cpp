@@ -390,6 +390,7 @@ void Query::adoptColumns(const Result &result)
         } else {
             fields.push_back(std::make_unique<Field>(this, c, name, type));
         }
+        fields.back()->m_columnName = result.columnName(c);
     }
     m_fields = std::move(fields);
 }

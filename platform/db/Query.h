@@ -33,6 +33,9 @@ public:
     Field(Query *owner, int index, QString name, FieldType type);
 
     QString fieldName() const { return m_name; }
+    /// The column's name as the server returned it: what the statement's text names it by
+    /// (an unquoted name comes back lower-case while fieldName() reads it upper-case).
+    QString columnName() const { return m_columnName.isEmpty() ? m_name : m_columnName; }
     int index() const { return m_index; }
     FieldType dataType() const { return m_type; }
     bool isBlob() const { return m_type == FieldType::Bytes; }
@@ -70,6 +73,7 @@ private:
     Query *m_owner; // not owned
     int m_index;
     QString m_name;
+    QString m_columnName;
     FieldType m_type;
     QString m_displayFormat;
     QString m_displayLabel;
