@@ -380,6 +380,7 @@ Grid::Grid(QWidget *parent, Kind kind)
     setModel(m_model);
     setItemDelegate(new GridDelegate(this));
     m_footer = new GridFooter(this);
+    m_footer->setObjectName(QStringLiteral("GridFooter"));
     m_footer->hide();
 
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -944,6 +945,8 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 {
+    if (!index.isValid())
+        return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn *c = m_grid->column(index.column());
     if (!c || !c->isEditable() || !c->field())

@@ -1,0 +1,262 @@
+#include "ui/Grid.h"
+
+#include "db/DatasetModel.h"
+#include "db/Query.h"
+#include "support/DbTest.h"
+#include "ui/Handlers.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using erp::Value;
+using erp::db::DataSetState;
+using erp::db::Query;
+using erp::ui::Grid;
+using erp::ui::GridColumn;
+using erp::ui::SummaryKind;
+
+namespace {
+
+class GridTest : public erp::test::DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        schema();
+        exec(QStringLiteral("CREATE TABLE item (id integer PRIMARY KEY, nome varchar(30), "
+                            "peso numeric(12,3), flag integer)"));
+        exec(QStringLiteral("INSERT INTO item VALUES (1, 'Alcatra', 1234.5, 1), "
+                            "(2, 'Picanha', 10, 0), (3, 'Maminha', NULL, 1)"));
+        query = std::make_unique<Query>(&db());
+        query->setSqlText(QStringLiteral("SELECT id, nome, peso, flag FROM item ORDER BY id"));
+        query->setCachedUpdates(true);
+        update.modifySql = {QStringLiteral(
+                                "UPDATE item SET nome = :nome, peso = :peso, flag = :flag"),
+                            QStringLiteral("WHERE id = :OLD_id")};
+        query->setUpdateObject(&update);
+        grid = std::make_unique<Grid>();
+        grid->setDataSet(query.get());
+        previousHandler = erp::ui::setExceptionHandler(
+            [this](std::exception_ptr e) { errors.append(erp::ui::exceptionText(e)); });
+    }
+
+    void TearDown() override
+    {
+        erp::ui::setExceptionHandler(previousHandler);
+        grid.reset();
+        query.reset();
+        DbTest::TearDown();
+    }
+
+    QString display(int row, int column) const
+    {
+        return grid->model()->index(row, column).data(Qt::DisplayRole).toString();
+    }
+
+    erp::db::UpdateSql update;
+    std::unique_ptr<Query> query;
+    std::unique_ptr<Grid> grid;
+    erp::ui::ExceptionHandler previousHandler;
+    QStringList errors;
+};
+
+TEST_F(GridTest, ColumnsShowTheirFieldsByMaskAndAlignment)
+{
+    grid->addColumn(QStringLiteral("NOME"),
+                    QStringLiteral("Produto"),
+                    120,
+                    QStringLiteral("colNome"));
+    GridColumn *peso = grid->addColumn(QStringLiteral("peso"), QStringLiteral("Peso"), 84);
+    peso->setDisplayFormat(QStringLiteral("##,###,##0.00"));
+    peso->setBackground(QColor(169, 225, 235));
+    query->open();
+    QAbstractItemModelTester tester(grid->model(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+
+    ASSERT_EQ(grid->model()->rowCount(), 3);
+    ASSERT_EQ(grid->model()->columnCount(), 2);
+    EXPECT_EQ(grid->columnByName(QStringLiteral("colNome")), grid->column(0));
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Peso"));
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(),
+              int(Qt::AlignCenter));
+    EXPECT_EQ(display(0, 0), QStringLiteral("Alcatra"));
+    EXPECT_EQ(display(0, 1), QStringLiteral("1.234,50"));
+    EXPECT_EQ(display(2, 1), QString());
+    EXPECT_EQ(grid->model()->index(0, 1).data(Qt::EditRole).toDouble(), 1234.5);
+    EXPECT_TRUE(grid->model()->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    EXPECT_TRUE(grid->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
+    EXPECT_EQ(grid->model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(),
+              QColor(169, 225, 235));
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(0), 120);
+}
+
+TEST_F(GridTest, WithoutDefinedColumnsEveryVisibleFieldIsAColumn)
+{
+    query->open();
+    ASSERT_EQ(grid->columnCount(), 4);
+    EXPECT_EQ(grid->column(1)->fieldName(), QStringLiteral("NOME"));
+    EXPECT_EQ(grid->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("NOME"));
+
+    // Reopening rebuilds them, following the fields' visibility.
+    query->fieldByName(QStringLiteral("flag")).setVisible(false);
+    query->close();
+    query->open();
+    ASSERT_EQ(grid->columnCount(), 4);
+    EXPECT_TRUE(grid->isColumnHidden(3));
+    EXPECT_FALSE(grid->isColumnHidden(2));
+}
+
+TEST_F(GridTest, FooterSummariesFollowTheRecords)
+{
+    grid->addColumn(QStringLiteral("id"), QStringLiteral("Código"))
+        ->setFooterSummary(SummaryKind::Count, QStringLiteral("Total:,0"));
+    grid->addColumn(QStringLiteral("peso"), QStringLiteral("Peso"))
+        ->setFooterSummary(SummaryKind::Sum, QStringLiteral("##,###,##0.0"));
+    grid->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"));
+    grid->setFooterVisible(true);
+    query->open();
+
+    EXPECT_EQ(grid->footerText(0), QStringLiteral("Total:3"));
+    EXPECT_EQ(grid->footerText(1), QStringLiteral("1.244,5"));
+    EXPECT_EQ(grid->footerText(2), QString());
+
+    // On screen the footer sits under the rows, not over them.
+    grid->resize(400, 200);
+    grid->show();
+    QApplication::processEvents();
+    auto *footer = grid->findChild<QWidget *>(QStringLiteral("GridFooter"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isVisible());
+    EXPECT_GT(footer->height(), 0);
+    EXPECT_LE(grid->viewport()->geometry().bottom(), footer->geometry().top());
+    EXPECT_FALSE(grid->grab().isNull());
+
+    grid->setReadOnly(false);
+    ASSERT_TRUE(grid->model()->setData(grid->model()->index(1, 1), QStringLiteral("20,5")));
+    query->post();
+    EXPECT_EQ(query->fieldByName(QStringLiteral("peso")).asFloat(), 20.5);
+    EXPECT_EQ(grid->footerText(1), QStringLiteral("1.255,0"));
+
+    query->close();
+    query->setSqlText(QStringLiteral("SELECT id, nome, peso, flag FROM item WHERE id < 0"));
+    query->open();
+    EXPECT_EQ(grid->footerText(0), QStringLiteral("Total:0"));
+    EXPECT_EQ(grid->footerText(1), QString()); // nothing to sum
+}
+
+TEST_F(GridTest, CurrentRowFollowsTheDatasetBothWays)
+{
+    grid->addColumn(QStringLiteral("id"), QStringLiteral("Código"));
+    grid->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"));
+    query->open();
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+
+    query->setRecNo(2);
+    EXPECT_EQ(grid->currentIndex().row(), 2);
+
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    EXPECT_EQ(query->recNo(), 1);
+    EXPECT_EQ(query->fieldByName(QStringLiteral("nome")).asString(), QStringLiteral("Picanha"));
+}
+
+TEST_F(GridTest, EditsGoToTheDatasetAndBadInputIsRefused)
+{
+    GridColumn *peso = grid->addColumn(QStringLiteral("peso"), QStringLiteral("Peso"));
+    GridColumn *flag = grid->addColumn(QStringLiteral("flag"), QStringLiteral("..."));
+    flag->setCheckBox();
+    query->open();
+    QAbstractItemModel *model = grid->model();
+
+    // Read-only: nothing is editable, not even the check box.
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->flags(model->index(0, 1)) & Qt::ItemIsUserCheckable);
+
+    // Only the selection column editable, as the pickers have it.
+    flag->setEditing(erp::ui::ColumnEditing::Editable);
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(model->flags(model->index(0, 1)) & Qt::ItemIsUserCheckable);
+    EXPECT_EQ(model->index(0, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    EXPECT_EQ(model->index(1, 1).data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    EXPECT_TRUE(model->index(0, 1).data(Qt::DisplayRole).toString().isEmpty());
+
+    int changes = 0;
+    grid->onValueChanged = [&](GridColumn *c) { changes += c == flag ? 1 : 100; };
+    ASSERT_TRUE(model->setData(model->index(2, 1), int(Qt::Unchecked), Qt::CheckStateRole));
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(query->state(), DataSetState::Browse); // a tick is posted at once
+    EXPECT_EQ(query->recNo(), 2);
+    EXPECT_EQ(query->fieldByName(QStringLiteral("flag")).asInteger(), 0);
+    EXPECT_TRUE(query->updatesPending());
+
+    grid->setReadOnly(false);
+    EXPECT_FALSE(model->setData(model->index(0, 0), QStringLiteral("12x")));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors.first().contains(QStringLiteral("12x")));
+    EXPECT_EQ(grid->gridModel()->value(0, 0).toDouble(), 1234.5);
+    EXPECT_EQ(grid->gridModel()->editText(0, 0), QStringLiteral("1234,5"));
+    EXPECT_EQ(query->state(), DataSetState::Browse);
+
+    // A typed number in the module's own notation.
+    ASSERT_TRUE(model->setData(model->index(1, 0), QStringLiteral("1.000,25")));
+    EXPECT_EQ(query->recNo(), 1);
+    EXPECT_EQ(peso->field()->asFloat(), 1000.25);
+}
+
+TEST_F(GridTest, EnterMovesAcrossVisibleColumnsAndWraps)
+{
+    grid->addColumn(QStringLiteral("id"), QStringLiteral("Código"));
+    grid->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"))->setVisible(false);
+    grid->addColumn(QStringLiteral("peso"), QStringLiteral("Peso"));
+    query->open();
+    grid->setSelectedIndex(0);
+    grid->selectNextColumn();
+    EXPECT_EQ(grid->selectedIndex(), 2);
+    grid->selectNextColumn();
+    EXPECT_EQ(grid->selectedIndex(), 0);
+    EXPECT_EQ(grid->currentIndex().row(), 0);
+}
+
+TEST_F(GridTest, TitleClickAndBandsAndSortMarks)
+{
+    Grid banded(nullptr, Grid::Kind::BandedTableView);
+    banded.setDataSet(query.get());
+    const int fixo = banded.addBand(QStringLiteral(""));
+    const int loja = banded.addBand(QStringLiteral("Distribuição"));
+    banded.addColumn(QStringLiteral("nome"), QStringLiteral("Produto"))->setBand(fixo);
+    GridColumn *q1 = banded.addColumn(QStringLiteral("peso"), QStringLiteral("Loja 1"));
+    q1->setBand(loja);
+    query->open();
+    EXPECT_FALSE(banded.isColumnHidden(1));
+    banded.setBandVisible(loja, false);
+    EXPECT_TRUE(banded.isColumnHidden(1));
+    banded.setBandVisible(loja, true);
+    EXPECT_FALSE(banded.isColumnHidden(1));
+
+    QSignalSpy clicks(&banded, &Grid::titleClicked);
+    emit banded.horizontalHeader()->sectionClicked(1);
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.first().first().value<GridColumn *>(), q1);
+
+    // Every drawn cell passes through the custom-draw hook.
+    int drawn = 0;
+    banded.onCustomDrawCell = [&](int, GridColumn *, erp::ui::CellStyle &style) {
+        ++drawn;
+        style.text = Qt::red;
+    };
+    banded.resize(300, 200);
+    EXPECT_FALSE(banded.grab().isNull());
+    EXPECT_GT(drawn, 0);
+
+    q1->setSortOrder(erp::ui::ColumnSort::Descending);
+    EXPECT_TRUE(banded.horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(banded.horizontalHeader()->sortIndicatorSection(), 1);
+    EXPECT_EQ(banded.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
+} // namespace
