@@ -236,9 +236,9 @@ void OrdenaPorCampo(Query &query,
                     const QString &direcao)
 {
     CursorAmpulheta ampulheta;
-    // The name the dataset reports is the one the statement's output columns carry (unquoted
-    // names come back lower-case); an unknown field raises the field-not-found error.
-    const QString campo = query.fieldByName(fieldName).fieldName();
+    // The statement is ordered by its output column as the server names it (an unquoted name is
+    // lower-case there); an unknown field raises the field-not-found error.
+    const QString campo = query.fieldByName(fieldName).columnName();
     QStringList lines = query.sql();
     const bool tinhaWhere = lines.join(QLatin1Char('\n')).contains(MarcadorWhere);
     const int orderBy = UltimaLinhaCom(lines, MarcadorOrderBy);

@@ -521,7 +521,7 @@ void TF_FiltroGlobal2::Filtro(Query &MainTable)
                 trabalho.append(QStringLiteral("WHERE "));
             }
             trabalho.append(conector + QStringLiteral("  ")
-                            + erp::forms::IdentificadorEntreAspas(campo.fieldName())
+                            + erp::forms::IdentificadorEntreAspas(campo.columnName())
                             + QLatin1Char(' ') + sql + QLatin1Char(' ') + valor);
             ++linhas;
             Q_Criterio->next();
