@@ -549,6 +549,30 @@ TEST_F(ResumoVendasSqlTest, TotaisParticipacoesMediasEOrdem)
     EXPECT_NEAR(num(da(d, pesada), "PESO_MEDIO"), 70, 1e-9);
 }
 
+// The statement reads the orders' average terms from the view; it must agree with the function.
+TEST_F(ResumoVendasSqlTest, PrazoDaVisaoIgualAoDaFuncao)
+{
+    for (const Value &condicao : {Value(c->condicaoPadrao),
+                                  Value(c->condicao({0})),
+                                  Value(c->condicao({})),
+                                  Value(c->condicao({7, 14, 28}))}) {
+        CenarioVendas::Pedido p;
+        p.condicao = condicao;
+        c->pedido(p);
+    }
+    c->sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_condicao_pagamento = NULL "
+                          "WHERE sequencial_pedido = $1"),
+           {c->pedido()});
+    EXPECT_EQ(c->sql(QStringLiteral(
+                         "SELECT count(*) FROM nuvra_ven.pedido p "
+                         "JOIN nuvra_ven.v_prazo_medio_pedido v USING (sequencial_pedido) "
+                         "WHERE p.codigo_empresa = $1 AND v.prazo_medio IS NOT DISTINCT FROM "
+                         "nuvra_ven.prazo_medio_pedido(p.sequencial_pedido)"),
+                     {c->empresa})
+                  .toInt(),
+              5);
+}
+
 TEST_F(ResumoVendasSqlTest, EmpresasGruposRegiaoAgenteEEquipe)
 {
     const qint64 outraEmpresa = c->novaEmpresa(QStringLiteral("Outra"));
