@@ -15,8 +15,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace {
 
 QToolButton *novoBotao(QWidget *pai, const QString &nome, const QString &legenda)
@@ -256,19 +254,14 @@ void TPesquisaGlobalBusca::AbreQuery()
 {
     GaranteDatabase();
     Query->open();
-    const QStringList nomes = Query->fieldNames();
-    const bool ambiguo = std::any_of(nomes.begin(), nomes.end(), PesquisaSql::NomeAmbiguo);
-    if (ambiguo && m_colunasServidor.isEmpty())
-        m_colunasServidor = PesquisaSql::ColunasServidor(*Query);
     m_campos.clear();
     for (int i = 0; i < Query->fieldCount(); ++i) {
         erp::db::Field &campo = Query->field(i);
         const QString nome = campo.fieldName();
-        m_campos[nome] = {campo.dataType(),
-                          PesquisaSql::NomeAmbiguo(nome) ? m_colunasServidor.value(i, nome) : nome};
-        if (m_ocultaRowid && ehRowid(campo.fieldName())) {
+        m_campos[nome] = {campo.dataType(), campo.columnName()};
+        if (m_ocultaRowid && ehRowid(nome)) {
             campo.setVisible(false);
-            if (erp::ui::GridColumn *coluna = DBGrid1->columnByField(campo.fieldName()))
+            if (erp::ui::GridColumn *coluna = DBGrid1->columnByField(nome))
                 coluna->setVisible(false);
         }
     }
@@ -379,26 +372,14 @@ erp::Value TPesquisaGlobalBusca::AbreSelecao(const QString &sql,
 {
     GaranteDatabase();
     Query->close();
-    m_colunasServidor.clear();
     QStringList linhas = PesquisaSql::Envolve(QStringLiteral("SELECT * FROM ("),
                                               sql,
                                               QStringLiteral(") T"));
     const QString ordem = orderField.trimmed();
     if (!ordem.isEmpty()) {
-        // The ordering names the column as the server does ("nome" for an unquoted NOME), so the
-        // name is matched against the statement's columns, read without fetching rows.
+        // The ordering names the column as the server does ("nome" for an unquoted NOME).
         Query->setSql(linhas);
-        m_colunasServidor = PesquisaSql::ColunasServidor(*Query);
-        QString coluna = ordem;
-        if (!m_colunasServidor.contains(ordem)) {
-            for (const QString &c : std::as_const(m_colunasServidor)) {
-                if (c.compare(ordem, Qt::CaseInsensitive) == 0) {
-                    coluna = c;
-                    break;
-                }
-            }
-        }
-        PesquisaSql::SubstituiOrderBy(linhas, coluna);
+        PesquisaSql::SubstituiOrderBy(linhas, PesquisaSql::ColunaServidor(*Query, ordem));
     }
     Query->setSql(linhas);
     AbreQuery();

@@ -174,8 +174,6 @@ protected:
     };
     /// The fields of the last opening, by name as the dataset reports it.
     std::map<QString, TCampo> m_campos;
-    /// The server's column names of the current statement; read once per Open, when needed.
-    QStringList m_colunasServidor;
     /// The server's name of a field's column (the field's name when it is not known).
     QString Coluna(const QString &campo) const;
 };

@@ -1,8 +1,6 @@
 #include "PesquisaSql.h"
 
 #include "core/Format.h"
-#include "db/Database.h"
-#include "db/SqlParams.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -186,47 +184,21 @@ QString NomeCampo(erp::db::Query &query, const QString &nome)
     return nome;
 }
 
-bool NomeAmbiguo(const QString &campo)
+QString ColunaServidor(erp::db::Query &query, const QString &nome)
 {
-    return campo == campo.toUpper() && campo != campo.toLower();
-}
-
-QStringList ColunasServidor(erp::db::Query &query)
-{
-    if (query.database() == nullptr)
-        throw erp::Error(QStringLiteral("Pesquisa sem banco de dados."));
-    QString texto = query.sqlText();
-    std::vector<erp::Value> valores;
-    QStringList nomes;
-    if (query.paramCheck()) {
-        const erp::db::ParsedSql parsed = erp::db::parseSqlParams(texto);
-        texto = parsed.sql;
-        for (const int slot : parsed.slotOf) {
-            const QString &nome = parsed.names.at(slot);
-            const erp::db::Param *param = query.findParam(nome);
-            nomes << nome;
-            valores.push_back(param != nullptr ? param->value() : erp::Value());
+    erp::db::Query sonda(query.database());
+    sonda.setSql(QStringList{QStringLiteral("SELECT * FROM (")} + query.sql()
+                 + QStringList{QStringLiteral(") T LIMIT 0")});
+    sonda.open();
+    for (const Qt::CaseSensitivity caso : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
+        for (int i = 0; i < sonda.fieldCount(); ++i) {
+            const erp::db::Field &campo = sonda.field(i);
+            if (campo.columnName().compare(nome, caso) == 0
+                || campo.fieldName().compare(nome, caso) == 0)
+                return campo.columnName();
         }
     }
-    const erp::db::Result colunas = query.database()->exec(QStringLiteral("SELECT * FROM (\n")
-                                                               + texto
-                                                               + QStringLiteral("\n) T LIMIT 0"),
-                                                           valores,
-                                                           nomes);
-    QStringList resultado;
-    for (int i = 0; i < colunas.columnCount(); ++i)
-        resultado << colunas.columnName(i);
-    return resultado;
-}
-
-QString ColunaServidor(erp::db::Query &query, const QString &campo)
-{
-    if (!NomeAmbiguo(campo))
-        return campo;
-    const erp::db::Field *field = query.findField(campo);
-    if (field == nullptr)
-        return campo;
-    return ColunasServidor(query).value(field->index(), campo);
+    return nome;
 }
 
 } // namespace PesquisaSql

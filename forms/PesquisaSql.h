@@ -83,17 +83,9 @@ TCondicao Condicao(const QString &campo,
 /// regard to case when no field has that exact name; `nome` itself when none matches.
 QString NomeCampo(erp::db::Query &query, const QString &nome);
 
-/// True when a dataset's field name may differ from the server's column name: the dataset
-/// reports an all-lower-case column (an unquoted alias) upper-cased, so a name without lower-case
-/// letters may stand for either spelling.
-bool NomeAmbiguo(const QString &campo);
-
-/// The server's names of the columns `query`'s statement returns, in order, read without
-/// fetching rows (the statement runs with its current parameter values under LIMIT 0).
-QStringList ColunasServidor(erp::db::Query &query);
-
-/// The server's name of the field `campo` of an open `query`, reading the statement's columns
-/// only when the dataset's name is ambiguous.
-QString ColunaServidor(erp::db::Query &query, const QString &campo);
+/// The server's name of the column of `query`'s statement that `nome` names (exactly, else
+/// without regard to case, by the server's or the dataset's name), read without fetching rows;
+/// `nome` itself when none matches.
+QString ColunaServidor(erp::db::Query &query, const QString &nome);
 
 } // namespace PesquisaSql

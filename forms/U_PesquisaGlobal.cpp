@@ -132,7 +132,7 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(erp::ui::GridColumn *column)
     }
     const QString ordem = posOrder >= 0 ? texto.mid(posOrder + 8).trimmed() : QString();
 
-    const QString nome = PesquisaSql::ColunaServidor(*Query, column->fieldName());
+    const QString nome = Query->fieldByName(column->fieldName()).columnName();
     const QString coluna = PesquisaSql::Aspas(nome);
     QString novo = cabeca;
     if (posWhere >= 0)

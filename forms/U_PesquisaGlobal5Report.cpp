@@ -144,7 +144,6 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Executa()
     pnlAtivo->setVisible(m_ativo);
 
     m_sql = p.Sql;
-    m_colunasServidor.clear();
     Query->close();
     Query->setSql(
         PesquisaSql::Envolve(QStringLiteral("SELECT T.*  FROM ("), m_sql, QStringLiteral(") T ")));
