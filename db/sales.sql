@@ -1,0 +1,492 @@
+-- Sales, finance, materials, fiscal and staff tables behind the sales summary and its drill-downs,
+-- with the return view and the average-term function. Conventions: see common.sql.
+
+------------------------------------------------------------------------------------------------------
+-- Fiscal and materials reference data
+------------------------------------------------------------------------------------------------------
+
+create sequence if not exists nuvra_fis.sq_classificacao_fiscal start with 1000000000;
+create table if not exists nuvra_fis.classificacao_fiscal (
+    sequencial_classificacao_fiscal  numeric primary key
+        default nextval('nuvra_fis.sq_classificacao_fiscal'),
+    codigo_ncm    varchar(10) not null,
+    descricao     varchar(120) not null,
+    aliquota_ipi  numeric(7,4)  -- IPI rate in percent; null or 0: no IPI
+);
+
+create table if not exists nuvra_mat.unidade_medida (
+    codigo_unidade_medida  varchar(6) primary key,
+    descricao              varchar(60) not null
+);
+insert into nuvra_mat.unidade_medida (codigo_unidade_medida, descricao)
+values ('KG', 'Quilograma'), ('UN', 'Unidade'), ('CX', 'Caixa'), ('PC', 'Peça'), ('FD', 'Fardo')
+on conflict do nothing;
+
+------------------------------------------------------------------------------------------------------
+-- Entities, sales regions, agents and customers
+------------------------------------------------------------------------------------------------------
+
+-- Every person or company the ERP deals with; customers and agents point at their entity.
+create sequence if not exists nuvra_ven.sq_entidade start with 1000000000;
+create table if not exists nuvra_ven.entidade (
+    id_entidade      numeric primary key default nextval('nuvra_ven.sq_entidade'),
+    codigo_entidade  numeric not null unique,  -- the code users type
+    nome             varchar(100) not null,
+    fantasia         varchar(60),
+    cpf_cnpj         varchar(14),
+    tipo_pessoa      char(1),                  -- 'J' company, 'F' person
+    uf               char(2),
+    ativa            numeric(1) default 1
+);
+
+create sequence if not exists nuvra_fin.sq_grupo_regiao_venda start with 1000000000;
+create table if not exists nuvra_fin.grupo_regiao_venda (
+    id_grupo_regiao_venda  numeric primary key default nextval('nuvra_fin.sq_grupo_regiao_venda'),
+    descricao              varchar(60) not null
+);
+
+create sequence if not exists nuvra_fin.sq_regiao_venda start with 1000000000;
+create table if not exists nuvra_fin.regiao_venda (
+    sequencial_regiao_venda  numeric primary key default nextval('nuvra_fin.sq_regiao_venda'),
+    nome                     varchar(60) not null,
+    id_grupo_regiao_venda    numeric references nuvra_fin.grupo_regiao_venda,
+    ativa                    numeric(1) default 1
+);
+create index if not exists ix_regiao_venda_grupo on nuvra_fin.regiao_venda (id_grupo_regiao_venda);
+
+-- Regions a user may see (when the staff row does not see them all).
+create sequence if not exists nuvra_fin.sq_regiao_usuario start with 1000000000;
+create table if not exists nuvra_fin.regiao_usuario (
+    id_regiao_usuario        numeric primary key default nextval('nuvra_fin.sq_regiao_usuario'),
+    sequencial_regiao_venda  numeric not null references nuvra_fin.regiao_venda,
+    usuario                  varchar(30) not null,
+    unique (usuario, sequencial_regiao_venda)
+);
+create index if not exists ix_regiao_usuario_regiao on nuvra_fin.regiao_usuario (sequencial_regiao_venda);
+
+-- COMPOSICAO is the only column the module tests: 'O' ("over") pays the agent what is sold above the
+-- table price, so his sales are valued at table price and contractual discounts are not his to
+-- deduct; 'V' (commission on the sale value) and 'T' (on the table value) are the ordinary kinds.
+create sequence if not exists nuvra_fin.sq_tipo_comissao start with 1000000000;
+create table if not exists nuvra_fin.tipo_comissao (
+    id_tipo_comissao  numeric primary key default nextval('nuvra_fin.sq_tipo_comissao'),
+    descricao         varchar(60) not null,
+    composicao        char(1)
+);
+
+create sequence if not exists nuvra_fin.sq_representante start with 1000000000;
+create table if not exists nuvra_fin.representante (
+    codigo_representante  numeric primary key default nextval('nuvra_fin.sq_representante'),
+    id_entidade           numeric not null references nuvra_ven.entidade,
+    razao_social          varchar(100) not null,
+    nome_fantasia         varchar(60),
+    id_tipo_comissao      numeric references nuvra_fin.tipo_comissao,
+    faturar               numeric(1),  -- 1: only orders with an issued invoice count as his sales
+    tipo_agente           varchar(1),  -- 'R' external agent, 'V' in-house salesman
+    venda_padrao          varchar(20), -- default order form of the agent
+    ativo                 numeric(1) default 1
+);
+create index if not exists ix_representante_entidade on nuvra_fin.representante (id_entidade);
+
+create sequence if not exists nuvra_fin.sq_regiao_representante start with 1000000000;
+create table if not exists nuvra_fin.regiao_representante (
+    id_regiao_representante  numeric primary key default nextval('nuvra_fin.sq_regiao_representante'),
+    sequencial_regiao_venda  numeric not null references nuvra_fin.regiao_venda,
+    codigo_representante     numeric not null references nuvra_fin.representante,
+    unique (codigo_representante, sequencial_regiao_venda)
+);
+create index if not exists ix_regiao_representante_regiao
+    on nuvra_fin.regiao_representante (sequencial_regiao_venda);
+
+-- A customer's network: branches carry the head office's CNPJ in CGC_MATRIZ; a head office or a
+-- stand-alone customer leaves it null.
+create sequence if not exists nuvra_fin.sq_cliente start with 1000000000;
+create table if not exists nuvra_fin.cliente (
+    codigo_cliente           numeric primary key default nextval('nuvra_fin.sq_cliente'),
+    id_entidade              numeric not null references nuvra_ven.entidade,
+    razao_social             varchar(100) not null,
+    nome_fantazia            varchar(60),
+    cgc                      varchar(14),  -- CNPJ (or CPF for a person), digits only
+    cgc_matriz               varchar(14),
+    tipo_pessoa              char(1),
+    cidade                   varchar(60),
+    uf                       char(2),
+    sequencial_regiao_venda  numeric references nuvra_fin.regiao_venda
+);
+create index if not exists ix_cliente_entidade on nuvra_fin.cliente (id_entidade);
+create index if not exists ix_cliente_cgc on nuvra_fin.cliente (cgc);
+create index if not exists ix_cliente_cgc_matriz on nuvra_fin.cliente (cgc_matriz);
+
+-- Agent-customer links; a link is live while DATA_EXCLUSAO and USUARIO_EXCLUSAO are null.
+create sequence if not exists nuvra_fin.sq_cliente_representante start with 1000000000;
+create table if not exists nuvra_fin.cliente_representante (
+    id_cliente_representante  numeric primary key
+        default nextval('nuvra_fin.sq_cliente_representante'),
+    codigo_cliente            numeric not null references nuvra_fin.cliente,
+    codigo_representante      numeric not null references nuvra_fin.representante,
+    data_inclusao             timestamp(0),
+    data_exclusao             timestamp(0),
+    usuario_exclusao          varchar(30)
+);
+create index if not exists ix_cliente_representante_cliente
+    on nuvra_fin.cliente_representante (codigo_cliente);
+create index if not exists ix_cliente_representante_repr
+    on nuvra_fin.cliente_representante (codigo_representante);
+
+------------------------------------------------------------------------------------------------------
+-- Staff
+------------------------------------------------------------------------------------------------------
+
+-- The staff row of a database user holds his permissions; a user without one sees no sales data.
+create sequence if not exists nuvra_rh.sq_funcionario start with 1000000000;
+create table if not exists nuvra_rh.funcionario (
+    id_funcionario               numeric primary key default nextval('nuvra_rh.sq_funcionario'),
+    nome                         varchar(100) not null,
+    username                     varchar(30) unique,  -- the database user, upper case
+    id_entidade                  numeric references nuvra_ven.entidade,
+    visualizar_regioes           numeric(1) default 0,  -- 1: sees every sales region
+    visualizar_pedidos           numeric(1) default 0,  -- 1: sees the orders of every region and team
+    visualiza_pedidos_usuario    numeric(1) default 0,  -- 1: sees only the orders he typed
+    cancelar_pedido              numeric(1) default 0,
+    libera_pedido_sem_sintegra   numeric(1) default 0,
+    permite_cliente_dev_romaneio numeric(1) default 0,
+    permite_reabrir_pedido       numeric(1) default 0
+);
+
+------------------------------------------------------------------------------------------------------
+-- Sales teams
+------------------------------------------------------------------------------------------------------
+
+create sequence if not exists nuvra_ven.sq_equipe_venda start with 1000000000;
+create table if not exists nuvra_ven.equipe_venda (
+    id_equipe_venda        numeric primary key default nextval('nuvra_ven.sq_equipe_venda'),
+    codigo_equipe_venda    numeric not null unique,  -- the code users type
+    descricao              varchar(60) not null,
+    id_grupo_regiao_venda  numeric references nuvra_fin.grupo_regiao_venda,
+    ativa                  numeric(1) default 1
+);
+
+-- Agents that sell for the team.
+create sequence if not exists nuvra_ven.sq_equipe_venda_membro start with 1000000000;
+create table if not exists nuvra_ven.equipe_venda_membro (
+    id_equipe_venda_membro  numeric primary key default nextval('nuvra_ven.sq_equipe_venda_membro'),
+    id_equipe_venda         numeric not null references nuvra_ven.equipe_venda,
+    codigo_representante    numeric not null references nuvra_fin.representante,
+    unique (id_equipe_venda, codigo_representante)
+);
+create index if not exists ix_equipe_venda_membro_repr
+    on nuvra_ven.equipe_venda_membro (codigo_representante);
+
+-- Database users that work with (and see the orders of) the team.
+create sequence if not exists nuvra_ven.sq_equipe_venda_usuario start with 1000000000;
+create table if not exists nuvra_ven.equipe_venda_usuario (
+    id_equipe_venda_usuario  numeric primary key default nextval('nuvra_ven.sq_equipe_venda_usuario'),
+    id_equipe_venda          numeric not null references nuvra_ven.equipe_venda,
+    username                 varchar(30) not null,
+    unique (id_equipe_venda, username)
+);
+create index if not exists ix_equipe_venda_usuario_user on nuvra_ven.equipe_venda_usuario (username);
+
+------------------------------------------------------------------------------------------------------
+-- Products
+------------------------------------------------------------------------------------------------------
+
+create sequence if not exists nuvra_ven.sq_linha start with 1000000000;
+create table if not exists nuvra_ven.linha (
+    sequencial_linha  numeric primary key default nextval('nuvra_ven.sq_linha'),
+    codigo_linha      numeric not null unique,  -- shown as "000"
+    descricao         varchar(60) not null,
+    sigla             varchar(10)
+);
+
+create sequence if not exists nuvra_ven.sq_produto start with 1000000000;
+create table if not exists nuvra_ven.produto (
+    sequencial_produto               numeric primary key default nextval('nuvra_ven.sq_produto'),
+    codigo_produto                   numeric not null unique,  -- the code users type
+    descricao                        varchar(120) not null,
+    codigo_unidade_medida            varchar(6) not null references nuvra_mat.unidade_medida,
+    sequencial_linha                 numeric not null references nuvra_ven.linha,
+    sequencial_classificacao_fiscal  numeric references nuvra_fis.classificacao_fiscal,
+    peso_liquido                     numeric(15,4),  -- kg per unit sold (per box for KG products)
+    ativo                            numeric(1) default 1
+);
+create index if not exists ix_produto_linha on nuvra_ven.produto (sequencial_linha);
+
+------------------------------------------------------------------------------------------------------
+-- Company parameters, order categories, payment conditions
+------------------------------------------------------------------------------------------------------
+
+-- One row per company.
+create table if not exists nuvra_ven.parametros (
+    codigo_empresa                numeric primary key references nuvra_fis.empresa,
+    corte_automatico_pedido       numeric(1) default 0,
+    item_pedido_abaixo_tabela     numeric(1) default 0,
+    ped_exibir_obs_corpo          numeric(1) default 0,
+    ped_exibir_obs_faturamento    numeric(1) default 0,
+    altera_comissao_item_pedido   numeric(1) default 0,
+    utiliza_limite_credito_rpl    numeric(1) default 0,
+    layout_exportacao_dados       varchar(30),
+    utiliza_frete_pedido          numeric(1) default 0,
+    busca_especie_cobranca_venda  numeric(1) default 0,
+    tabela_preco_descentralizada  numeric(1) default 0,
+    id_especie_cobranca_padrao    numeric,
+    utiliza_estoque_reservado     numeric(1) default 0
+);
+
+-- OPERACAO: 'V' sale, 'R' transfer or consignment shipment ("remessa"), 'B' bonus, 'T' exchange,
+-- 'A' free sample.
+create sequence if not exists nuvra_ven.sq_categoria_pedido start with 1000000000;
+create table if not exists nuvra_ven.categoria_pedido (
+    sequencial_categoria_pedido  numeric primary key default nextval('nuvra_ven.sq_categoria_pedido'),
+    descricao                    varchar(60) not null,
+    operacao                     varchar(2) not null,
+    ativa                        numeric(1) default 1,
+    consulta_sit_cliente_sefaz   numeric(1),  -- null reads as 1
+    gerar_nota_remessa           numeric(1) default 0
+);
+
+create sequence if not exists nuvra_ven.sq_condicao_pagamento start with 1000000000;
+create table if not exists nuvra_ven.condicao_pagamento (
+    sequencial_condicao_pagamento  numeric primary key
+        default nextval('nuvra_ven.sq_condicao_pagamento'),
+    codigo_condicao_pagamento      varchar(20) not null,
+    descricao                      varchar(60) not null,
+    ativa                          numeric(1) default 1
+);
+
+-- Installments of a payment condition, in days after the invoice; equal shares.
+create table if not exists nuvra_ven.condicao_pagamento_parcela (
+    sequencial_condicao_pagamento  numeric not null references nuvra_ven.condicao_pagamento,
+    numero_parcela                 numeric not null,
+    dias                           numeric not null,
+    primary key (sequencial_condicao_pagamento, numero_parcela)
+);
+
+------------------------------------------------------------------------------------------------------
+-- Orders and their items
+------------------------------------------------------------------------------------------------------
+
+-- SITUACAO: 'E' typed, 'A' approved, 'F' invoiced, 'C' cancelled, 'R' rejected. FECHADO 0 while
+-- typed, 1 once closed. DATA_FATURAMENTO is the invoicing moment (with its time of day); it is what
+-- the sales summary filters on.
+create sequence if not exists nuvra_ven.sq_pedido start with 1000000000;
+create table if not exists nuvra_ven.pedido (
+    sequencial_pedido              numeric primary key default nextval('nuvra_ven.sq_pedido'),
+    numero_pedido                  numeric not null,
+    codigo_empresa                 numeric not null references nuvra_fis.empresa,
+    codigo_cliente                 numeric not null references nuvra_fin.cliente,
+    codigo_representante           numeric references nuvra_fin.representante,
+    sequencial_regiao_venda        numeric references nuvra_fin.regiao_venda,
+    id_equipe_venda                numeric references nuvra_ven.equipe_venda,
+    sequencial_categoria_pedido    numeric references nuvra_ven.categoria_pedido,
+    sequencial_condicao_pagamento  numeric references nuvra_ven.condicao_pagamento,
+    data_emissao                   timestamp(0) not null,
+    data_criacao                   timestamp(0),
+    data_entrega                   timestamp(0),
+    data_faturamento               timestamp(0),
+    situacao                       char(1) not null default 'E',
+    fechado                        numeric(1) default 0,
+    valor_frete                    numeric(15,2),
+    pedido_cliente                 varchar(30),  -- the customer's purchase order number
+    sequencial_pedido_origem       numeric references nuvra_ven.pedido,
+    observacao                     varchar(4000)
+);
+create index if not exists ix_pedido_faturamento
+    on nuvra_ven.pedido (date_trunc('day', data_faturamento), codigo_empresa);
+create index if not exists ix_pedido_data_faturamento on nuvra_ven.pedido (data_faturamento);
+create index if not exists ix_pedido_emissao on nuvra_ven.pedido (data_emissao, codigo_empresa);
+create index if not exists ix_pedido_cliente on nuvra_ven.pedido (codigo_cliente);
+create index if not exists ix_pedido_representante on nuvra_ven.pedido (codigo_representante);
+create index if not exists ix_pedido_origem on nuvra_ven.pedido (sequencial_pedido_origem)
+    where sequencial_pedido_origem is not null;
+
+-- QUANTIDADE is in the product's unit (boxes for KG products), QUANTIDADE_PESO the weight in kg
+-- (weighed once shipped), QUANTIDADE_EXPEDIDO the quantity shipped. Prices per unit of the product
+-- (per kg for KG products). DESCONTO_CONTRATUAL: the customer's contractual discount, in percent.
+-- SEQUENCIAL_PRODUTO_FATURAMENTO: the product the item is invoiced as, when not its own.
+create sequence if not exists nuvra_ven.sq_item_pedido start with 1000000000;
+create table if not exists nuvra_ven.item_pedido (
+    sequencial_item_pedido          numeric primary key default nextval('nuvra_ven.sq_item_pedido'),
+    sequencial_pedido               numeric not null references nuvra_ven.pedido,
+    sequencial_produto              numeric not null references nuvra_ven.produto,
+    sequencial_produto_faturamento  numeric references nuvra_ven.produto,
+    quantidade                      numeric(15,3) not null,
+    quantidade_expedido             numeric(15,3),
+    quantidade_peso                 numeric(15,3),
+    valor_unitario                  numeric(15,4),
+    valor_unitario_tabela           numeric(15,4),
+    desconto_contratual             numeric(7,4)
+);
+create index if not exists ix_item_pedido_pedido on nuvra_ven.item_pedido (sequencial_pedido);
+create index if not exists ix_item_pedido_produto on nuvra_ven.item_pedido (sequencial_produto);
+create index if not exists ix_item_pedido_produto_fat on nuvra_ven.item_pedido (sequencial_produto_faturamento)
+    where sequencial_produto_faturamento is not null;
+
+-- Export orders stuffed into a container.
+create sequence if not exists nuvra_ven.sq_container start with 1000000000;
+create table if not exists nuvra_ven.container (
+    id_container       numeric primary key default nextval('nuvra_ven.sq_container'),
+    sequencial_pedido  numeric not null references nuvra_ven.pedido,
+    numero_container   varchar(20)
+);
+create index if not exists ix_container_pedido on nuvra_ven.container (sequencial_pedido);
+
+------------------------------------------------------------------------------------------------------
+-- Invoices and returns
+------------------------------------------------------------------------------------------------------
+
+-- Output invoices; SITUACAO 'I' issued, 'C' cancelled.
+create sequence if not exists nuvra_mat.sq_nota_saida start with 1000000000;
+create table if not exists nuvra_mat.nota_saida (
+    sequencial_nota_saida  numeric primary key default nextval('nuvra_mat.sq_nota_saida'),
+    codigo_empresa         numeric not null references nuvra_fis.empresa,
+    sequencial_pedido      numeric references nuvra_ven.pedido,
+    codigo_cliente         numeric references nuvra_fin.cliente,
+    numero_nota            numeric not null,
+    serie                  varchar(3),
+    data_emissao           timestamp(0) not null,
+    situacao               char(1) not null default 'I'
+);
+create index if not exists ix_nota_saida_pedido on nuvra_mat.nota_saida (sequencial_pedido);
+
+create sequence if not exists nuvra_mat.sq_nota_saida_desconto start with 1000000000;
+create table if not exists nuvra_mat.nota_saida_desconto (
+    id_nota_saida_desconto  numeric primary key default nextval('nuvra_mat.sq_nota_saida_desconto'),
+    sequencial_nota_saida   numeric not null references nuvra_mat.nota_saida,
+    descricao               varchar(60),
+    valor                   numeric(15,2) not null
+);
+create index if not exists ix_nota_saida_desconto_nota on nuvra_mat.nota_saida_desconto (sequencial_nota_saida);
+
+-- Product lines of an output invoice, with the IPI and the freight charged on each.
+create sequence if not exists nuvra_ven.sq_item_saida_produto start with 1000000000;
+create table if not exists nuvra_ven.item_saida_produto (
+    sequencial_item_saida   numeric primary key default nextval('nuvra_ven.sq_item_saida_produto'),
+    sequencial_nota_saida   numeric not null references nuvra_mat.nota_saida,
+    sequencial_produto      numeric not null references nuvra_ven.produto,
+    sequencial_item_pedido  numeric references nuvra_ven.item_pedido,
+    quantidade              numeric(15,3),
+    peso                    numeric(15,3),
+    valor_unitario          numeric(15,4),
+    valor_total             numeric(15,2),
+    valor_ipi               numeric(15,2),
+    valor_frete             numeric(15,2)
+);
+create index if not exists ix_item_saida_produto_nota
+    on nuvra_ven.item_saida_produto (sequencial_nota_saida, sequencial_produto);
+create index if not exists ix_item_saida_produto_item on nuvra_ven.item_saida_produto (sequencial_item_pedido);
+
+-- Input invoices. A customer's return refers to the output invoice it returns.
+create sequence if not exists nuvra_mat.sq_nota_entrada start with 1000000000;
+create table if not exists nuvra_mat.nota_entrada (
+    sequencial_nota_entrada  numeric primary key default nextval('nuvra_mat.sq_nota_entrada'),
+    codigo_empresa           numeric not null references nuvra_fis.empresa,
+    sequencial_nota_saida    numeric references nuvra_mat.nota_saida,
+    numero_nota              numeric not null,
+    serie                    varchar(3),
+    data_emissao             timestamp(0),
+    data_livro               timestamp(0) not null,  -- day the invoice entered the books
+    situacao                 char(1) not null default 'N'  -- 'N' normal, 'C' cancelled
+);
+create index if not exists ix_nota_entrada_livro on nuvra_mat.nota_entrada (data_livro);
+create index if not exists ix_nota_entrada_saida on nuvra_mat.nota_entrada (sequencial_nota_saida);
+
+-- CODIGO_MATERIAL is the product's SEQUENCIAL_PRODUTO. NATUREZA_OPERACAO is the CFOP without its
+-- dot; 1201/2201 (and 1202/2202) are returns of sales.
+create sequence if not exists nuvra_mat.sq_item_entrada start with 1000000000;
+create table if not exists nuvra_mat.item_entrada (
+    sequencial_item_entrada  numeric primary key default nextval('nuvra_mat.sq_item_entrada'),
+    sequencial_nota_entrada  numeric not null references nuvra_mat.nota_entrada,
+    codigo_material          numeric not null references nuvra_ven.produto,
+    natureza_operacao        varchar(5) not null,
+    quantidade               numeric(15,3),
+    peso                     numeric(15,3),
+    valor_unitario_item      numeric(15,4),
+    valor_total              numeric(15,2)
+);
+create index if not exists ix_item_entrada_nota on nuvra_mat.item_entrada (sequencial_nota_entrada, codigo_material);
+
+------------------------------------------------------------------------------------------------------
+-- Returns of sales: one row per returned product line of a return invoice that is not cancelled,
+-- with the order, customer, agent, region, team, category, product and line of the sale it returns.
+-- The company is the one that received the return; ID_GRUPO_REGIAO_VENDA is the region's group,
+-- else the team's.
+------------------------------------------------------------------------------------------------------
+
+create or replace view nuvra_ven.v_devolucao_venda as
+select ne.sequencial_nota_entrada,
+       ie.sequencial_item_entrada,
+       ie.codigo_material,
+       ne.numero_nota                  as numero_nota_entrada,
+       ne.data_livro,
+       ne.codigo_empresa,
+       ns.sequencial_nota_saida,
+       p.sequencial_pedido,
+       p.numero_pedido,
+       p.data_emissao,
+       p.codigo_cliente,
+       c.razao_social                  as razao_social_cliente,
+       c.cgc                           as cgc_cliente,
+       p.codigo_representante,
+       r.razao_social                  as razao_social_representante,
+       p.sequencial_regiao_venda,
+       coalesce(rv.id_grupo_regiao_venda, ev.id_grupo_regiao_venda) as id_grupo_regiao_venda,
+       p.id_equipe_venda,
+       ev.codigo_equipe_venda,
+       p.sequencial_categoria_pedido,
+       cp.operacao,
+       pr.sequencial_produto,
+       pr.codigo_produto,
+       pr.descricao                    as descricao_produto,
+       pr.codigo_unidade_medida,
+       l.sequencial_linha,
+       l.codigo_linha,
+       l.descricao                     as descricao_linha,
+       ie.quantidade,
+       ie.peso                         as devolucao_peso,
+       ie.valor_total                  as devolucao_venda,
+       ie.valor_unitario_item
+  from nuvra_mat.item_entrada ie
+  join nuvra_mat.nota_entrada ne on ne.sequencial_nota_entrada = ie.sequencial_nota_entrada
+  join nuvra_mat.nota_saida ns on ns.sequencial_nota_saida = ne.sequencial_nota_saida
+  join nuvra_ven.pedido p on p.sequencial_pedido = ns.sequencial_pedido
+  join nuvra_fin.cliente c on c.codigo_cliente = p.codigo_cliente
+  join nuvra_ven.produto pr on pr.sequencial_produto = ie.codigo_material
+  join nuvra_ven.linha l on l.sequencial_linha = pr.sequencial_linha
+  left join nuvra_fin.representante r on r.codigo_representante = p.codigo_representante
+  left join nuvra_fin.regiao_venda rv on rv.sequencial_regiao_venda = p.sequencial_regiao_venda
+  left join nuvra_ven.equipe_venda ev on ev.id_equipe_venda = p.id_equipe_venda
+  left join nuvra_ven.categoria_pedido cp on cp.sequencial_categoria_pedido = p.sequencial_categoria_pedido
+ where ne.situacao <> 'C'
+   and ie.natureza_operacao in ('1201', '2201', '1202', '2202');
+
+------------------------------------------------------------------------------------------------------
+-- Average payment term of an order, in days: the mean of its payment condition's installment days;
+-- 0 for an order without a condition or a condition without installments (cash).
+------------------------------------------------------------------------------------------------------
+
+create or replace function nuvra_ven.prazo_medio_pedido(p_sequencial_pedido numeric) returns numeric
+    language sql stable parallel safe
+as $$
+    select coalesce((select avg(cpp.dias)
+                       from nuvra_ven.pedido p
+                       join nuvra_ven.condicao_pagamento_parcela cpp
+                         on cpp.sequencial_condicao_pagamento = p.sequencial_condicao_pagamento
+                      where p.sequencial_pedido = p_sequencial_pedido), 0)
+$$;
+
+------------------------------------------------------------------------------------------------------
+-- Sales summary: set forms and indexes for its statement (kept apart from the tables above).
+------------------------------------------------------------------------------------------------------
+
+-- The average payment term of every order at once, the same value nuvra_ven.prazo_medio_pedido
+-- gives for one order: statements that need it for thousands of orders join this view instead of
+-- calling the function once per row.
+create or replace view nuvra_ven.v_prazo_medio_pedido as
+select p.sequencial_pedido,
+       coalesce(c.prazo_medio, 0) as prazo_medio
+  from nuvra_ven.pedido p
+  left join (select cpp.sequencial_condicao_pagamento, avg(cpp.dias) as prazo_medio
+               from nuvra_ven.condicao_pagamento_parcela cpp
+              group by cpp.sequencial_condicao_pagamento) c
+    on c.sequencial_condicao_pagamento = p.sequencial_condicao_pagamento;
