@@ -648,6 +648,16 @@ TEST_F(PesquisaTest, ReportSituationsSingleRowAndDoubleClick)
         EXPECT_EQ(codigos(*f->Query), (std::set<qint64>{2, 3}));
         f->chkAtivo->click();
         EXPECT_EQ(codigos(*f->Query), (std::set<qint64>{1, 2, 3, 4}));
+        // Inactive rows in red, the selected row white on dark blue.
+        erp::ui::CellStyle ativa, inativa, selecionada;
+        selecionada.selected = true;
+        f->DBGrid1CustomDrawCell(0, nullptr, ativa);
+        f->DBGrid1CustomDrawCell(1, nullptr, inativa);
+        f->DBGrid1CustomDrawCell(1, nullptr, selecionada);
+        EXPECT_EQ(ativa.text, QColor(Qt::black));
+        EXPECT_EQ(inativa.text, QColor(Qt::red));
+        EXPECT_EQ(selecionada.text, QColor(Qt::white));
+        EXPECT_EQ(selecionada.background, QColor(10, 36, 106));
         f->chkAtivo->setChecked(false);
         f->chkInativo->setChecked(false);
         dialogos->clearRecords();
