@@ -3,8 +3,8 @@
 --
 -- Type conventions of all files: an Oracle NUMBER is `numeric` (keys and codes too, so any value the
 -- module binds, as text or as a number, converts without loss), an Oracle DATE is `timestamp(0)`, a
--- flag is numeric(1) read as 0 when null. Sequences named sq_<table> start at 1,000,000,000: keys
--- below that belong to the demo data of nuvra_demo.generate, which deletes only those.
+-- flag is numeric(1) read as 0 when null. Sequences named sq_<table> start at 1,000,000,000; keys
+-- below 500,000,000 belong to the demo data of nuvra_demo.generate, which deletes only those.
 
 create schema if not exists nuvra;
 create schema if not exists nuvra_ven;

@@ -2,9 +2,8 @@
 --
 -- Every random choice is a hash of (seed, stream, row number), never random(), so the same call gives
 -- the same rows whatever plan the server picks. Orders fall in the twelve months up to the fixed
--- reference day 2026-11-30. Demo rows have keys below 1,000,000,000 (the sequences start there), and
--- generate deletes only those before it fills the tables again; when nothing else is stored it
--- truncates instead.
+-- reference day 2026-11-30. Demo rows have keys below nuvra_demo.limite_chave(), and generate deletes
+-- only those before it fills the tables again; when nothing else is stored it truncates instead.
 
 create schema if not exists nuvra_demo;
 
@@ -47,7 +46,13 @@ begin
 end
 $$;
 
--- Tables the demo fills, children first, with the key that tells demo rows (below 1e9) apart.
+-- Keys below this are demo rows. Everything else uses keys above it: the sequences start at 1e9,
+-- the tests' own keys at 9e8; the demo's largest key stays far below.
+create or replace function nuvra_demo.limite_chave() returns numeric
+    language sql immutable parallel safe
+as $$ select 500000000::numeric $$;
+
+-- Tables the demo fills, children first, with the key that tells demo rows apart.
 create or replace function nuvra_demo.tabelas() returns table (tabela text, chave text)
     language sql immutable
 as $$
@@ -99,7 +104,8 @@ begin
             execute format('lock table %s in access exclusive mode nowait', t.tabela);
         end loop;
         for t in select * from nuvra_demo.tabelas() loop
-            execute format('select exists (select 1 from %s where %I >= 1000000000)', t.tabela, t.chave)
+            execute format('select exists (select 1 from %s where %I >= nuvra_demo.limite_chave())',
+                           t.tabela, t.chave)
                 into v_outros;
             exit when v_outros;
         end loop;
@@ -112,7 +118,7 @@ begin
             null;  -- someone is using the tables: delete the demo rows only
     end;
     for t in select * from nuvra_demo.tabelas() loop
-        execute format('delete from %s where %I < 1000000000', t.tabela, t.chave);
+        execute format('delete from %s where %I < nuvra_demo.limite_chave()', t.tabela, t.chave);
     end loop;
     -- The caller may have switched the per-row foreign key checks off: a row kept here that still
     -- points at a demo key would now point at nothing.
@@ -122,7 +128,8 @@ begin
               where k.contype = 'f'
                 and k.confrelid in (select d.tabela::regclass from nuvra_demo.tabelas() d)
     loop
-        execute format('select exists (select 1 from %s where %I < 1000000000)', f.tabela, f.coluna)
+        execute format('select exists (select 1 from %s where %I < nuvra_demo.limite_chave())',
+                       f.tabela, f.coluna)
             into v_outros;
         if v_outros then
             raise exception 'Dados de demonstração em uso: % (%) referencia uma chave de demonstração',
@@ -772,7 +779,7 @@ begin
                   select greatest(1, least(s.quantidade,
                                            floor(s.quantidade * (0.1 + 0.4 * rndn(seed, 82, s.sequencial_item_saida::bigint)))))
                              as qtde) q
-             where n.sequencial_nota_entrada < 1000000000
+             where n.sequencial_nota_entrada < limite_chave()
                and s.sequencial_item_saida % 16 <= 2
                and s.quantidade > 0
              order by s.sequencial_nota_saida, s.sequencial_produto, s.sequencial_item_saida) r;
@@ -796,11 +803,11 @@ begin
         nuvra_ven.condicao_pagamento, nuvra_ven.condicao_pagamento_parcela, nuvra_fis.classificacao_fiscal;
 
     select format('%s pedidos, %s itens, %s clientes, %s agentes, %s produtos, %s notas, %s devoluções',
-                  (select count(*) from nuvra_ven.pedido where sequencial_pedido < 1000000000),
-                  (select count(*) from nuvra_ven.item_pedido where sequencial_item_pedido < 1000000000),
+                  (select count(*) from nuvra_ven.pedido where sequencial_pedido < limite_chave()),
+                  (select count(*) from nuvra_ven.item_pedido where sequencial_item_pedido < limite_chave()),
                   v_clientes, v_agentes, v_produtos,
-                  (select count(*) from nuvra_mat.nota_saida where sequencial_nota_saida < 1000000000),
-                  (select count(*) from nuvra_mat.item_entrada where sequencial_item_entrada < 1000000000))
+                  (select count(*) from nuvra_mat.nota_saida where sequencial_nota_saida < limite_chave()),
+                  (select count(*) from nuvra_mat.item_entrada where sequencial_item_entrada < limite_chave()))
       into v_resumo;
     return v_resumo;
 end
