@@ -1,0 +1,195 @@
+#include "FrameTest.h"
+
+#include "forms/U_Erro.h"
+#include "forms/U_ProcessarContabilizacaoInconsistencia.h"
+
+#include "core/Error.h"
+#include "db/Query.h"
+#include "report/Document.h"
+#include "ui/Clock.h"
+#include "ui/Grid.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+
+using erp::Value;
+
+namespace {
+
+/// The error window over the test's database, with the modal runs of both windows recorded.
+class ErroDb : public erp::test::FrameDbTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameDbTest::SetUp();
+        F_Erro = erp::ui::create<TF_Erro>(nullptr);
+        m_dialogs.onModal(QStringLiteral("F_Erro"), [this](QWidget *) {
+            mostrado = F_Erro->Memo1->toPlainText();
+            return erp::ui::Result::Ok;
+        });
+    }
+    void TearDown() override
+    {
+        delete F_Erro;
+        F_Erro = nullptr;
+        FrameDbTest::TearDown();
+    }
+
+    void traduz(const QString &mensagem)
+    {
+        F_Erro->Translate(nullptr, std::make_exception_ptr(erp::Error(mensagem)));
+    }
+    void registraInconsistencia(const QString &chave, const QString &descricao)
+    {
+        sql(QStringLiteral("select nuvra_fis.pkg_inconsistencia_contabil__registra_inconsistencia("
+                           "1, '2024-05-02 00:00:00', $1, 'NFE', '4711', $2)"),
+            {Value(chave), Value(descricao)});
+    }
+    QString estadoContabil()
+    {
+        return sql(QStringLiteral(
+                       "select current_setting('nuvra.inconsistencias_contabeis', true)"))
+            .toString();
+    }
+    Value linhasInconsistencia()
+    {
+        return sql(QStringLiteral("select count(*) from nuvra_fis.inconsistencia_contabilizacao"));
+    }
+
+    QString mostrado;
+};
+
+} // namespace
+
+TEST_F(ErroDb, ShowsTheDatabaseMessageAndKeepsTheRawText)
+{
+    const QString bruto = QStringLiteral(
+        "ERROR:  duplicate key value violates unique constraint \"pk_x\"\nDETAIL:  Key (a)=(1)");
+    traduz(bruto);
+    EXPECT_EQ(m_dialogs.modalRuns(), QStringList{QStringLiteral("F_Erro")});
+    EXPECT_EQ(mostrado, QStringLiteral("Registro já cadastrado."));
+    EXPECT_EQ(F_Erro->sMensagemTecnica, bruto);
+    EXPECT_EQ(F_Erro->caption(), QStringLiteral("Mensagem"));
+
+    F_Erro->Copiarinformaestcnicas1Click();
+    const QString esperado = QStringLiteral("****** Mensagem Exibida ******\n"
+                                            "Registro já cadastrado.\n"
+                                            "\n"
+                                            "****** Mensagem Técnica ******\n")
+                             + bruto;
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), esperado);
+}
+
+TEST_F(ErroDb, OnlyTheExactPostingMarkTakesTheAccountingRoad)
+{
+    registraInconsistencia(QStringLiteral("K1"), QStringLiteral("Conta inexistente"));
+    traduz(QStringLiteral("ORA-20001: ctb_online falhou"));
+    EXPECT_EQ(m_dialogs.modalRuns(), QStringList{QStringLiteral("F_Erro")});
+    EXPECT_EQ(mostrado, QStringLiteral("ORA-20001: ctb_online falhou"));
+    EXPECT_EQ(linhasInconsistencia(), Value(0));
+}
+
+TEST_F(ErroDb, WhenTheDatabaseCannotAnswerTheRawTextIsShown)
+{
+    erp::db::Database &db = DataBase();
+    db.rollback();
+    db.releaseHandle();
+    db.setParams({QStringLiteral("SERVER NAME=banco_que_nao_existe"),
+                  QStringLiteral("HOST=/caminho/que/nao/existe")});
+    traduz(QStringLiteral("falha qualquer"));
+    EXPECT_EQ(m_dialogs.modalRuns(), QStringList{QStringLiteral("F_Erro")});
+    EXPECT_EQ(mostrado, QStringLiteral("falha qualquer"));
+}
+
+TEST_F(ErroDb, PostingErrorListsTheInconsistenciesAndResetsThem)
+{
+    const QString longa = QString(300, QLatin1Char('w'));
+    registraInconsistencia(QStringLiteral("K1"), QStringLiteral("Conta inexistente"));
+    registraInconsistencia(QStringLiteral("K2"), longa);
+
+    struct Visto
+    {
+        QString caption, empresa, periodo, rodape;
+        int linhas = 0;
+        int descricao = 0;
+        QStringList titulos;
+        QStringList impresso;
+    } visto;
+    m_dialogs.onModal(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"),
+                      [&visto](QWidget *w) {
+                          auto *f = qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w);
+                          visto.caption = f->caption();
+                          visto.empresa = f->sEmpresaContabil;
+                          visto.periodo = f->sPeriodoContabil;
+                          visto.linhas = f->Q_Inconsistencia->recordCount();
+                          visto.rodape = f->cxGrid1->footerText(0);
+                          for (erp::ui::GridColumn *c : f->cxGrid1->columns())
+                              visto.titulos << c->caption();
+                          visto.impresso = f->Documento().texts(0);
+                          f->Q_Inconsistencia->last();
+                          visto.descricao = f->Q_Inconsistencia
+                                                ->fieldByName(QStringLiteral("DESCRICAO"))
+                                                .asString()
+                                                .size();
+                          return erp::ui::Result::Ok;
+                      });
+    const QDateTime hoje(QDate(2024, 5, 2), QTime(10, 0));
+    erp::ui::ScopedClocks relogios({}, erp::ui::fixedClock(hoje));
+    traduz(QStringLiteral("Erro na contabilização (CTB_ONLINE)"));
+
+    EXPECT_EQ(m_dialogs.modalRuns(),
+              QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
+    EXPECT_EQ(visto.caption, QStringLiteral("Inconsistências Contábeis"));
+    EXPECT_EQ(visto.linhas, 2);
+    EXPECT_EQ(visto.rodape, QStringLiteral("Total:2"));
+    EXPECT_EQ(visto.titulos,
+              (QStringList{QStringLiteral("Empresa"),
+                           QStringLiteral("Data"),
+                           QStringLiteral("Chave"),
+                           QStringLiteral("Espécie"),
+                           QStringLiteral("Documento"),
+                           QStringLiteral("Descrição")}));
+    EXPECT_EQ(visto.descricao, 250);
+    EXPECT_EQ(visto.periodo, QStringLiteral("02/05/2024 a 02/05/2024"));
+    // The print-out: header with company and period, one line per inconsistency with the whole
+    // description, and the footer.
+    for (const QString &texto : {QStringLiteral("Relação Inconsistências Contabilização"),
+                                 QStringLiteral("Empresa:"),
+                                 visto.empresa,
+                                 QStringLiteral("Período:"),
+                                 visto.periodo,
+                                 QStringLiteral("Espécie"),
+                                 QStringLiteral("K1"),
+                                 QStringLiteral("K2"),
+                                 QStringLiteral("02/05/2024"),
+                                 QStringLiteral("Conta inexistente"),
+                                 QStringLiteral("Nuvra - Sistemas Corporativos - RB"),
+                                 QStringLiteral("Emissão:"),
+                                 QStringLiteral("Pag.:")})
+        EXPECT_TRUE(visto.impresso.contains(texto)) << qPrintable(texto);
+    EXPECT_EQ(visto.impresso.join(QString()).count(QLatin1Char('w')), 300);
+    EXPECT_EQ(F_ProcessarContabilizacaoInconsistencia, nullptr);
+    EXPECT_EQ(linhasInconsistencia(), Value(0));
+    EXPECT_EQ(estadoContabil(), QString());
+    EXPECT_TRUE(F_Erro->sMensagemTecnica.isEmpty());
+}
+
+TEST_F(ErroDb, PostingErrorWithoutInconsistenciesShowsNothingAndStillResets)
+{
+    sql(QStringLiteral("select set_config('nuvra.inconsistencias_contabeis', '[]', false)"));
+    traduz(QStringLiteral("CTB_ONLINE"));
+    EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+    EXPECT_EQ(estadoContabil(), QString());
+}
+
+TEST_F(ErroDb, AFailedRecordingOfThePostingLeavesWithItsErrorAndSkipsTheReset)
+{
+    sql(QStringLiteral(
+        "select set_config('nuvra.inconsistencias_contabeis', 'nao e json', false)"));
+    EXPECT_THROW(traduz(QStringLiteral("CTB_ONLINE")), erp::Error);
+    EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
+    EXPECT_EQ(estadoContabil(), QStringLiteral("nao e json"));
+}
