@@ -461,32 +461,30 @@ select ne.sequencial_nota_entrada,
    and ie.natureza_operacao in ('1201', '2201', '1202', '2202');
 
 ------------------------------------------------------------------------------------------------------
--- Average payment term of an order, in days: the mean of its payment condition's installment days;
--- 0 for an order without a condition or a condition without installments (cash).
+-- Average payment term, in days: the mean of the installment days of a payment condition; an order
+-- has its condition's term, 0 without a condition or for a condition without installments (cash).
+-- The two views give the same values for many rows at once as the function gives for one order;
+-- joining the per-condition view on the order's condition spares a second read of the order.
 ------------------------------------------------------------------------------------------------------
+
+create or replace view nuvra_ven.v_prazo_medio_condicao as
+select cpp.sequencial_condicao_pagamento, avg(cpp.dias) as prazo_medio
+  from nuvra_ven.condicao_pagamento_parcela cpp
+ group by cpp.sequencial_condicao_pagamento;
 
 create or replace function nuvra_ven.prazo_medio_pedido(p_sequencial_pedido numeric) returns numeric
     language sql stable parallel safe
 as $$
-    select coalesce((select avg(cpp.dias)
+    select coalesce((select c.prazo_medio
                        from nuvra_ven.pedido p
-                       join nuvra_ven.condicao_pagamento_parcela cpp
-                         on cpp.sequencial_condicao_pagamento = p.sequencial_condicao_pagamento
+                       join nuvra_ven.v_prazo_medio_condicao c
+                         on c.sequencial_condicao_pagamento = p.sequencial_condicao_pagamento
                       where p.sequencial_pedido = p_sequencial_pedido), 0)
 $$;
 
-------------------------------------------------------------------------------------------------------
--- Sales summary: set forms and indexes for its statement (kept apart from the tables above).
-------------------------------------------------------------------------------------------------------
-
--- The average payment term of every order at once, the same value nuvra_ven.prazo_medio_pedido
--- gives for one order: statements that need it for thousands of orders join this view instead of
--- calling the function once per row.
 create or replace view nuvra_ven.v_prazo_medio_pedido as
 select p.sequencial_pedido,
        coalesce(c.prazo_medio, 0) as prazo_medio
   from nuvra_ven.pedido p
-  left join (select cpp.sequencial_condicao_pagamento, avg(cpp.dias) as prazo_medio
-               from nuvra_ven.condicao_pagamento_parcela cpp
-              group by cpp.sequencial_condicao_pagamento) c
+  left join nuvra_ven.v_prazo_medio_condicao c
     on c.sequencial_condicao_pagamento = p.sequencial_condicao_pagamento;
