@@ -2,6 +2,8 @@
 
 #include "ui/Form.h"
 
+#include <QVBoxLayout>
+
 #include <QPointer>
 
 #include <functional>
@@ -9,7 +11,6 @@
 
 class QFrame;
 class QMenu;
-class QVBoxLayout;
 
 namespace erp::db {
 class Query;

@@ -2,11 +2,12 @@
 
 #include "ui/Form.h"
 
+#include <QVBoxLayout>
+
 #include <functional>
 
 class QFrame;
 class QMenu;
-class QVBoxLayout;
 class TF_FiltroGlobal2;
 
 namespace erp::db {
@@ -28,9 +29,10 @@ class MenuItem;
 class SpeedButton;
 
 /// Builds, titles and previews the listing of a grid; called by the browse windows' print
-/// command. Until a listing is installed it does nothing.
+/// command.
 using ListagemGrid = std::function<void(erp::ui::Grid &grid, const QString &title)>;
-/// The listing the browse windows print with (empty: printing does nothing).
+/// The listing the browse windows print with: VisualizaListagem unless replaced (empty: printing
+/// does nothing).
 ListagemGrid &listagemGrid();
 } // namespace erp::forms
 

@@ -2,8 +2,9 @@
 
 #include "ui/Form.h"
 
+#include <QVBoxLayout>
+
 class QFrame;
-class QVBoxLayout;
 
 namespace erp::forms {
 class SpeedButton;

@@ -2,8 +2,9 @@
 
 #include "ui/Form.h"
 
+#include <QVBoxLayout>
+
 class QFrame;
-class QVBoxLayout;
 
 /// The layout base of the module's single windows: caption "<Inserir um Título>" and the top
 /// toolbar area. Controls of a derived window go into `Cliente`.
