@@ -223,6 +223,26 @@ TEST_F(DetailGridTest, TheCloseQuestionHasThreeAnswers)
     }
 }
 
+TEST_F(DetailGridTest, ASaveThatFailsOnLeavingKeepsTheEditorOpen)
+{
+    editor->OnCommit = [](short) { throw erp::Error(QStringLiteral("falhou")); };
+    dialogs.onModal(QStringLiteral("F_ToyDetail"), [this](QWidget *) {
+        editor->Nome->setText(QStringLiteral("Ana Clara"));
+        dialogs.pushAnswer(Result::Yes);
+        editor->Sair1->trigger();
+        EXPECT_EQ(errors, QStringList{QStringLiteral("falhou")});
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(lista->state(), DataSetState::Edit);
+        dialogs.pushAnswer(Result::No);
+        editor->Sair1->trigger();
+        EXPECT_FALSE(editor->isVisible());
+        return Result::None;
+    });
+    editor->AlteraRegistro(*lista);
+    EXPECT_EQ(nomeGravado(1), QStringLiteral("Ana"));
+    EXPECT_FALSE(lista->updatesPending());
+}
+
 TEST_F(DetailGridTest, WithoutTheUpdateRightTheEditorIsReadOnlyUntilTheNextNewRecord)
 {
     setRights(QString(), QStringLiteral("1"), QString());
