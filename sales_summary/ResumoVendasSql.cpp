@@ -253,17 +253,19 @@ QStringList TextoResumoVendas(NivelResumoVendas nivel)
         = FiltroNivel(nivel, QStringLiteral("  AND"), QStringLiteral("P.SEQUENCIAL_LINHA"));
     partes[QStringLiteral("PEDIDOS_DO_PERIODO")] = QString::fromUtf8(PedidosDoPeriodo);
     partes[QStringLiteral("GRUPOS_DE_VENDA")] = QString::fromUtf8(GruposDeVenda);
+    // An agent whose invoicing flag is unset is not invoiced, at both levels, so that a line's
+    // products add up to the line.
+    partes[QStringLiteral("FILTRO_FATURAR")] = QStringLiteral(
+        "(COALESCE(RE.FATURAR, 0) <> 1\n"
+        "                        OR EXISTS (SELECT 1 FROM nuvra_mat.nota_saida NF\n"
+        "                                    WHERE NF.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
+        "AND NF.SITUACAO = 'I'))");
     if (!produto) {
         partes[QStringLiteral("COLUNAS_SAIDA")] = Preenche(QString::fromUtf8(ColunasSaida),
                                                            {{QStringLiteral("PRODUTO_SAIDA"), {}}});
         partes[QStringLiteral("GRUPO_PRODUTO")] = {};
         partes[QStringLiteral("PRODUTO_VENDA")] = {};
         partes[QStringLiteral("PRODUTO_DEVOLUCAO")] = {};
-        partes[QStringLiteral("FILTRO_FATURAR")] = QStringLiteral(
-            "(COALESCE(RE.FATURAR, 0) <> 1\n"
-            "                        OR EXISTS (SELECT 1 FROM nuvra_mat.nota_saida NF\n"
-            "                                    WHERE NF.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO "
-            "AND NF.SITUACAO = 'I'))");
         partes[QStringLiteral("ORDEM")] = QStringLiteral("PERCENTUAL_PESO DESC, G.LINHA");
     } else {
         partes[QStringLiteral("COLUNAS_SAIDA")]
@@ -296,13 +298,6 @@ QStringList TextoResumoVendas(NivelResumoVendas nivel)
             "                       P.DESCRICAO_PRODUTO AS DESCRICAO,\n"
             "                       P.CODIGO_UNIDADE_MEDIDA,\n"
             "                       P.SEQUENCIAL_PRODUTO,\n");
-        // Here an agent whose invoicing flag is unset contributes nothing.
-        partes[QStringLiteral("FILTRO_FATURAR")] = QStringLiteral(
-            "(RE.FATURAR <> 1\n"
-            "                        OR (RE.FATURAR = 1\n"
-            "                            AND EXISTS (SELECT 1 FROM nuvra_mat.nota_saida NF\n"
-            "                                         WHERE NF.SEQUENCIAL_PEDIDO = "
-            "P.SEQUENCIAL_PEDIDO AND NF.SITUACAO = 'I')))");
         partes[QStringLiteral("ORDEM")] = QStringLiteral("G.DESCRICAO, G.CODIGO_PRODUTO");
     }
     return Preenche(QString::fromUtf8(TextoBase), partes).split(QLatin1Char('\n'));

@@ -681,7 +681,7 @@ TEST_F(ResumoVendasSqlTest, NivelDeProdutoDeUmaLinha)
     c->item(pedido, b, 1, 10, 1, 1);
     c->item(pedido, c->produto(outra, QStringLiteral("KG")), 1, 100, 1, 1);
     c->devolucao(c->notaSaida(pedido), b, 1, 5, 5);
-    // an agent with the invoicing flag unset contributes nothing at this level
+    // an agent with the invoicing flag unset counts here as at the line level
     CenarioVendas::Pedido nulo;
     nulo.representante = c->representante(Value(), Value());
     c->item(c->pedido(nulo), a, 1, 1000, 1, 1);
@@ -694,10 +694,10 @@ TEST_F(ResumoVendasSqlTest, NivelDeProdutoDeUmaLinha)
     std::map<qint64, Linha> porProduto;
     for (const Linha &l : r)
         porProduto[l.at(QStringLiteral("SEQUENCIAL_PRODUTO")).toInt()] = l;
-    EXPECT_NEAR(num(porProduto[a], "PESO"), 30, 1e-9);
+    EXPECT_NEAR(num(porProduto[a], "PESO"), 1030, 1e-9);
     EXPECT_NEAR(num(porProduto[b], "PESO"), 5, 1e-9);
-    EXPECT_NEAR(num(porProduto[a], "PERCENTUAL_PESO"), 85.7143, 1e-9);
-    EXPECT_NEAR(num(porProduto[a], "PESO_TOTAL"), 35, 1e-9);
+    EXPECT_NEAR(num(porProduto[a], "PERCENTUAL_PESO"), 99.5169, 1e-9);
+    EXPECT_NEAR(num(porProduto[a], "PESO_TOTAL"), 1035, 1e-9);
     const QString codigo = porProduto[a].at(QStringLiteral("CODIGO_PRODUTO")).toString();
     EXPECT_EQ(porProduto[a].at(QStringLiteral("NOME_1")).toString(),
               codigo + QStringLiteral(" - Produto ") + codigo);

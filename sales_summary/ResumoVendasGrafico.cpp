@@ -1,0 +1,109 @@
+#include "ResumoVendasGrafico.h"
+
+#include "core/Error.h"
+#include "core/Format.h"
+#include "db/Query.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLegendMarker>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPrinter>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+GraficosResumoVendas::GraficosResumoVendas(QWidget *janela,
+                                           QVBoxLayout *cliente,
+                                           const AbasGrafico &abas,
+                                           const QString &campoRotulo)
+    : m_abas(abas)
+    , m_campoRotulo(campoRotulo)
+{
+    PageControl1 = new QTabWidget(janela);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    cliente->addWidget(PageControl1);
+    for (size_t i = 0; i < abas.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        PaginaGrafico &p = Paginas[i];
+        p.TabSheet = new QWidget;
+        p.TabSheet->setObjectName(QStringLiteral("TabSheet") + n);
+        auto *layout = new QVBoxLayout(p.TabSheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+
+        auto *chart = new QChart;
+        chart->setTitle(abas[i].titulo);
+        QFont fonte = chart->titleFont();
+        fonte.setBold(true);
+        fonte.setPointSize(12);
+        chart->setTitleFont(fonte);
+        chart->legend()->setAlignment(Qt::AlignRight);
+        p.Series = new QPieSeries(chart);
+        p.Series->setObjectName(QStringLiteral("Series") + n);
+        chart->addSeries(p.Series);
+
+        p.DBChart = new QChartView(chart, p.TabSheet);
+        p.DBChart->setObjectName(QStringLiteral("DBChart") + n);
+        p.DBChart->setRenderHint(QPainter::Antialiasing);
+        layout->addWidget(p.DBChart);
+        PageControl1->addTab(p.TabSheet, abas[i].aba);
+    }
+}
+
+QString GraficosResumoVendas::Marca(double valor, bool percentual)
+{
+    return percentual ? erp::formatFloat(QStringLiteral("##0.## %"), valor)
+                      : erp::formatFloat(QStringLiteral("#,##0.###"), valor);
+}
+
+void GraficosResumoVendas::Preenche(erp::db::Query &dados)
+{
+    const int rotulo = dados.fieldByName(m_campoRotulo).index();
+    for (size_t i = 0; i < m_abas.size(); ++i) {
+        QPieSeries *serie = Paginas[i].Series;
+        serie->clear();
+        const int campo = dados.fieldByName(m_abas[i].campo).index();
+        // Slices are sized by magnitude, so a negative figure still shows as its own slice.
+        double soma = 0;
+        for (int r = 0; r < dados.recordCount(); ++r)
+            soma += std::abs(dados.valueAt(r, campo).toDouble());
+        for (int r = 0; r < dados.recordCount(); ++r) {
+            const double valor = dados.valueAt(r, campo).toDouble();
+            const double fatia = soma == 0 ? 0 : std::abs(valor) * 100 / soma;
+            const QString marca = Marca(m_abas[i].percentual ? fatia : valor, m_abas[i].percentual);
+            QPieSlice *s = serie->append(marca, std::abs(valor));
+            s->setLabelVisible(true);
+            s->setProperty("rotulo", dados.valueAt(r, rotulo).toString());
+        }
+        const QList<QLegendMarker *> marcadores = serie->chart()
+                                                      ? serie->chart()->legend()->markers(serie)
+                                                      : QList<QLegendMarker *>();
+        const QList<QPieSlice *> fatias = serie->slices();
+        for (int k = 0; k < marcadores.size() && k < fatias.size(); ++k) {
+            marcadores[k]->setLabel(fatias[k]->property("rotulo").toString() + QStringLiteral("  ")
+                                    + fatias[k]->label());
+        }
+    }
+}
+
+void GraficosResumoVendas::ImprimeAbaAtiva(QPrinter &printer) const
+{
+    const QChartView *view = Paginas[static_cast<size_t>(std::max(0, PageControl1->currentIndex()))]
+                                 .DBChart;
+    QChart *chart = view->chart();
+    // A chart that was never shown has no size of its own yet.
+    if (chart->size().width() < 400)
+        chart->resize(1000, 700);
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw erp::Error(QStringLiteral("Não foi possível iniciar a impressão do gráfico."));
+    view->scene()->render(&painter,
+                          QRectF(painter.viewport()),
+                          chart->geometry(),
+                          Qt::KeepAspectRatio);
+    painter.end();
+}
