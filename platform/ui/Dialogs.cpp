@@ -242,6 +242,9 @@ Result ScriptedDialogs::runModal(QWidget *window)
 
     QPointer<QWidget> guard(window);
     auto *form = qobject_cast<Form *>(window);
+    // A window that ended its own run while it was being shown is not shown again.
+    if (form && form->modalResult() != Result::None)
+        return form->modalResult();
     if (!window->isVisible())
         window->show();
     Result answer = Result::Cancel;
