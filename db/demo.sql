@@ -88,21 +88,27 @@ as $$
            ('nuvra_fis.empresa', 'codigo_empresa')
 $$;
 
--- Deletes the demo rows. Truncates instead (and returns true) when it gets every table to itself at
--- once and nothing but demo rows is stored; it never waits for another session's locks there, so a
--- concurrent user of the tables is not blocked and no deadlock can arise.
+-- Deletes the demo rows. It first tries to take every table for itself until commit, never waiting
+-- for another session's locks (so a concurrent user is not blocked and no deadlock can arise); with
+-- them, and nothing but demo rows stored, it truncates. True when it holds the tables.
 create or replace function nuvra_demo.limpa() returns boolean
     language plpgsql
 as $$
 declare
     t record;
     f record;
+    v_exclusivo boolean := true;
     v_outros boolean := false;
 begin
     begin
         for t in select * from nuvra_demo.tabelas() loop
             execute format('lock table %s in access exclusive mode nowait', t.tabela);
         end loop;
+    exception
+        when lock_not_available then
+            v_exclusivo := false;
+    end;
+    if v_exclusivo then
         for t in select * from nuvra_demo.tabelas() loop
             execute format('select exists (select 1 from %s where %I >= nuvra_demo.limite_chave())',
                            t.tabela, t.chave)
@@ -113,10 +119,7 @@ begin
             execute 'truncate ' || (select string_agg(tabela, ', ') from nuvra_demo.tabelas());
             return true;
         end if;
-    exception
-        when lock_not_available then
-            null;  -- someone is using the tables: delete the demo rows only
-    end;
+    end if;
     for t in select * from nuvra_demo.tabelas() loop
         execute format('delete from %s where %I < nuvra_demo.limite_chave()', t.tabela, t.chave);
     end loop;
@@ -136,7 +139,7 @@ begin
                 f.tabela, f.coluna;
         end if;
     end loop;
-    return false;
+    return v_exclusivo;
 end
 $$;
 
@@ -156,7 +159,7 @@ declare
     v_regioes constant integer := 14;
     v_resumo text;
     v_replicacao text;
-    v_truncou boolean;
+    v_exclusivo boolean;
     v_indice record;
 begin
     if items is null or items < 0 or items > 50000000 then
@@ -172,12 +175,12 @@ begin
     if (select rolsuper from pg_roles where rolname = current_user) then
         perform set_config('session_replication_role', 'replica', true);
     end if;
-    v_truncou := limpa();
+    v_exclusivo := limpa();
 
-    -- Into emptied tables (locked by the truncate until commit) the big ones load faster without
-    -- their secondary indexes, which are built again afterwards from their own definitions.
+    -- While the tables are this transaction's alone, the big ones load faster without their
+    -- secondary indexes, which are built again afterwards from their own definitions.
     create temporary table demo_indice (nome text, definicao text);
-    if v_truncou then
+    if v_exclusivo then
         insert into demo_indice
         select i.indexrelid::regclass::text, pg_get_indexdef(i.indexrelid)
           from pg_index i

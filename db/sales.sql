@@ -293,7 +293,6 @@ create table if not exists nuvra_ven.pedido (
 );
 create index if not exists ix_pedido_faturamento
     on nuvra_ven.pedido (date_trunc('day', data_faturamento), codigo_empresa);
-create index if not exists ix_pedido_data_faturamento on nuvra_ven.pedido (data_faturamento);
 create index if not exists ix_pedido_emissao on nuvra_ven.pedido (data_emissao, codigo_empresa);
 create index if not exists ix_pedido_cliente on nuvra_ven.pedido (codigo_cliente);
 create index if not exists ix_pedido_representante on nuvra_ven.pedido (codigo_representante);
