@@ -3,6 +3,7 @@
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/U_FiltroGlobal2.h"
+#include "forms/U_Listagem5.h"
 #include "frame/U_Datamodule_Library.h"
 #include "i18n/Translation.h"
 #include "ui/Grid.h"
@@ -21,7 +22,7 @@ namespace erp::forms {
 
 ListagemGrid &listagemGrid()
 {
-    static ListagemGrid listagem;
+    static ListagemGrid listagem = VisualizaListagem;
     return listagem;
 }
 

@@ -6,13 +6,13 @@
 #include "core/Format.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "forms/U_Preview.h"
 #include "report/Document.h"
 #include "report/QueryRowSource.h"
 #include "report/Report.h"
 #include "ui/Grid.h"
 
 #include <QFrame>
-#include <QPrinter>
 #include <QVBoxLayout>
 
 using namespace erp::report;
@@ -220,6 +220,5 @@ Document TF_ProcessarContabilizacaoInconsistencia::Documento()
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
 {
-    QPrinter impressora;
-    Documento().print(impressora);
+    ImprimeDocumento(Documento(), this);
 }

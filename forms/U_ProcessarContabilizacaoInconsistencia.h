@@ -41,7 +41,7 @@ public:
 
     void FormCreate();
     void FormShow();
-    /// Prints the list straight to the printer.
+    /// Prints the list on the printer chosen in the print dialog (no preview).
     void B_ImprimeClick();
     /// Puts the company and the period into the report's header.
     void RelatorioBeforePrint();
