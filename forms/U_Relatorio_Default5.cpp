@@ -58,9 +58,9 @@ TF_Relatorio_Default5::TF_Relatorio_Default5(QObject *owner)
     QRLabel5 = &rotulo(*QRBand4, QStringLiteral("QRLabel5"), QStringLiteral("Emissão:"), 400, 6);
     QRSysData1 = &QRBand4->add<SystemField>(QStringLiteral("QRSysData1"),
                                             SystemField::Kind::DateTime);
-    QRSysData1->setGeometry(445, 6, 0, 0);
+    QRSysData1->setGeometry(452, 6, 0, 0);
     QRSysData1->setAutoSize(true);
-    QRLabel6 = &rotulo(*QRBand4, QStringLiteral("QRLabel6"), QStringLiteral("Página:"), 620, 6);
+    QRLabel6 = &rotulo(*QRBand4, QStringLiteral("QRLabel6"), QStringLiteral("Página:"), 660, 6);
     QRSysData2 = &QRBand4->add<SystemField>(QStringLiteral("QRSysData2"),
                                             SystemField::Kind::PageNumber);
     QRSysData2->setGeometry(largura - 40, 6, 40, 0);
