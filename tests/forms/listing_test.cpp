@@ -13,6 +13,9 @@
 #include "ui/Form.h"
 #include "ui/Grid.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <memory>
 
 using erp::ui::Grid;
@@ -182,6 +185,52 @@ TEST_F(ListingTest, GridWithoutDatasetListsNothing)
     EXPECT_EQ(listagem.DataSet, nullptr);
     EXPECT_TRUE(listagem.QuickRep1.columnHeader().elements().empty());
     EXPECT_TRUE(listagem.QuickRep1.detail().elements().empty());
+}
+
+// The company's logo prints in the header, loaded once per report: a logo changed afterwards
+// is not read again, and a hidden image loads nothing.
+TEST_F(ListingTest, LogoIsLoadedOncePerReport)
+{
+    const qint64 empresa = erp::test::uniqueKey(DataBase().handle());
+    exec(QStringLiteral("insert into nuvra_fis.empresa (codigo_empresa, razao_social, uf) "
+                        "values ($1, 'Frigorífico Teste', 'SC')"),
+         {erp::Value(empresa)});
+    exec(QStringLiteral("select nuvra.pkg_nuvra__set_empresa($1)"), {erp::Value(empresa)});
+    auto grava = [&](QSize tamanho) {
+        QImage imagem(tamanho, QImage::Format_RGB32);
+        imagem.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        imagem.save(&buffer, "PNG");
+        exec(QStringLiteral("update nuvra_fis.empresa set logotipo = $2 where codigo_empresa = $1"),
+             {erp::Value(empresa), erp::Value(png)});
+    };
+    auto logotipos = [](const Document &documento) {
+        std::vector<QSize> tamanhos;
+        for (const DrawOp &op : documento.page(0).ops) {
+            if (op.kind == DrawOp::Kind::Image)
+                tamanhos.push_back(op.image.size());
+        }
+        return tamanhos;
+    };
+    Grid grade;
+    grade.addColumn(QStringLiteral("NOME"), QStringLiteral("Nome"), 200);
+    grade.setDataSet(Q.get());
+
+    grava(QSize(4, 3));
+    TF_Listagem5 listagem;
+    listagem.CriaRelatorio(TF_Listagem5::TDBGrid{&grade});
+    EXPECT_EQ(logotipos(listagem.Documento()), std::vector<QSize>{QSize(4, 3)});
+    EXPECT_EQ(listagem.QRImage1Tag, 1);
+    grava(QSize(8, 6));
+    EXPECT_EQ(logotipos(listagem.Documento()), std::vector<QSize>{QSize(4, 3)});
+
+    TF_Listagem5 semLogo;
+    semLogo.QRImage1->setVisible(false);
+    semLogo.CriaRelatorio(TF_Listagem5::TDBGrid{&grade});
+    EXPECT_TRUE(logotipos(semLogo.Documento()).empty());
+    EXPECT_EQ(semLogo.QRImage1Tag, 0);
 }
 
 // The browse window's print command: the listing of its grid, titled "Listagem " and the
