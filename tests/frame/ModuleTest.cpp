@@ -1,0 +1,259 @@
+#include "ModuleEntry.h"
+#include "U_Datamodule_Library.h"
+
+#include "core/Error.h"
+#include "core/Format.h"
+#include "forms/C_EntryGrid5.h"
+#include "forms/U_Erro.h"
+#include "forms/U_PesquisaGlobal.h"
+#include "forms/U_PesquisaGlobal2.h"
+#include "forms/U_PesquisaGlobal5.h"
+#include "forms/U_PesquisaGlobal5Report.h"
+#include "i18n/Translation.h"
+#include "sales_summary/U_ResumoVendasLinhaProduto.h"
+#include "support/DbTest.h"
+#include "ui/Clock.h"
+#include "ui/Dialogs.h"
+#include "ui/Handlers.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using erp::Value;
+
+namespace {
+
+/// The module loaded as the host loads it, on a connection of the test's own that stands for the
+/// host's; unloaded after each test.
+class Modulo : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_conn.reset(erp::test::connect());
+        erp::ui::setExceptionHandler({});
+        erp::module::load();
+    }
+    void TearDown() override
+    {
+        erp::module::unload();
+        erp::ui::setExceptionHandler({});
+        m_conn.reset();
+    }
+
+    Value host(const QString &sql, const std::vector<Value> &params = {})
+    {
+        return erp::test::execOn(m_conn.get(), sql, params);
+    }
+    /// Leaves hand-over rows as the host does: name, value, order.
+    void entrega(const std::vector<std::tuple<QString, Value, int>> &linhas)
+    {
+        for (const auto &[nome, valor, ordem] : linhas) {
+            host(QStringLiteral("insert into nuvra.nuvra_session (name, c_value, n_value) "
+                                "values ($1, $2, $3)"),
+                 {Value(nome), valor, Value(ordem)});
+        }
+    }
+    void sincroniza() { erp::module::dbSync(m_conn.get()); }
+    int idioma() const { return DataModule_Library->siLangDispatcher_Main->language(); }
+
+    erp::test::Connection m_conn;
+    erp::ui::ScriptedDialogs m_dialogs;
+    erp::ui::ScopedDialogs m_scopedDialogs{&m_dialogs};
+};
+
+} // namespace
+
+TEST_F(Modulo, LoadCreatesTheGlobalsWithoutTouchingTheDatabase)
+{
+    EXPECT_TRUE(erp::module::isLoaded());
+    EXPECT_NE(F_PesquisaGlobal, nullptr);
+    EXPECT_NE(F_PesquisaGlobal2, nullptr);
+    EXPECT_NE(F_PesquisaGlobal5, nullptr);
+    EXPECT_NE(F_PesquisaGlobal5Report, nullptr);
+    EXPECT_NE(F_Erro, nullptr);
+    ASSERT_NE(DataModule_Library, nullptr);
+    EXPECT_FALSE(DataModule_Library->Database1->connected());
+    EXPECT_EQ(DataModule_Library->Database1->databaseName(), QStringLiteral("Data_Base"));
+    EXPECT_EQ(erp::formatSettings().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+    EXPECT_EQ(idioma(), 1);
+    EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
+    for (QWidget *w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->isVisible()) << qPrintable(w->objectName());
+}
+
+TEST_F(Modulo, DBSyncTakesTheHandOverRowsInOrderAndDeletesThem)
+{
+    entrega({{QStringLiteral("*BDE*USER NAME"), Value("VENDAS"), 2},
+             {QStringLiteral("*BDE*LANGUAGE"), Value("3"), 1},
+             {QStringLiteral("*BDE*X*BDE*"), Value("x"), 3}});
+    sincroniza();
+    erp::db::Database &db = *DataModule_Library->Database1;
+    EXPECT_EQ(db.params(),
+              (QStringList{QStringLiteral("LANGUAGE=3"),
+                           QStringLiteral("USER NAME=VENDAS"),
+                           QStringLiteral("X=x")}));
+    EXPECT_TRUE(db.isAdopted());
+    EXPECT_EQ(idioma(), 3);
+    EXPECT_EQ(host(QStringLiteral("select count(*) from nuvra.nuvra_session "
+                                  "where name like '*BDE*%'")),
+              Value(0));
+    // Queries of the module run on the host's session.
+    EXPECT_EQ(DataBase().exec(QStringLiteral("select pg_backend_pid()")).value(0, 0),
+              host(QStringLiteral("select pg_backend_pid()")));
+}
+
+TEST_F(Modulo, DBSyncWithoutRowsEmptiesTheParametersAndSpeaksPortuguese)
+{
+    entrega({{QStringLiteral("*BDE*LANGUAGE"), Value("2"), 1}});
+    sincroniza();
+    ASSERT_EQ(idioma(), 2);
+    sincroniza();
+    EXPECT_TRUE(DataModule_Library->Database1->params().isEmpty());
+    EXPECT_EQ(idioma(), 1);
+
+    entrega({{QStringLiteral("*BDE*LANGUAGE"), Value("espanhol"), 1}});
+    sincroniza();
+    EXPECT_EQ(idioma(), 1);
+}
+
+TEST_F(Modulo, LanguageTwoSwitchesOpenAndLaterWindows)
+{
+    std::unique_ptr<TF_EntryGrid5> aberta(erp::ui::create<TF_EntryGrid5>(nullptr));
+    ASSERT_EQ(aberta->siLang_F_EntryGrid5->string(0), QStringLiteral("Listagem "));
+    entrega({{QStringLiteral("*BDE*LANGUAGE"), Value("2"), 1}});
+    sincroniza();
+    EXPECT_EQ(aberta->siLang_F_EntryGrid5->string(0), QStringLiteral("Listado"));
+    std::unique_ptr<TF_EntryGrid5> depois(erp::ui::create<TF_EntryGrid5>(nullptr));
+    EXPECT_EQ(depois->siLang_F_EntryGrid5->string(0), QStringLiteral("Listado"));
+}
+
+TEST_F(Modulo, AfterDBSyncHandlerErrorsEndInTheErrorWindowExceptTheSilentAbort)
+{
+    QPushButton botao;
+    std::function<void()> acao;
+    erp::ui::bind(&botao, &QPushButton::clicked, &botao, [&acao] { acao(); });
+
+    // Before the hand-over: the platform's default message.
+    acao = [] { throw erp::Error(QStringLiteral("antes")); };
+    botao.click();
+    ASSERT_EQ(m_dialogs.messages().size(), 1);
+    EXPECT_EQ(m_dialogs.lastMessage().text, QStringLiteral("antes"));
+    EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
+
+    sincroniza();
+    acao = [] { throw erp::Error(QStringLiteral("depois")); };
+    botao.click();
+    EXPECT_EQ(m_dialogs.modalRuns(), QStringList{QStringLiteral("F_Erro")});
+    EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("depois"));
+
+    acao = [] { erp::abort(); };
+    botao.click();
+    EXPECT_EQ(m_dialogs.modalRuns().size(), 1);
+    EXPECT_EQ(m_dialogs.messages().size(), 1);
+
+    // Once the module is unloaded the error window is gone: the default message shows again.
+    erp::module::unload();
+    acao = [] { throw erp::Error(QStringLiteral("descarregado")); };
+    botao.click();
+    EXPECT_EQ(m_dialogs.lastMessage().text, QStringLiteral("descarregado"));
+}
+
+TEST_F(Modulo, ModalSummaryChecksTheClocksStrictlyBothWays)
+{
+    sincroniza();
+    const QDateTime servidor(QDate(2024, 6, 10), QTime(12, 0));
+    struct Caso
+    {
+        const char *nome;
+        qint64 diferencaSegundos; // local minus server
+        bool abre;
+    };
+    const Caso casos[] = {
+        {"same time", 0, true},
+        {"local exactly 0.125 day ahead", 3 * 3600, true},
+        {"local exactly 0.125 day behind", -3 * 3600, true},
+        {"local just beyond ahead", 3 * 3600 + 1, false},
+        {"local just beyond behind", -3 * 3600 - 1, false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        m_dialogs.clearRecords();
+        erp::ui::ScopedClocks relogios(erp::ui::fixedClock(servidor.addSecs(c.diferencaSegundos)),
+                                       erp::ui::fixedClock(servidor));
+        QPointer<QWidget> mostrada;
+        m_dialogs.onModal(QStringLiteral("F_ResumoVendasLinhaProduto"), [&mostrada](QWidget *w) {
+            mostrada = w;
+            return erp::ui::Result::Cancel;
+        });
+        erp::module::abreResumoVendasLinhaProduto(true);
+        EXPECT_EQ(F_ResumoVendasLinhaProduto, nullptr);
+        if (c.abre) {
+            EXPECT_EQ(m_dialogs.modalRuns(),
+                      QStringList{QStringLiteral("F_ResumoVendasLinhaProduto")});
+            EXPECT_TRUE(m_dialogs.messages().isEmpty());
+        } else {
+            EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
+            ASSERT_EQ(m_dialogs.messages().size(), 1);
+            EXPECT_EQ(m_dialogs.lastMessage().text,
+                      QStringLiteral(
+                          "Data/hora do servidor é muito diferente do computador local."));
+            EXPECT_EQ(m_dialogs.lastMessage().icon, erp::ui::Icon::Warning);
+        }
+        EXPECT_TRUE(mostrada.isNull()); // freed after the modal run
+    }
+}
+
+TEST_F(Modulo, TwoModelessOpeningsGiveTwoWindowsAndLibExitFreesThem)
+{
+    sincroniza();
+    erp::module::abreResumoVendasLinhaProduto(false);
+    QPointer<TF_ResumoVendasLinhaProduto> primeira = F_ResumoVendasLinhaProduto;
+    erp::module::abreResumoVendasLinhaProduto(false);
+    QPointer<TF_ResumoVendasLinhaProduto> segunda = F_ResumoVendasLinhaProduto;
+    ASSERT_TRUE(primeira && segunda);
+    EXPECT_NE(primeira.data(), segunda.data());
+    EXPECT_TRUE(primeira->isVisible());
+    EXPECT_TRUE(segunda->isVisible());
+    EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
+
+    segunda->close();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(segunda);
+    EXPECT_FALSE(segunda->isVisible());
+    EXPECT_TRUE(primeira->isVisible());
+    EXPECT_EQ(erp::module::resumosNaoModais().size(), 2);
+
+    QStringList liberados;
+    for (QObject *o : std::initializer_list<QObject *>{F_PesquisaGlobal,
+                                                       F_PesquisaGlobal2,
+                                                       F_PesquisaGlobal5,
+                                                       F_PesquisaGlobal5Report,
+                                                       F_Erro,
+                                                       DataModule_Library,
+                                                       primeira.data()}) {
+        QObject::connect(o, &QObject::destroyed, [&liberados, nome = o->objectName()] {
+            liberados << nome;
+        });
+    }
+    erp::module::unload();
+    EXPECT_TRUE(primeira.isNull());
+    EXPECT_TRUE(segunda.isNull());
+    EXPECT_EQ(liberados.first(), QStringLiteral("F_ResumoVendasLinhaProduto"));
+    EXPECT_EQ(liberados.mid(1),
+              (QStringList{QStringLiteral("F_PesquisaGlobal"),
+                           QStringLiteral("F_PesquisaGlobal2"),
+                           QStringLiteral("F_PesquisaGlobal5"),
+                           QStringLiteral("F_PesquisaGlobal5Report"),
+                           QStringLiteral("F_Erro"),
+                           QStringLiteral("DataModule_Library")}));
+    EXPECT_FALSE(erp::module::isLoaded());
+    EXPECT_EQ(F_ResumoVendasLinhaProduto, nullptr);
+    EXPECT_EQ(F_Erro, nullptr);
+    EXPECT_EQ(DataModule_Library, nullptr);
+    // The host's connection stays open.
+    EXPECT_EQ(host(QStringLiteral("select 1")), Value(1));
+}
