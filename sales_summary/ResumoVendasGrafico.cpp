@@ -3,6 +3,8 @@
 #include "core/Error.h"
 #include "core/Format.h"
 #include "db/Query.h"
+#include "forms/BaseForms.h"
+#include "forms/C_Form5.h"
 
 #include <QChart>
 #include <QChartView>
@@ -17,16 +19,24 @@
 #include <algorithm>
 #include <cmath>
 
-GraficosResumoVendas::GraficosResumoVendas(QWidget *janela,
-                                           QVBoxLayout *cliente,
+GraficosResumoVendas::GraficosResumoVendas(TF_Single_Form5 &janela,
                                            const AbasGrafico &abas,
-                                           const QString &campoRotulo)
+                                           const char *campoRotulo)
     : m_abas(abas)
-    , m_campoRotulo(campoRotulo)
+    , m_campoRotulo(QString::fromLatin1(campoRotulo))
 {
-    PageControl1 = new QTabWidget(janela);
+    janela.setCaption(QStringLiteral("Resumo de Vendas por Linha e Produto"));
+    janela.setWindowState(Qt::WindowMaximized);
+    janela.resize(1000, 700);
+    b_imprime = new erp::forms::SpeedButton(janela.ToolBar1,
+                                            QStringLiteral("b_imprime"),
+                                            QStringLiteral("&Imprime"),
+                                            QString());
+    erp::forms::MoveParaFimDaBarra(janela.B_Sair);
+
+    PageControl1 = new QTabWidget(&janela);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
-    cliente->addWidget(PageControl1);
+    janela.Cliente->addWidget(PageControl1);
     for (size_t i = 0; i < abas.size(); ++i) {
         const QString n = QString::number(i + 1);
         PaginaGrafico &p = Paginas[i];
@@ -36,7 +46,7 @@ GraficosResumoVendas::GraficosResumoVendas(QWidget *janela,
         layout->setContentsMargins(0, 0, 0, 0);
 
         auto *chart = new QChart;
-        chart->setTitle(abas[i].titulo);
+        chart->setTitle(QString::fromUtf8(abas[i].titulo));
         QFont fonte = chart->titleFont();
         fonte.setBold(true);
         fonte.setPointSize(12);
@@ -50,7 +60,7 @@ GraficosResumoVendas::GraficosResumoVendas(QWidget *janela,
         p.DBChart->setObjectName(QStringLiteral("DBChart") + n);
         p.DBChart->setRenderHint(QPainter::Antialiasing);
         layout->addWidget(p.DBChart);
-        PageControl1->addTab(p.TabSheet, abas[i].aba);
+        PageControl1->addTab(p.TabSheet, QString::fromUtf8(abas[i].aba));
     }
 }
 
@@ -60,13 +70,17 @@ QString GraficosResumoVendas::Marca(double valor, bool percentual)
                       : erp::formatFloat(QStringLiteral("#,##0.###"), valor);
 }
 
-void GraficosResumoVendas::Preenche(erp::db::Query &dados)
+void GraficosResumoVendas::Mostra(erp::db::Query &dados)
 {
+    PageControl1->setCurrentIndex(0);
+    for (PaginaGrafico &p : Paginas)
+        p.Series->clear();
+    if (!dados.isActive())
+        return;
     const int rotulo = dados.fieldByName(m_campoRotulo).index();
     for (size_t i = 0; i < m_abas.size(); ++i) {
         QPieSeries *serie = Paginas[i].Series;
-        serie->clear();
-        const int campo = dados.fieldByName(m_abas[i].campo).index();
+        const int campo = dados.fieldByName(QString::fromLatin1(m_abas[i].campo)).index();
         // Slices are sized by magnitude, so a negative figure still shows as its own slice.
         double soma = 0;
         for (int r = 0; r < dados.recordCount(); ++r)
@@ -106,4 +120,11 @@ void GraficosResumoVendas::ImprimeAbaAtiva(QPrinter &printer) const
                           chart->geometry(),
                           Qt::KeepAspectRatio);
     painter.end();
+}
+
+void GraficosResumoVendas::ImprimeAbaAtiva() const
+{
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setPageOrientation(QPageLayout::Landscape);
+    ImprimeAbaAtiva(impressora);
 }

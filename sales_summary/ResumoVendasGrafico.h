@@ -4,17 +4,20 @@
 
 #include <array>
 
-class QChart;
 class QChartView;
 class QPieSeries;
 class QPrinter;
 class QTabWidget;
-class QVBoxLayout;
 class QWidget;
+class TF_Single_Form5;
 
 namespace erp::db {
 class Query;
 } // namespace erp::db
+
+namespace erp::forms {
+class SpeedButton;
+} // namespace erp::forms
 
 // The five pie charts the two chart windows of the sales summary show, one tab per measure.
 
@@ -22,9 +25,9 @@ class Query;
 /// the marks show each slice's share of the pie instead of its value.
 struct AbaGrafico
 {
-    QString aba;
-    QString titulo;
-    QString campo;
+    const char *aba;
+    const char *titulo;
+    const char *campo;
     bool percentual = false;
 };
 
@@ -39,27 +42,29 @@ struct PaginaGrafico
     QPieSeries *Series = nullptr;  // owned by the chart
 };
 
-/// The page control of a chart window with one pie chart per tab, filled from a dataset: one slice
-/// per record, labelled by a field, its mark the formatted value or its share of the pie, its
-/// legend entry the label followed by the mark.
+/// What the two chart windows share: the caption "Resumo de Vendas por Linha e Produto", opened
+/// maximized, the "&Imprime" button and the page control `PageControl1` with one pie chart per tab,
+/// filled from a dataset: one slice per record, labelled by a field, its mark the formatted value
+/// or its share of the pie, its legend entry the label followed by the mark.
 class GraficosResumoVendas
 {
 public:
-    /// Builds the page control `PageControl1` into `cliente` (a layout of `janela`).
-    GraficosResumoVendas(QWidget *janela,
-                         QVBoxLayout *cliente,
-                         const AbasGrafico &abas,
-                         const QString &campoRotulo);
+    /// Builds the toolbar button and the page control into the window.
+    GraficosResumoVendas(TF_Single_Form5 &janela, const AbasGrafico &abas, const char *campoRotulo);
 
-    QTabWidget *PageControl1; // owned by the window
+    erp::forms::SpeedButton *b_imprime; // owned by the window
+    QTabWidget *PageControl1;           // owned by the window
     std::array<PaginaGrafico, 5> Paginas;
 
-    /// Replaces every series' slices by the records of `dados` (its current record is left alone).
-    void Preenche(erp::db::Query &dados);
+    /// Fills the charts from the records of `dados` (its current record is left alone) and makes
+    /// the first tab active.
+    void Mostra(erp::db::Query &dados);
 
     /// Draws the chart of the active tab on the printer's first page; throws erp::Error when the
     /// printer cannot start.
     void ImprimeAbaAtiva(QPrinter &printer) const;
+    /// Prints the chart of the active tab on the default printer, in landscape.
+    void ImprimeAbaAtiva() const;
 
     /// The text of a slice's mark: the value ("1.234,5") or a share ("12,35 %").
     static QString Marca(double valor, bool percentual);

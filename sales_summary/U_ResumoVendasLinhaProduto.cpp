@@ -1,10 +1,13 @@
 #include "U_ResumoVendasLinhaProduto.h"
 
+#include "R_ResumoVendasLinhaProduto.h"
 #include "RadioGroup.h"
 #include "ResumoVendasSql.h"
 #include "Rotinas.h"
 #include "U_Datamodule_Library.h"
 #include "U_ResumoVendasLinhaProdutoConsultaLinha.h"
+#include "U_ResumoVendasLinhaProdutoDetalhe.h"
+#include "U_ResumoVendasLinhaProdutoGraficoLinha.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "db/Query.h"
@@ -176,6 +179,10 @@ TF_ResumoVendasLinhaProduto::TF_ResumoVendasLinhaProduto(QObject *owner)
     };
     onKeyDown = [this](int &key, Qt::KeyboardModifiers shift) { FormKeyDown(key, shift); };
     B_Localiza->OnClick = [this] { B_LocalizaClick(); };
+    b_detalhe->OnClick = [this] { b_detalheClick(); };
+    b_grafico->OnClick = [this] { b_graficoClick(); };
+    b_imprime->OnClick = [this] { b_imprimeClick(); };
+    erp::ui::bind(grdResumoLinha, &erp::ui::Grid::dblClick, this, [this] { b_detalhe->Click(); });
 
     using Self = TF_ResumoVendasLinhaProduto;
     const std::pair<QToolButton *, void (Self::*)()> botoes[] = {
@@ -996,4 +1003,21 @@ bool TF_ResumoVendasLinhaProduto::verifica_empresa_alterada()
             break;
     }
     return alterada;
+}
+
+// --- drill-down, chart and print-out ----------------------------------------------------------
+
+void TF_ResumoVendasLinhaProduto::b_detalheClick()
+{
+    AbreDetalheResumoVendas(this);
+}
+
+void TF_ResumoVendasLinhaProduto::b_graficoClick()
+{
+    AbreGraficoLinhaResumoVendas(this);
+}
+
+void TF_ResumoVendasLinhaProduto::b_imprimeClick()
+{
+    TR_ResumoVendasLinhaProduto::Do(*this).b_imprimeClick();
 }

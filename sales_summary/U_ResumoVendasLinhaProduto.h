@@ -125,6 +125,13 @@ public:
 
     void Q_ConsultaAfterOpen();
 
+    /// "&Detalhes" and a double-click on the grid: the product drill-down of the current line.
+    void b_detalheClick();
+    /// "&Gráfico": the line chart, after a new search when the company memo changed.
+    void b_graficoClick();
+    /// "&Imprime": the summary's print-out.
+    void b_imprimeClick();
+
     /// True when the company memo no longer holds exactly the companies of the last search.
     bool verifica_empresa_alterada();
 
