@@ -37,23 +37,26 @@ struct Execucao
 {
     int codigo = -1;
     QString erros;
+    QString saida;
 };
 
-/// Runs erp-host with the test's PG* environment, offscreen.
-Execucao executa(const QStringList &argumentos)
+/// Runs a host program with the test's PG* environment, offscreen.
+Execucao executa(const QStringList &argumentos,
+                 const QString &programa = QStringLiteral(ERP_HOST_PATH))
 {
     QProcess processo;
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
     ambiente.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     processo.setProcessEnvironment(ambiente);
-    processo.start(QStringLiteral(ERP_HOST_PATH), argumentos);
+    processo.start(programa, argumentos);
     if (!processo.waitForFinished(240000)) {
         processo.kill();
         processo.waitForFinished();
-        ADD_FAILURE() << "erp-host did not finish";
+        ADD_FAILURE() << qPrintable(programa) << " did not finish";
     }
     return {processo.exitStatus() == QProcess::NormalExit ? processo.exitCode() : -1,
-            QString::fromUtf8(processo.readAllStandardError())};
+            QString::fromUtf8(processo.readAllStandardError()),
+            QString::fromUtf8(processo.readAllStandardOutput())};
 }
 
 } // namespace
@@ -168,4 +171,12 @@ TEST(ErpHost, ReportsWhatWentWrong)
         EXPECT_EQ(e.codigo, 1);
         EXPECT_TRUE(e.erros.contains(QString::fromUtf8(c.mensagem))) << qPrintable(e.erros);
     }
+}
+
+TEST(ErpHost, AHostWithoutAnApplicationObjectGetsTheModulesOwn)
+{
+    const Execucao e = executa({QStringLiteral(ERP_MODULE_PATH)},
+                               QStringLiteral(ERP_BARE_HOST_PATH));
+    EXPECT_EQ(e.codigo, 0) << qPrintable(e.erros);
+    EXPECT_EQ(e.saida, QStringLiteral("ok\n"));
 }
