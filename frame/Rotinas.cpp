@@ -443,16 +443,15 @@ void HabilitaControles(QWidget *Pai, bool Habilita)
         auto *filho = qobject_cast<QWidget *>(objeto);
         if (!filho)
             continue;
-        // The plain edits become read-only; the other editing controls are disabled. A control
-        // is handled as a whole: its own inner widgets are its business.
+        // The plain edits become read-only; the other editing controls (the numeric edit among
+        // them) are disabled. A control is handled as a whole: its inner widgets are its business.
         auto *edit = qobject_cast<QLineEdit *>(filho);
-        if (edit
-            && (edit->metaObject() == &QLineEdit::staticMetaObject || edit->inherits("TDBEdit"))) {
+        if (edit && edit->metaObject() == &QLineEdit::staticMetaObject) {
             edit->setReadOnly(!Habilita);
         } else if (edit || qobject_cast<QTextEdit *>(filho) || qobject_cast<QPlainTextEdit *>(filho)
                    || qobject_cast<QAbstractButton *>(filho)
                    || qobject_cast<QAbstractSpinBox *>(filho) || qobject_cast<QComboBox *>(filho)
-                   || ehGradeDaBiblioteca(filho) || filho->inherits("TRadioGroup")) {
+                   || ehGradeDaBiblioteca(filho) || filho->inherits("TcxRadioGroup")) {
             filho->setEnabled(Habilita);
         } else {
             HabilitaControles(filho, Habilita);

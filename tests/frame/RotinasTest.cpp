@@ -5,6 +5,7 @@
 #include "core/Error.h"
 #include "db/DbError.h"
 #include "db/Query.h"
+#include "forms/NumEdit.h"
 #include "ui/Clock.h"
 
 #include <QBuffer>
@@ -115,16 +116,19 @@ TEST(Rotinas, HabilitaControlesMakesEditsReadOnlyAndDisablesTheRest)
     auto *editNoPainel = new QLineEdit(painel);
     auto *lista = new QComboBox(painel);
     auto *data = new QDateEdit(painel);
+    auto *numero = new TNumEdit(painel);
 
     HabilitaControles(&janela, false);
     EXPECT_TRUE(edit->isReadOnly());
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_TRUE(editNoPainel->isReadOnly());
+    EXPECT_FALSE(numero->isReadOnly());
     for (QWidget *w : {static_cast<QWidget *>(memo),
                        static_cast<QWidget *>(botao),
                        static_cast<QWidget *>(caixa),
                        static_cast<QWidget *>(lista),
-                       static_cast<QWidget *>(data)})
+                       static_cast<QWidget *>(data),
+                       static_cast<QWidget *>(numero)})
         EXPECT_FALSE(w->isEnabled()) << w->metaObject()->className();
     EXPECT_TRUE(rotulo->isEnabled());
     EXPECT_TRUE(painel->isEnabled());
