@@ -68,8 +68,9 @@ TEST(NumEditTest, KeySequences)
         QSignalSpy beeps(&edit, &TNumEdit::beeped);
         type(edit, QString::fromUtf8(c.keys));
         EXPECT_EQ(edit.text(), QString::fromUtf8(c.expected));
-        if (c.expectedCaret >= 0)
+        if (c.expectedCaret >= 0) {
             EXPECT_EQ(edit.cursorPosition(), c.expectedCaret);
+        }
         EXPECT_EQ(beeps.size(), c.beeps);
     }
 }
