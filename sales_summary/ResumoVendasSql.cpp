@@ -21,9 +21,11 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                SUM(R.PESO) AS PESO,
                SUM(R.VALORVENDA) AS VALORVENDA,
                SUM(R.VALOR) AS VALOR_BRUTO,
-               SUM(R.VALOR) - SUM(R.VALOR * R.PORCENTAGEM_ABATIMENTO) AS VALOR,
+               SUM(R.VALOR) - CASE WHEN CAST(:DESCONTAR_ACORDO_COMERCIAL AS numeric) = 0 THEN 0
+                                   ELSE SUM(R.VALOR * R.PORCENTAGEM_ABATIMENTO) END AS VALOR,
                AVG(R.PRAZO_MEDIO) AS PRAZO_MEDIO
-          FROM (
+          -- OFFSET 0 keeps the values of each row computed once, before the zero rows are left out
+          FROM (SELECT * FROM (
                 -- one row per sold item
                 SELECT L.SEQUENCIAL_LINHA,
                        to_char(L.CODIGO_LINHA, 'FM000') || ' - ' || L.DESCRICAO AS LINHA,
@@ -52,7 +54,7 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                         -- the orders billed in the period that the filters and the user let through
                         SELECT P.SEQUENCIAL_PEDIDO,
                                TC.COMPOSICAO,
-                               PZ.PRAZO_MEDIO,
+                               COALESCE(PZ.PRAZO_MEDIO, 0) AS PRAZO_MEDIO,
                                COALESCE(ND.DESCONTO, 0) AS DESCONTO
                           FROM nuvra_ven.pedido P
                           JOIN nuvra_ven.categoria_pedido C
@@ -62,7 +64,8 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                           JOIN nuvra_rh.funcionario F ON F.USERNAME = CAST(session_user AS varchar)
                           LEFT JOIN nuvra_fin.tipo_comissao TC ON TC.ID_TIPO_COMISSAO = RE.ID_TIPO_COMISSAO
                           LEFT JOIN nuvra_ven.equipe_venda EV ON EV.ID_EQUIPE_VENDA = P.ID_EQUIPE_VENDA
-                          LEFT JOIN nuvra_ven.v_prazo_medio_pedido PZ ON PZ.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                          LEFT JOIN nuvra_ven.v_prazo_medio_condicao PZ
+                                 ON PZ.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO
                           -- the invoice discounts of the order, taken off each of its items
                           LEFT JOIN (SELECT NS.SEQUENCIAL_PEDIDO, SUM(D.VALOR) AS DESCONTO
                                        FROM nuvra_mat.nota_saida NS
@@ -92,7 +95,8 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                                FROM nuvra_mat.nota_saida NS
                                JOIN nuvra_ven.item_saida_produto NP
                                  ON NP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
-                              WHERE NS.SEQUENCIAL_PEDIDO IN ({PEDIDOS_DO_PERIODO})
+                              WHERE (NP.VALOR_IPI <> 0 OR NP.VALOR_FRETE <> 0)
+                                AND NS.SEQUENCIAL_PEDIDO IN ({PEDIDOS_DO_PERIODO})
                               GROUP BY NS.SEQUENCIAL_PEDIDO, NP.SEQUENCIAL_PRODUTO) NI
                          ON NI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
                         AND NI.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
@@ -128,7 +132,7 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                         OR (CAST(:OPERACAO AS varchar) = 'V' AND P.OPERACAO = 'V')
                         OR (CAST(:OPERACAO AS varchar) = 'VR' AND P.OPERACAO IN ('V', 'R')))
 {FILTRO_LINHA_DEVOLUCAO}
-               ) R
+               ) U OFFSET 0) R
          WHERE R.VALOR <> 0 OR R.VALORVENDA <> 0
          GROUP BY R.SEQUENCIAL_LINHA,
 {GRUPO_PRODUTO}                  R.LINHA

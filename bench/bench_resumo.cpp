@@ -1,0 +1,235 @@
+// Speed of the sales summary on generated data: the summary statement against a bare aggregate of
+// the same item rows per product line, and the window's search-and-fill against the statement.
+//
+// Runs on a database of its own in the cluster the PG* variables name (nuvra_bench unless
+// ERP_BENCH_DB says otherwise), created and brought to the current schema when needed, so the
+// tests' database is never touched. Sizes are item rows; the default is 100000 and 1000000.
+//
+//   eval "$(scripts/db url)"; build/bench/bench_resumo [items...]
+
+#include "Rotinas.h"
+#include "U_Datamodule_Library.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "sales_summary/RadioGroup.h"
+#include "sales_summary/ResumoVendasSql.h"
+#include "sales_summary/U_ResumoVendasLinhaProduto.h"
+#include "ui/Clock.h"
+#include "ui/Form.h"
+#include "ui/Grid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QProcess>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+const QDate Inicio(2025, 12, 1);
+const QDate Fim(2026, 11, 30);
+constexpr int Repeticoes = 5;
+
+QString nomeBanco()
+{
+    const QByteArray nome = qgetenv("ERP_BENCH_DB");
+    return nome.isEmpty() ? QStringLiteral("nuvra_bench") : QString::fromUtf8(nome);
+}
+
+PGconn *conecta(const QString &banco)
+{
+    const QByteArray b = banco.toUtf8();
+    const char *chaves[] = {"dbname", nullptr};
+    const char *valores[] = {b.constData(), nullptr};
+    PGconn *conn = PQconnectdbParams(chaves, valores, 1);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string erro = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("cannot connect to " + banco.toStdString() + ": " + erro);
+    }
+    return conn;
+}
+
+struct Fecha
+{
+    void operator()(PGconn *c) const { PQfinish(c); }
+};
+using Conexao = std::unique_ptr<PGconn, Fecha>;
+
+/// Creates the bench database when it is missing and applies the schema files to it.
+void preparaBanco(const QString &banco)
+{
+    {
+        Conexao admin(conecta(QStringLiteral("postgres")));
+        erp::db::Database db;
+        db.adoptHandle(admin.get());
+        const erp::db::Result existe = db.exec(QStringLiteral(
+                                                   "SELECT 1 FROM pg_database WHERE datname = $1"),
+                                               {banco});
+        if (existe.rowCount() == 0) {
+            if (!IdentificadorValido(banco))
+                throw std::runtime_error("invalid bench database name");
+            db.exec(QStringLiteral("CREATE DATABASE %1").arg(banco));
+        }
+        db.releaseHandle();
+    }
+    QProcess psql;
+    psql.setWorkingDirectory(QStringLiteral(ERP_DB_DIR));
+    psql.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"),
+                QStringLiteral("-q"),
+                QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-d"),
+                banco,
+                QStringLiteral("-f"),
+                QStringLiteral("apply.sql")});
+    if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit
+        || psql.exitCode() != 0)
+        throw std::runtime_error("applying db/apply.sql to the bench database failed");
+}
+
+/// Median wall time in milliseconds of `vezes` runs after one warm-up run.
+double mediana(const std::function<void()> &passo, int vezes = Repeticoes)
+{
+    passo();
+    std::vector<double> tempos;
+    for (int i = 0; i < vezes; ++i) {
+        QElapsedTimer t;
+        t.start();
+        passo();
+        tempos.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(tempos.begin(), tempos.end());
+    return tempos[tempos.size() / 2];
+}
+
+// The floor every summary of these rows pays: read the items of the period's orders, find their
+// product's line and add them up per line.
+const char *const AgregadoSimples
+    = "SELECT PR.SEQUENCIAL_LINHA, SUM(I.QUANTIDADE_EXPEDIDO), SUM(I.QUANTIDADE_PESO), "
+      "SUM(I.QUANTIDADE_PESO * I.VALOR_UNITARIO) "
+      "FROM nuvra_ven.item_pedido I "
+      "JOIN nuvra_ven.pedido P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO "
+      "JOIN nuvra_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO "
+      "WHERE date_trunc('day', P.DATA_FATURAMENTO) BETWEEN CAST($1 AS date) AND CAST($2 AS date) "
+      "GROUP BY PR.SEQUENCIAL_LINHA";
+
+/// The summary statement with the window's parameters for the whole period, every company and
+/// category.
+void preparaResumo(erp::db::Query &q)
+{
+    q.setSql(TextoResumoVendas(NivelResumoVendas::Linha));
+    q.setParam(QStringLiteral("DATA_INICIAL"), erp::Value(Inicio));
+    q.setParam(QStringLiteral("DATA_FINAL"), erp::Value(Fim));
+    for (const char *zero : {"GRUPO_VENDA",
+                             "SEQUENCIAL_REGIAO_VENDA",
+                             "CODIGO_EQUIPE_VENDA",
+                             "CODIGO_REPRESENTANTE",
+                             "CODIGO_CLIENTE",
+                             "DESCONTAR_ACORDO_COMERCIAL",
+                             "INCLUIR_REDE",
+                             "DESCONSIDERAR_DEVOLUCOES",
+                             "CATEGORIA"})
+        q.setParam(QString::fromLatin1(zero), erp::Value(0));
+    q.setParam(QStringLiteral("CGC_CLIENTE"), erp::Value(QString()));
+    q.setParam(QStringLiteral("OPERACAO"), erp::Value(QStringLiteral("0")));
+}
+
+void mede(erp::db::Database &db, int itens)
+{
+    std::printf("generating %d item rows...\n", itens);
+    std::fflush(stdout);
+    db.exec(QStringLiteral("RESET SESSION AUTHORIZATION"));
+    const erp::db::Result gerado = db.exec(QStringLiteral("SELECT nuvra_demo.generate($1, 42)"),
+                                           {itens});
+    std::printf("  %s\n", gerado.value(0, 0).toString().toUtf8().constData());
+    db.exec(QStringLiteral("ANALYZE"));
+    // The manager sees every region and order; key 2 = 0 stands for every company he may use.
+    db.exec(QStringLiteral("SET SESSION AUTHORIZATION \"GERENTE\""));
+    db.exec(QStringLiteral("DELETE FROM nuvra.clausula_in WHERE chave IN (1, 2)"));
+    db.exec(QStringLiteral("INSERT INTO nuvra.clausula_in (chave, numero) VALUES (2, 0)"));
+
+    int linhasAgregado = 0;
+    const double agregado = mediana([&] {
+        linhasAgregado = db.exec(QString::fromLatin1(AgregadoSimples),
+                                 {erp::Value(Inicio), erp::Value(Fim)})
+                             .rowCount();
+    });
+
+    erp::db::Query q(&db);
+    preparaResumo(q);
+    int linhasResumo = 0;
+    const double resumo = mediana([&] {
+        q.close();
+        q.open();
+        linhasResumo = q.recordCount();
+    });
+
+    std::unique_ptr<TF_ResumoVendasLinhaProduto> janela(
+        erp::ui::create<TF_ResumoVendasLinhaProduto>(nullptr));
+    F_ResumoVendasLinhaProduto = janela.get();
+    janela->showForm();
+    QCoreApplication::processEvents();
+    janela->dbeEmpresa->clear();
+    janela->AdrockDateTimeEdit1->setDate(Inicio);
+    janela->AdrockDateTimeEdit2->setDate(Fim);
+    janela->cxRadioGroup1->setItemIndex(2);
+    int linhasJanela = 0;
+    const double pesquisa = mediana([&] {
+        janela->B_LocalizaClick();
+        QCoreApplication::processEvents();
+        linhasJanela = janela->grdResumoLinha->model()->rowCount();
+    });
+    janela.reset();
+
+    std::printf("  bare aggregate          %9.1f ms  (%d lines)\n", agregado, linhasAgregado);
+    std::printf("  summary statement       %9.1f ms  (%d lines)\n", resumo, linhasResumo);
+    std::printf("  window search and fill  %9.1f ms  (%d lines)\n", pesquisa, linhasJanela);
+    std::printf("  statement / bare aggregate    %5.2f  (goal <= 3)\n", resumo / agregado);
+    std::printf("  search and fill / statement   %5.2f  (goal <= 1.2)\n", pesquisa / resumo);
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> tamanhos;
+    for (int i = 1; i < argc; ++i)
+        tamanhos.push_back(std::atoi(argv[i]));
+    if (tamanhos.empty())
+        tamanhos = {100000, 1000000};
+
+    try {
+        const QString banco = nomeBanco();
+        preparaBanco(banco);
+        Conexao conn(conecta(banco));
+        DataModule_Library = new TDataModule_Library();
+        erp::db::Database &db = *DataModule_Library->Database1;
+        db.adoptHandle(conn.get());
+        // The window reads the server's day only to fill its dates, which the bench sets itself.
+        erp::ui::ScopedClocks relogios({}, erp::ui::fixedClock(QDateTime(Fim, QTime(12, 0))));
+        for (int itens : tamanhos)
+            mede(db, itens);
+        db.releaseHandle();
+        delete DataModule_Library;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_resumo: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
