@@ -149,6 +149,10 @@ void Automation::finish()
 {
     m_finished = true;
     m_timer.stop();
+    if (!m_options.press.isEmpty() && !m_pressStarted) {
+        m_errors << QStringLiteral("%1 was not pressed: the summary window did not open")
+                        .arg(m_options.press);
+    }
     // Messages first (their loops end as they close), then the summary windows; a modal summary
     // ends its own loop when it closes.
     for (int guard = 0; guard < 20; ++guard) {
