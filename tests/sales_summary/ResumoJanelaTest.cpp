@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/NumEdit.h"
+#include "forms/U_PesquisaGlobal5.h"
 #include "sales_summary/RadioGroup.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "sales_summary/U_ResumoVendasLinhaProdutoConsultaLinha.h"
@@ -265,6 +266,31 @@ TEST_F(ResumoJanelaTest, FalhasDaPesquisa)
             EXPECT_EQ(janela->activeControl()->objectName(), k.foco);
         }
     }
+}
+
+// A company added through the lookup goes to key 2 at once, so the change test finds the memo
+// as the list holds it and the chart and print-out need no new search.
+TEST_F(ResumoJanelaTest, EmpresaDaPesquisaVaiParaAListaNaHora)
+{
+    const qint64 outra = c->novaEmpresa(QStringLiteral("Filial Oeste"));
+    abre();
+    localiza();
+    ASSERT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
+    F_PesquisaGlobal5 = erp::ui::create<TF_PesquisaGlobal5>(nullptr);
+    std::unique_ptr<TF_PesquisaGlobal5> pesquisa(F_PesquisaGlobal5);
+    m_dialogs.onModal(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget *w) {
+        auto *p = qobject_cast<TF_PesquisaGlobal5 *>(w);
+        // companies already in the list are not offered
+        EXPECT_FALSE(p->Query->locate(QStringLiteral("Código Empresa"), {Value(c->empresa)}));
+        EXPECT_TRUE(p->Query->locate(QStringLiteral("Código Empresa"), {Value(outra)}));
+        return erp::ui::Result::Ok;
+    });
+    janela->SpeedButton10Click();
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_EQ(janela->dbeEmpresa->toPlainText(),
+              QStringLiteral("%1\n%2").arg(c->empresa).arg(outra));
+    EXPECT_EQ(clausulaIn(2), (QList<qint64>{c->empresa, outra}));
+    EXPECT_FALSE(janela->verifica_empresa_alterada());
 }
 
 TEST_F(ResumoJanelaTest, CaixasDesmarcadasComListaVaziaEListaComTextoNaoInteiro)
