@@ -2,7 +2,7 @@
 --
 -- Every random choice is a hash of (seed, stream, row number), never random(), so the same call gives
 -- the same rows whatever plan the server picks. Orders fall in the twelve months up to the fixed
--- reference day 2026-11-30. Demo rows have keys below nuvra_demo.limite_chave(), and generate deletes
+-- reference day (2026-11-30 unless the caller names another). Demo rows have keys below nuvra_demo.limite_chave(), and generate deletes
 -- only those before it fills the tables again; when nothing else is stored it truncates instead.
 
 create schema if not exists nuvra_demo;
@@ -143,7 +143,8 @@ begin
 end
 $$;
 
-create or replace function nuvra_demo.generate(items integer, seed integer) returns text
+create or replace function nuvra_demo.generate(items integer, seed integer,
+                                               ref date default date '2026-11-30') returns text
     language plpgsql
     set search_path = nuvra_demo, pg_catalog, pg_temp
     set jit = off  -- compiling these one-off statements costs more than running them
@@ -151,7 +152,9 @@ create or replace function nuvra_demo.generate(items integer, seed integer) retu
     set client_min_messages = warning
 as $$
 declare
-    c_ref constant date := date '2026-11-30';  -- the last day with orders
+    -- The last day with orders: fixed by default so a seed gives the same rows on any day; the demo
+    -- run passes today so the summary's default period (today) finds sales.
+    c_ref constant date := coalesce(ref, date '2026-11-30');
     v_pedidos integer;
     v_clientes integer;
     v_agentes integer;

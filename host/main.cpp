@@ -42,6 +42,10 @@ void report(const char *what, const std::exception &e)
 
 int main(int argc, char *argv[])
 {
+    // Without TZ the C library re-reads the zone file on every date conversion, which dominates
+    // reading date columns of large results.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("erp-host"));
 
