@@ -120,8 +120,13 @@ protected:
             guard([&] { m_grid->onCustomDrawCell(index.row(), column, style); });
         if (style.background.isValid()) {
             option->backgroundBrush = style.background;
-            if (style.selected)
+            // A coloured column keeps its colour on the current row, so its text must stay dark
+            // enough to read on it.
+            if (style.selected) {
                 option->palette.setColor(QPalette::Highlight, style.background);
+                option->palette.setColor(QPalette::HighlightedText,
+                                         option->palette.color(QPalette::Text));
+            }
         }
         if (style.text.isValid()) {
             option->palette.setColor(QPalette::Text, style.text);
