@@ -37,7 +37,7 @@ namespace {
 
 const QDate Inicio(2025, 12, 1);
 const QDate Fim(2026, 11, 30);
-constexpr int Repeticoes = 5;
+constexpr int Repeticoes = 7;
 
 QString nomeBanco()
 {
@@ -99,17 +99,17 @@ void preparaBanco(const QString &banco)
         throw std::runtime_error("applying db/apply.sql to the bench database failed");
 }
 
-/// Median wall time in milliseconds of `vezes` runs after one warm-up run.
-double mediana(const std::function<void()> &passo, int vezes = Repeticoes)
+/// Wall time of one run in milliseconds.
+double tempo(const std::function<void()> &passo)
 {
+    QElapsedTimer t;
+    t.start();
     passo();
-    std::vector<double> tempos;
-    for (int i = 0; i < vezes; ++i) {
-        QElapsedTimer t;
-        t.start();
-        passo();
-        tempos.push_back(t.nsecsElapsed() / 1e6);
-    }
+    return t.nsecsElapsed() / 1e6;
+}
+
+double mediana(std::vector<double> tempos)
+{
     std::sort(tempos.begin(), tempos.end());
     return tempos[tempos.size() / 2];
 }
@@ -161,20 +161,20 @@ void mede(erp::db::Database &db, int itens)
     db.exec(QStringLiteral("INSERT INTO nuvra.clausula_in (chave, numero) VALUES (2, 0)"));
 
     int linhasAgregado = 0;
-    const double agregado = mediana([&] {
+    const auto agregado = [&] {
         linhasAgregado = db.exec(QString::fromLatin1(AgregadoSimples),
                                  {erp::Value(Inicio), erp::Value(Fim)})
                              .rowCount();
-    });
+    };
 
     erp::db::Query q(&db);
     preparaResumo(q);
     int linhasResumo = 0;
-    const double resumo = mediana([&] {
+    const auto resumo = [&] {
         q.close();
         q.open();
         linhasResumo = q.recordCount();
-    });
+    };
 
     std::unique_ptr<TF_ResumoVendasLinhaProduto> janela(
         erp::ui::create<TF_ResumoVendasLinhaProduto>(nullptr));
@@ -186,18 +186,33 @@ void mede(erp::db::Database &db, int itens)
     janela->AdrockDateTimeEdit2->setDate(Fim);
     janela->cxRadioGroup1->setItemIndex(2);
     int linhasJanela = 0;
-    const double pesquisa = mediana([&] {
+    const auto pesquisa = [&] {
         janela->B_LocalizaClick();
         QCoreApplication::processEvents();
         linhasJanela = janela->grdResumoLinha->model()->rowCount();
-    });
-    janela.reset();
+    };
 
-    std::printf("  bare aggregate          %9.1f ms  (%d lines)\n", agregado, linhasAgregado);
-    std::printf("  summary statement       %9.1f ms  (%d lines)\n", resumo, linhasResumo);
-    std::printf("  window search and fill  %9.1f ms  (%d lines)\n", pesquisa, linhasJanela);
-    std::printf("  statement / bare aggregate    %5.2f  (goal <= 3)\n", resumo / agregado);
-    std::printf("  search and fill / statement   %5.2f  (goal <= 1.2)\n", pesquisa / resumo);
+    // One warm-up run each, then the three interleaved, so a busy moment of the machine weighs on
+    // all of them alike; medians.
+    agregado();
+    resumo();
+    pesquisa();
+    std::vector<double> tAgregado, tResumo, tPesquisa;
+    for (int i = 0; i < Repeticoes; ++i) {
+        tAgregado.push_back(tempo(agregado));
+        tResumo.push_back(tempo(resumo));
+        tPesquisa.push_back(tempo(pesquisa));
+    }
+    janela.reset();
+    const double mAgregado = mediana(tAgregado);
+    const double mResumo = mediana(tResumo);
+    const double mPesquisa = mediana(tPesquisa);
+
+    std::printf("  bare aggregate          %9.1f ms  (%d lines)\n", mAgregado, linhasAgregado);
+    std::printf("  summary statement       %9.1f ms  (%d lines)\n", mResumo, linhasResumo);
+    std::printf("  window search and fill  %9.1f ms  (%d lines)\n", mPesquisa, linhasJanela);
+    std::printf("  statement / bare aggregate    %5.2f  (goal <= 3)\n", mResumo / mAgregado);
+    std::printf("  search and fill / statement   %5.2f  (goal <= 1.2)\n", mPesquisa / mResumo);
     std::fflush(stdout);
 }
 

@@ -16,19 +16,27 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
        CAST(session_user AS varchar) AS USUARIO,
 {COLUNAS_SAIDA}
   FROM (SELECT R.SEQUENCIAL_LINHA,
-               R.LINHA,
-{GRUPO_PRODUTO}               SUM(R.QUANTIDADE) AS QUANTIDADE,
+               to_char(R.CODIGO_LINHA, 'FM000') || ' - ' || R.DESCRICAO_LINHA AS LINHA,
+{GRUPO_PRODUTO_R}               SUM(R.QUANTIDADE) AS QUANTIDADE,
                SUM(R.PESO) AS PESO,
                SUM(R.VALORVENDA) AS VALORVENDA,
                SUM(R.VALOR) AS VALOR_BRUTO,
-               SUM(R.VALOR) - CASE WHEN CAST(:DESCONTAR_ACORDO_COMERCIAL AS numeric) = 0 THEN 0
-                                   ELSE SUM(R.VALOR * R.PORCENTAGEM_ABATIMENTO) END AS VALOR,
-               AVG(R.PRAZO_MEDIO) AS PRAZO_MEDIO
-          -- OFFSET 0 keeps the values of each row computed once, before the zero rows are left out
-          FROM (SELECT * FROM (
+               SUM(R.VALOR) - SUM(R.ABATIMENTO) AS VALOR,
+               SUM(R.PRAZO_MEDIO) / SUM(R.LINHAS) AS PRAZO_MEDIO
+          FROM (
+                -- Each branch sums its rows per group first (each row's values computed once, in
+                -- a subquery kept apart by OFFSET 0, and rows whose two values are 0 left out);
+                -- the outer level adds the two branches up. The averaged term is carried as a sum
+                -- and a count of rows.
+                SELECT V.SEQUENCIAL_LINHA,
+                       V.CODIGO_LINHA,
+                       V.DESCRICAO_LINHA,
+{GRUPO_PRODUTO_V}{SOMAS_V}
+                  FROM (
                 -- one row per sold item
                 SELECT L.SEQUENCIAL_LINHA,
-                       to_char(L.CODIGO_LINHA, 'FM000') || ' - ' || L.DESCRICAO AS LINHA,
+                       L.CODIGO_LINHA,
+                       L.DESCRICAO AS DESCRICAO_LINHA,
 {PRODUTO_VENDA}                       trunc(COALESCE(I.QUANTIDADE_EXPEDIDO, 0), 2) AS QUANTIDADE,
                        round(COALESCE(I.QUANTIDADE_PESO, 0), 2) AS PESO,
                        COALESCE(CASE WHEN PR.CODIGO_UNIDADE_MEDIDA <> 'KG' THEN
@@ -106,10 +114,21 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                                    THEN round(round(I.QUANTIDADE_EXPEDIDO, 2) * I.VALOR_UNITARIO, 2)
                                    ELSE round(I.QUANTIDADE_PESO * I.VALOR_UNITARIO, 2) END AS VALOR_ITEM) X
 {FILTRO_LINHA_VENDA}
+                OFFSET 0) V
+                 WHERE V.VALOR <> 0 OR V.VALORVENDA <> 0
+                 GROUP BY V.SEQUENCIAL_LINHA,
+{GRUPO_PRODUTO_V}                          V.CODIGO_LINHA,
+                          V.DESCRICAO_LINHA
                 UNION ALL
+                SELECT D.SEQUENCIAL_LINHA,
+                       D.CODIGO_LINHA,
+                       D.DESCRICAO_LINHA,
+{GRUPO_PRODUTO_D}{SOMAS_D}
+                  FROM (
                 -- one row per returned item
                 SELECT P.SEQUENCIAL_LINHA,
-                       to_char(P.CODIGO_LINHA, 'FM000') || ' - ' || P.DESCRICAO_LINHA AS LINHA,
+                       P.CODIGO_LINHA,
+                       P.DESCRICAO_LINHA,
 {PRODUTO_DEVOLUCAO}                       -COALESCE(P.QUANTIDADE, 0) AS QUANTIDADE,
                        -COALESCE(P.DEVOLUCAO_PESO, 0) AS PESO,
                        -COALESCE(P.DEVOLUCAO_VENDA, 0) AS VALORVENDA,
@@ -132,12 +151,27 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                         OR (CAST(:OPERACAO AS varchar) = 'V' AND P.OPERACAO = 'V')
                         OR (CAST(:OPERACAO AS varchar) = 'VR' AND P.OPERACAO IN ('V', 'R')))
 {FILTRO_LINHA_DEVOLUCAO}
-               ) U OFFSET 0) R
-         WHERE R.VALOR <> 0 OR R.VALORVENDA <> 0
+                OFFSET 0) D
+                 WHERE D.VALOR <> 0 OR D.VALORVENDA <> 0
+                 GROUP BY D.SEQUENCIAL_LINHA,
+{GRUPO_PRODUTO_D}                          D.CODIGO_LINHA,
+                          D.DESCRICAO_LINHA
+               ) R
          GROUP BY R.SEQUENCIAL_LINHA,
-{GRUPO_PRODUTO}                  R.LINHA
+{GRUPO_PRODUTO_R}                  R.CODIGO_LINHA,
+                  R.DESCRICAO_LINHA
         HAVING SUM(R.VALOR) <> 0 OR SUM(R.VALORVENDA) <> 0) G
  ORDER BY {ORDEM})SQL";
+
+// The sums of one branch over its rows (alias %1).
+const char *const Somas = R"SQL(                       SUM(%1.QUANTIDADE) AS QUANTIDADE,
+                       SUM(%1.PESO) AS PESO,
+                       SUM(%1.VALORVENDA) AS VALORVENDA,
+                       SUM(%1.VALOR) AS VALOR,
+                       CASE WHEN CAST(:DESCONTAR_ACORDO_COMERCIAL AS numeric) = 0 THEN 0
+                            ELSE SUM(%1.VALOR * %1.PORCENTAGEM_ABATIMENTO) END AS ABATIMENTO,
+                       SUM(%1.PRAZO_MEDIO) AS PRAZO_MEDIO,
+                       COUNT(*) AS LINHAS)SQL";
 
 // What both branches ask of an order (on the columns of the order or of the return view, both
 // under the alias P): the regions and teams the user may see, the chosen companies, region,
@@ -257,6 +291,8 @@ QStringList TextoResumoVendas(NivelResumoVendas nivel)
         = FiltroNivel(nivel, QStringLiteral("  AND"), QStringLiteral("P.SEQUENCIAL_LINHA"));
     partes[QStringLiteral("PEDIDOS_DO_PERIODO")] = QString::fromUtf8(PedidosDoPeriodo);
     partes[QStringLiteral("GRUPOS_DE_VENDA")] = QString::fromUtf8(GruposDeVenda);
+    partes[QStringLiteral("SOMAS_V")] = QString::fromUtf8(Somas).arg(QLatin1String("V"));
+    partes[QStringLiteral("SOMAS_D")] = QString::fromUtf8(Somas).arg(QLatin1String("D"));
     // An agent whose invoicing flag is unset is not invoiced, at both levels, so that a line's
     // products add up to the line.
     partes[QStringLiteral("FILTRO_FATURAR")] = QStringLiteral(
@@ -267,7 +303,8 @@ QStringList TextoResumoVendas(NivelResumoVendas nivel)
     if (!produto) {
         partes[QStringLiteral("COLUNAS_SAIDA")] = Preenche(QString::fromUtf8(ColunasSaida),
                                                            {{QStringLiteral("PRODUTO_SAIDA"), {}}});
-        partes[QStringLiteral("GRUPO_PRODUTO")] = {};
+        for (const char *alias : {"R", "V", "D"})
+            partes[QStringLiteral("GRUPO_PRODUTO_") + QLatin1String(alias)] = {};
         partes[QStringLiteral("PRODUTO_VENDA")] = {};
         partes[QStringLiteral("PRODUTO_DEVOLUCAO")] = {};
         partes[QStringLiteral("ORDEM")] = QStringLiteral("PERCENTUAL_PESO DESC, G.LINHA");
@@ -281,13 +318,18 @@ QStringList TextoResumoVendas(NivelResumoVendas nivel)
                                         "       G.NOME_1,\n"
                                         "       G.DESCRICAO,\n"
                                         "       G.CODIGO_UNIDADE_MEDIDA,\n")}});
-        partes[QStringLiteral("GRUPO_PRODUTO")] = QStringLiteral(
-            "               R.SEQUENCIAL_PRODUTO,\n"
-            "               R.CODIGO_PRODUTO,\n"
-            "               R.NOME,\n"
-            "               R.NOME_1,\n"
-            "               R.CODIGO_UNIDADE_MEDIDA,\n"
-            "               R.DESCRICAO,\n");
+        for (const char *alias : {"R", "V", "D"}) {
+            QString colunas;
+            for (const char *coluna : {"SEQUENCIAL_PRODUTO",
+                                       "CODIGO_PRODUTO",
+                                       "NOME",
+                                       "NOME_1",
+                                       "CODIGO_UNIDADE_MEDIDA",
+                                       "DESCRICAO"})
+                colunas += QStringLiteral("                       %1.%2,\n")
+                               .arg(QLatin1String(alias), QLatin1String(coluna));
+            partes[QStringLiteral("GRUPO_PRODUTO_") + QLatin1String(alias)] = colunas;
+        }
         partes[QStringLiteral("PRODUTO_VENDA")] = QStringLiteral(
             "                       PR.CODIGO_PRODUTO,\n"
             "                       PR.DESCRICAO AS NOME,\n"
