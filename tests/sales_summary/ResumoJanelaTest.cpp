@@ -15,8 +15,10 @@
 #include "ui/Handlers.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -291,6 +293,29 @@ TEST_F(ResumoJanelaTest, EmpresaDaPesquisaVaiParaAListaNaHora)
               QStringLiteral("%1\n%2").arg(c->empresa).arg(outra));
     EXPECT_EQ(clausulaIn(2), (QList<qint64>{c->empresa, outra}));
     EXPECT_FALSE(janela->verifica_empresa_alterada());
+}
+
+// F3 in a code edit opens its lookup; the chosen code is written into the edit and checked.
+TEST_F(ResumoJanelaTest, F3AbrePesquisaDaEquipe)
+{
+    qint64 codigo = 0;
+    const qint64 equipe = c->equipe(Value(), &codigo);
+    c->equipeUsuario(c->usuario, equipe);
+    abre();
+    F_PesquisaGlobal5 = erp::ui::create<TF_PesquisaGlobal5>(nullptr);
+    std::unique_ptr<TF_PesquisaGlobal5> pesquisa(F_PesquisaGlobal5);
+    m_dialogs.onModal(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget *w) {
+        auto *p = qobject_cast<TF_PesquisaGlobal5 *>(w);
+        EXPECT_TRUE(p->Query->locate(QStringLiteral("Equipe Venda"), {Value(codigo)}));
+        return erp::ui::Result::Ok;
+    });
+    janela->setActiveControl(janela->NumEdit6);
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(janela->NumEdit6, &f3);
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_EQ(m_dialogs.modalRuns(), QStringList{QStringLiteral("F_PesquisaGlobal5")});
+    EXPECT_EQ(janela->NumEdit6->Value(), double(codigo));
+    EXPECT_EQ(janela->Label18->text(), QStringLiteral("Equipe %1").arg(codigo));
 }
 
 TEST_F(ResumoJanelaTest, CaixasDesmarcadasComListaVaziaEListaComTextoNaoInteiro)
