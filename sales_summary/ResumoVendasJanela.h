@@ -5,9 +5,16 @@
 #include <QObject>
 #include <QString>
 
+#include <initializer_list>
+#include <span>
+
 class QFrame;
 class QGridLayout;
 class QLabel;
+
+namespace erp::ui {
+class Grid;
+} // namespace erp::ui
 
 /// Creates a window of the summary's drill-down with `dono` as owner into its global, shows it
 /// modally and frees it afterwards, also when it fails; the global is nullptr again on return.
@@ -46,3 +53,20 @@ private:
     QGridLayout *m_grade; // owned by the panel
     int m_quantos = 0;
 };
+
+/// One column of a summary grid: the field, its caption and its width in pixels.
+struct ColunaResumo
+{
+    const char *campo;
+    const char *titulo;
+    int largura;
+};
+
+/// The read-only banded grid of the summary and of its product level, added to `painel`'s layout:
+/// the columns in order with centred headers, the `azuis` columns light blue, the average price
+/// and term pale yellow, and footer sums of quantity, weight and both values. Column names are
+/// `nome` + "DBBandedTableView1" + the field.
+erp::ui::Grid *CriaGradeResumo(QWidget *painel,
+                               const QString &nome,
+                               std::span<const ColunaResumo> colunas,
+                               std::initializer_list<const char *> azuis);

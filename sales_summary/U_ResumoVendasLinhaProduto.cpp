@@ -2,6 +2,7 @@
 
 #include "R_ResumoVendasLinhaProduto.h"
 #include "RadioGroup.h"
+#include "ResumoVendasJanela.h"
 #include "ResumoVendasSql.h"
 #include "Rotinas.h"
 #include "U_Datamodule_Library.h"
@@ -362,21 +363,7 @@ void TF_ResumoVendasLinhaProduto::criaFiltros()
 
 void TF_ResumoVendasLinhaProduto::criaGrade()
 {
-    grdResumoLinha = new erp::ui::Grid(Panel3, erp::ui::Grid::Kind::BandedTableView);
-    grdResumoLinha->setObjectName(QStringLiteral("grdResumoLinha"));
-    grdResumoLinha->setReadOnly(true);
-    grdResumoLinha->addBand(QString());
-    grdResumoLinha->setBandHeadersVisible(false);
-    grdResumoLinha->setFooterVisible(true);
-    Panel3->layout()->addWidget(grdResumoLinha);
-
-    struct Coluna
-    {
-        const char *campo;
-        const char *titulo;
-        int largura;
-    };
-    const Coluna colunas[] = {
+    static const ColunaResumo colunas[] = {
         {"LINHA", "Linha", 209},
         {"QUANTIDADE", "Qtde", 70},
         {"PESO", "Peso", 84},
@@ -388,28 +375,10 @@ void TF_ResumoVendasLinhaProduto::criaGrade()
         {"PERCENTUAL_VALOR", "(%) Valor", 76},
         {"PRAZO_MEDIO", "Prazo Md.", 70},
     };
-    for (const Coluna &c : colunas) {
-        const QString campo = QString::fromLatin1(c.campo);
-        erp::ui::GridColumn *coluna
-            = grdResumoLinha->addColumn(campo,
-                                        QString::fromUtf8(c.titulo),
-                                        c.largura,
-                                        QStringLiteral("grdResumoLinhaDBBandedTableView1") + campo);
-        coluna->setBand(0);
-        coluna->setHeaderAlignment(Qt::AlignCenter);
-    }
-    const QColor azul(169, 225, 235);
-    const QColor amarelo(255, 255, 234);
-    for (const char *campo : {"VALOR", "VALORVENDA", "PERCENTUAL_VALOR"})
-        grdResumoLinha->columnByField(QString::fromLatin1(campo))->setBackground(azul);
-    for (const char *campo : {"PRECO_MEDIO", "PRAZO_MEDIO"})
-        grdResumoLinha->columnByField(QString::fromLatin1(campo))->setBackground(amarelo);
-    for (const char *campo : {"QUANTIDADE", "PESO"})
-        grdResumoLinha->columnByField(QString::fromLatin1(campo))
-            ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral("##,###,##0.0"));
-    for (const char *campo : {"VALOR", "VALORVENDA"})
-        grdResumoLinha->columnByField(QString::fromLatin1(campo))
-            ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral("##,###,##0.00"));
+    grdResumoLinha = CriaGradeResumo(Panel3,
+                                     QStringLiteral("grdResumoLinha"),
+                                     colunas,
+                                     {"VALOR", "VALORVENDA", "PERCENTUAL_VALOR"});
 }
 
 QStringList TF_ResumoVendasLinhaProduto::Linhas(const QPlainTextEdit *memo)

@@ -173,20 +173,7 @@ TF_ResumoVendasLinhaProdutoDetalhe::~TF_ResumoVendasLinhaProdutoDetalhe() = defa
 
 void TF_ResumoVendasLinhaProdutoDetalhe::criaGrade()
 {
-    grdResumoProduto = new erp::ui::Grid(Panel2, erp::ui::Grid::Kind::BandedTableView);
-    grdResumoProduto->setObjectName(QStringLiteral("grdResumoProduto"));
-    grdResumoProduto->setReadOnly(true);
-    grdResumoProduto->addBand(QString());
-    grdResumoProduto->setBandHeadersVisible(false);
-    grdResumoProduto->setFooterVisible(true);
-    Panel2->layout()->addWidget(grdResumoProduto);
-    struct Coluna
-    {
-        const char *campo;
-        const char *titulo;
-        int largura;
-    };
-    const Coluna colunas[] = {
+    static const ColunaResumo colunas[] = {
         {"CODIGO_PRODUTO", "Código", 60},
         {"NOME", "Produto", 220},
         {"CODIGO_UNIDADE_MEDIDA", "Und", 40},
@@ -200,29 +187,11 @@ void TF_ResumoVendasLinhaProdutoDetalhe::criaGrade()
         {"PERCENTUAL_VALOR", "(%) Valor", 76},
         {"PRAZO_MEDIO", "Prazo Md.", 70},
     };
-    for (const Coluna &c : colunas) {
-        const QString campo = QString::fromLatin1(c.campo);
-        erp::ui::GridColumn *coluna
-            = grdResumoProduto->addColumn(campo,
-                                          QString::fromUtf8(c.titulo),
-                                          c.largura,
-                                          QStringLiteral("grdResumoProdutoDBBandedTableView1")
-                                              + campo);
-        coluna->setBand(0);
-        coluna->setHeaderAlignment(Qt::AlignCenter);
-    }
-    const QColor azul(169, 225, 235);
-    const QColor amarelo(255, 255, 234);
-    for (const char *campo : {"PERCENTUAL_PESO", "VALOR", "VALORVENDA", "PERCENTUAL_VALOR"})
-        grdResumoProduto->columnByField(QString::fromLatin1(campo))->setBackground(azul);
-    for (const char *campo : {"PRECO_MEDIO", "PRAZO_MEDIO"})
-        grdResumoProduto->columnByField(QString::fromLatin1(campo))->setBackground(amarelo);
-    for (const char *campo : {"QUANTIDADE", "PESO"})
-        grdResumoProduto->columnByField(QString::fromLatin1(campo))
-            ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral("##,###,##0.0"));
-    for (const char *campo : {"VALOR", "VALORVENDA"})
-        grdResumoProduto->columnByField(QString::fromLatin1(campo))
-            ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral("##,###,##0.00"));
+    grdResumoProduto
+        = CriaGradeResumo(Panel2,
+                          QStringLiteral("grdResumoProduto"),
+                          colunas,
+                          {"PERCENTUAL_PESO", "VALOR", "VALORVENDA", "PERCENTUAL_VALOR"});
     grdResumoProduto->setDataSet(Q_Produto);
 }
 
