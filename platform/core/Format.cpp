@@ -419,8 +419,8 @@ QString formatTokens(const QString &mask, const QDateTime &value, int depth)
             const bool pm = time.hour() >= 12;
             if (startsWithNoCase(mask, i, QLatin1String("am/pm"))) {
                 // The specifier's own case decides the text's case.
-                const QString spec = mask.mid(pm ? i + 3 : i, 2);
-                out += spec;
+                const QString ampm = mask.mid(pm ? i + 3 : i, 2);
+                out += ampm;
                 i += 5;
                 continue;
             }

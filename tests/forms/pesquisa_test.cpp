@@ -121,7 +121,7 @@ TEST_F(PesquisaTest, EveryOperatorAndCaseMode)
     };
     const Caso casos[] = {
         {"starts, upper", "Nome", "Iniciado", Mai, "ab", {1}},
-        {"contains, upper (spec example)", "Nome", "Contendo", Mai, "ab", {1, 3}},
+        {"contains, upper (typed in lower case)", "Nome", "Contendo", Mai, "ab", {1, 3}},
         {"ends, lower", "Nome", "Finalizado", Min, "ANA", {2, 3}},
         {"contains, identical case", "Nome", "Contendo", Ide, "an", {2}},
         {"empty text starts: every non-null", "Nome", "Iniciado", Mai, "", {1, 2, 3, 4}},
