@@ -97,11 +97,30 @@ const char *const JuncoesVenda
                          ON CF.SEQUENCIAL_CLASSIFICACAO_FISCAL = PR.SEQUENCIAL_CLASSIFICACAO_FISCAL
                   LEFT JOIN nuvra_ven.equipe_venda EV ON EV.ID_EQUIPE_VENDA = P.ID_EQUIPE_VENDA
                  CROSS JOIN LATERAL (
-                       -- the order's invoice discounts, taken off each of its items
-                       SELECT COALESCE(SUM(D.VALOR), 0) AS DESCONTO
+                       -- the order's invoice discounts
+                       SELECT COALESCE(SUM(D.VALOR), 0) AS DESCONTO_PEDIDO
                          FROM nuvra_mat.nota_saida NS
                          JOIN nuvra_mat.nota_saida_desconto D ON D.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
-                        WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) ND
+                        WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) ND0
+                 CROSS JOIN LATERAL (
+                       -- the item's share of them, in proportion to its value in the order (equal
+                       -- parts when the order's items are worth nothing), as the summary shares them
+                       SELECT CASE WHEN ND0.DESCONTO_PEDIDO = 0 THEN 0
+                                   WHEN COALESCE(OB.VALOR_ITENS, 0) <> 0
+                                   THEN ND0.DESCONTO_PEDIDO * COALESCE(OB.VALOR_ITEM, 0) / OB.VALOR_ITENS
+                                   ELSE ND0.DESCONTO_PEDIDO / OB.ITENS END AS DESCONTO
+                         FROM (SELECT SUM(V2.VALOR) AS VALOR_ITENS,
+                                      COUNT(*) AS ITENS,
+                                      SUM(V2.VALOR) FILTER (WHERE V2.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)
+                                          AS VALOR_ITEM
+                                 FROM (SELECT I2.SEQUENCIAL_ITEM_PEDIDO,
+                                              CASE WHEN PR2.CODIGO_UNIDADE_MEDIDA <> 'KG'
+                                                   THEN round(round(I2.QUANTIDADE_EXPEDIDO, 2) * I2.VALOR_UNITARIO, 2)
+                                                   ELSE round(I2.QUANTIDADE_PESO * I2.VALOR_UNITARIO, 2) END AS VALOR
+                                         FROM nuvra_ven.item_pedido I2
+                                         JOIN nuvra_ven.produto PR2 ON PR2.SEQUENCIAL_PRODUTO = I2.SEQUENCIAL_PRODUTO
+                                        WHERE I2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                                          AND ND0.DESCONTO_PEDIDO <> 0) V2) OB) ND
                  CROSS JOIN LATERAL (
                        -- IPI and freight charged on the order's invoices for the item's product
                        SELECT COALESCE(SUM(COALESCE(IS_.VALOR_IPI, 0) + COALESCE(IS_.VALOR_FRETE, 0)), 0) AS IPI_FRETE

@@ -49,10 +49,10 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                                      ELSE round(I.QUANTIDADE_PESO * I.VALOR_UNITARIO_TABELA, 2)
                                           + round(round(I.QUANTIDADE_PESO, 2) * I.VALOR_UNITARIO_TABELA, 2) * X.IPI / 100
                                 END, 0)
-                       - P.DESCONTO AS VALORVENDA,
+                       - XD.DESCONTO AS VALORVENDA,
                        COALESCE(CASE WHEN X.IPI <> 0 THEN X.VALOR_ITEM + X.VALOR_ITEM * X.IPI / 100
                                      ELSE X.VALOR_ITEM END, 0)
-                       - P.DESCONTO
+                       - XD.DESCONTO
                        + COALESCE(NI.IPI_FRETE, 0) AS VALOR,
                        CASE WHEN CAST(:DESCONTAR_ACORDO_COMERCIAL AS numeric) = 0 THEN 0
                             WHEN P.COMPOSICAO = 'O' THEN 0
@@ -63,7 +63,9 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                         SELECT P.SEQUENCIAL_PEDIDO,
                                TC.COMPOSICAO,
                                COALESCE(PZ.PRAZO_MEDIO, 0) AS PRAZO_MEDIO,
-                               COALESCE(ND.DESCONTO, 0) AS DESCONTO
+                               COALESCE(ND.DESCONTO, 0) AS DESCONTO,
+                               OB.VALOR_ITENS,
+                               OB.ITENS
                           FROM nuvra_ven.pedido P
                           JOIN nuvra_ven.categoria_pedido C
                             ON C.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO
@@ -74,13 +76,24 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                           LEFT JOIN nuvra_ven.equipe_venda EV ON EV.ID_EQUIPE_VENDA = P.ID_EQUIPE_VENDA
                           LEFT JOIN nuvra_ven.v_prazo_medio_condicao PZ
                                  ON PZ.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO
-                          -- the invoice discounts of the order, taken off each of its items
+                          -- the invoice discounts of the order
                           LEFT JOIN (SELECT NS.SEQUENCIAL_PEDIDO, SUM(D.VALOR) AS DESCONTO
                                        FROM nuvra_mat.nota_saida NS
                                        JOIN nuvra_mat.nota_saida_desconto D
                                          ON D.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
                                       GROUP BY NS.SEQUENCIAL_PEDIDO) ND
                                  ON ND.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                          -- the value of all the order's items, by which its discounts are shared
+                          -- (read only for orders with a discount)
+                          LEFT JOIN LATERAL (
+                                SELECT SUM(CASE WHEN PR2.CODIGO_UNIDADE_MEDIDA <> 'KG'
+                                                THEN round(round(I2.QUANTIDADE_EXPEDIDO, 2) * I2.VALOR_UNITARIO, 2)
+                                                ELSE round(I2.QUANTIDADE_PESO * I2.VALOR_UNITARIO, 2) END) AS VALOR_ITENS,
+                                       COUNT(*) AS ITENS
+                                  FROM nuvra_ven.item_pedido I2
+                                  JOIN nuvra_ven.produto PR2 ON PR2.SEQUENCIAL_PRODUTO = I2.SEQUENCIAL_PRODUTO
+                                 WHERE I2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                                   AND ND.DESCONTO IS NOT NULL) OB ON TRUE
                          WHERE date_trunc('day', P.DATA_FATURAMENTO) BETWEEN CAST(:DATA_INICIAL AS date)
                                                                          AND CAST(:DATA_FINAL AS date)
 {CONDICOES_VENDA}
@@ -113,6 +126,14 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                               CASE WHEN PR.CODIGO_UNIDADE_MEDIDA <> 'KG'
                                    THEN round(round(I.QUANTIDADE_EXPEDIDO, 2) * I.VALOR_UNITARIO, 2)
                                    ELSE round(I.QUANTIDADE_PESO * I.VALOR_UNITARIO, 2) END AS VALOR_ITEM) X
+                 -- the item's share of the order's invoice discounts, in proportion to its value
+                 -- (in equal parts when the order's items are worth nothing), so that each
+                 -- discount is taken off once however many items the order has
+                 CROSS JOIN LATERAL (
+                       SELECT CASE WHEN P.DESCONTO = 0 THEN 0
+                                   WHEN COALESCE(P.VALOR_ITENS, 0) <> 0
+                                   THEN P.DESCONTO * COALESCE(X.VALOR_ITEM, 0) / P.VALOR_ITENS
+                                   ELSE P.DESCONTO / P.ITENS END AS DESCONTO) XD
 {FILTRO_LINHA_VENDA}
                 OFFSET 0) V
                  WHERE V.VALOR <> 0 OR V.VALORVENDA <> 0

@@ -127,7 +127,8 @@ TEST_F(DetalheSqlTest, PedidosDoProduto)
     };
     const Caso casos[] = {
         {"dois itens", dois, 30, 11, 170, 5.67, 45},
-        {"descontos, IPI e frete da nota", comNota, 10, 10, 99, 9.9, 45},
+        // the discount of 4 is shared with the neighbouring item: 100 - 2 + 3
+        {"descontos, IPI e frete da nota", comNota, 10, 10, 101, 10.1, 45},
         {"devolução", antigo, -4, 10, -40, 10, 45},
     };
     for (const Caso &k : casos) {

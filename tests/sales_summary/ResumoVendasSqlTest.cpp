@@ -181,8 +181,8 @@ TEST_F(ResumoVendasSqlTest, LinhaMostraCodigoComTresDigitos)
     EXPECT_EQ(r[0].at(QStringLiteral("USUARIO")).toString(), c->usuario);
 }
 
-// The order's invoice discounts come off every item of the order; IPI and freight of the
-// invoice lines of the item's product are added to the sale value only.
+// The order's invoice discounts come off once, shared among its items by their value; IPI and
+// freight of the invoice lines of the item's product are added to the sale value only.
 TEST_F(ResumoVendasSqlTest, DescontosDaNotaIpiEFrete)
 {
     const qint64 linha = c->linha(QStringLiteral("Suínos"));
@@ -201,9 +201,34 @@ TEST_F(ResumoVendasSqlTest, DescontosDaNotaIpiEFrete)
     c->descontoNota(c->notaSaida(pedido, QStringLiteral("C")), 1);
 
     const Linha l = da(roda({}), linha);
-    // sale: 100 - 11 + 6.5 and 100 - 11 + 2; table: 120 - 11 and 100 - 11
-    EXPECT_NEAR(num(l, "VALOR"), 186.5, 1e-9);
-    EXPECT_NEAR(num(l, "VALORVENDA"), 198, 1e-9);
+    // 11 of discounts shared 5.5 / 5.5 by the items' values (100 and 100):
+    // sale: 100 - 5.5 + 6.5 and 100 - 5.5 + 2; table: 120 - 5.5 and 100 - 5.5
+    EXPECT_NEAR(num(l, "VALOR"), 197.5, 1e-9);
+    EXPECT_NEAR(num(l, "VALORVENDA"), 209, 1e-9);
+}
+
+// An order's discount is taken off once, not once per item, and each line bears its items' part:
+// in equal parts when the order's items are worth nothing.
+TEST_F(ResumoVendasSqlTest, DescontoDaNotaRepartidoUmaVezEntreAsLinhas)
+{
+    const qint64 bovinos = c->linha(QStringLiteral("Bovinos"));
+    const qint64 aves = c->linha(QStringLiteral("Aves"));
+    const qint64 pedido = c->pedido();
+    c->item(pedido, c->produto(bovinos, QStringLiteral("UN")), 30, 30, 10, 10); // 300
+    c->item(pedido, c->produto(aves, QStringLiteral("UN")), 10, 10, 10, 10);    // 100
+    c->descontoNota(c->notaSaida(pedido), 40);
+
+    const qint64 embutidos = c->linha(QStringLiteral("Embutidos"));
+    const qint64 semValor = c->pedido();
+    c->item(semValor, c->produto(embutidos, QStringLiteral("UN")), 1, 1, 0, 0);
+    c->item(semValor, c->produto(embutidos, QStringLiteral("UN")), 1, 1, 0, 0);
+    c->descontoNota(c->notaSaida(semValor), 10);
+
+    const auto r = roda({});
+    EXPECT_NEAR(num(da(r, bovinos), "VALOR"), 270, 1e-9);
+    EXPECT_NEAR(num(da(r, aves), "VALOR"), 90, 1e-9);
+    EXPECT_NEAR(num(da(r, bovinos), "VALOR_TOTAL"), 350, 1e-9);
+    EXPECT_NEAR(num(da(r, embutidos), "VALOR"), -10, 1e-9);
 }
 
 TEST_F(ResumoVendasSqlTest, AcordoComercialDescontadoSalvoComposicaoO)
