@@ -1,5 +1,7 @@
 #include "ResumoVendasDetalheSql.h"
 
+#include "ResumoVendasSql.h"
+
 #include <QString>
 
 #include <utility>
@@ -114,9 +116,7 @@ const char *const JuncoesVenda
                                       SUM(V2.VALOR) FILTER (WHERE V2.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)
                                           AS VALOR_ITEM
                                  FROM (SELECT I2.SEQUENCIAL_ITEM_PEDIDO,
-                                              CASE WHEN PR2.CODIGO_UNIDADE_MEDIDA <> 'KG'
-                                                   THEN round(round(I2.QUANTIDADE_EXPEDIDO, 2) * I2.VALOR_UNITARIO, 2)
-                                                   ELSE round(I2.QUANTIDADE_PESO * I2.VALOR_UNITARIO, 2) END AS VALOR
+                                              {VALOR_VENDA_I2} AS VALOR
                                          FROM nuvra_ven.item_pedido I2
                                          JOIN nuvra_ven.produto PR2 ON PR2.SEQUENCIAL_PRODUTO = I2.SEQUENCIAL_PRODUTO
                                         WHERE I2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
@@ -210,9 +210,7 @@ const char *const TextoPedidos = R"SQL(SELECT /*PRG 335*/
 {JUNCOES_VENDA}          JOIN nuvra_fin.cliente CL ON CL.CODIGO_CLIENTE = P.CODIGO_CLIENTE
          CROSS JOIN LATERAL (
                SELECT COALESCE(CF.ALIQUOTA_IPI, 0) AS IPI,
-                      CASE WHEN PR.CODIGO_UNIDADE_MEDIDA <> 'KG'
-                           THEN round(round(I.QUANTIDADE_EXPEDIDO, 2) * I.VALOR_UNITARIO, 2)
-                           ELSE round(I.QUANTIDADE_PESO * I.VALOR_UNITARIO, 2) END AS VALOR_ITEM) X
+                      {VALOR_VENDA_I} AS VALOR_ITEM) X
 {CONDICOES_VENDA}                   AND I.SEQUENCIAL_PRODUTO = CAST(:CODIGO_PRODUTO AS numeric)
                    AND PR.SEQUENCIAL_LINHA = CAST(:SEQUENCIAL_LINHA AS numeric)
         UNION ALL
@@ -365,6 +363,10 @@ QStringList TextoPedidosProduto()
 {
     return Preenche(QString::fromUtf8(TextoPedidos),
                     {{QStringLiteral("JUNCOES_VENDA"), QString::fromUtf8(JuncoesVenda)},
+                     {QStringLiteral("VALOR_VENDA_I"),
+                      ValorVendaItemSql(QStringLiteral("I"), QStringLiteral("PR"))},
+                     {QStringLiteral("VALOR_VENDA_I2"),
+                      ValorVendaItemSql(QStringLiteral("I2"), QStringLiteral("PR2"))},
                      {QStringLiteral("CONDICOES_VENDA"), CondicoesVenda(EquipeComMembros)},
                      {QStringLiteral("CONDICOES_DEVOLUCAO"), CondicoesDevolucao(EquipeComMembros)}})
         .split(QLatin1Char('\n'));
@@ -374,6 +376,8 @@ QStringList TextoGraficoProduto()
 {
     return Preenche(QString::fromUtf8(TextoGrafico),
                     {{QStringLiteral("JUNCOES_VENDA"), QString::fromUtf8(JuncoesVenda)},
+                     {QStringLiteral("VALOR_VENDA_I2"),
+                      ValorVendaItemSql(QStringLiteral("I2"), QStringLiteral("PR2"))},
                      {QStringLiteral("CONDICOES_VENDA"), CondicoesVenda(EquipeDoPedido)},
                      {QStringLiteral("CONDICOES_DEVOLUCAO"), CondicoesDevolucao(EquipeDoPedido)},
                      {QStringLiteral("NO_GRAFICO"), QString::number(ProdutosNoGrafico)}})

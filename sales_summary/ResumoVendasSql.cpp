@@ -86,9 +86,7 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                           -- the value of all the order's items, by which its discounts are shared
                           -- (read only for orders with a discount)
                           LEFT JOIN LATERAL (
-                                SELECT SUM(CASE WHEN PR2.CODIGO_UNIDADE_MEDIDA <> 'KG'
-                                                THEN round(round(I2.QUANTIDADE_EXPEDIDO, 2) * I2.VALOR_UNITARIO, 2)
-                                                ELSE round(I2.QUANTIDADE_PESO * I2.VALOR_UNITARIO, 2) END) AS VALOR_ITENS,
+                                SELECT SUM({VALOR_VENDA_I2}) AS VALOR_ITENS,
                                        COUNT(*) AS ITENS
                                   FROM nuvra_ven.item_pedido I2
                                   JOIN nuvra_ven.produto PR2 ON PR2.SEQUENCIAL_PRODUTO = I2.SEQUENCIAL_PRODUTO
@@ -123,9 +121,7 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                         AND NI.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
                  CROSS JOIN LATERAL (
                        SELECT COALESCE(CF.ALIQUOTA_IPI, 0) AS IPI,
-                              CASE WHEN PR.CODIGO_UNIDADE_MEDIDA <> 'KG'
-                                   THEN round(round(I.QUANTIDADE_EXPEDIDO, 2) * I.VALOR_UNITARIO, 2)
-                                   ELSE round(I.QUANTIDADE_PESO * I.VALOR_UNITARIO, 2) END AS VALOR_ITEM) X
+                              {VALOR_VENDA_I} AS VALOR_ITEM) X
                  -- the item's share of the order's invoice discounts, in proportion to its value
                  -- (in equal parts when the order's items are worth nothing), so that each
                  -- discount is taken off once however many items the order has
@@ -297,6 +293,14 @@ QString FiltroNivel(NivelResumoVendas nivel, const QString &conector, const QStr
 
 } // namespace
 
+QString ValorVendaItemSql(const QString &item, const QString &produto)
+{
+    return QStringLiteral("CASE WHEN %2.CODIGO_UNIDADE_MEDIDA <> 'KG'"
+                          " THEN round(round(%1.QUANTIDADE_EXPEDIDO, 2) * %1.VALOR_UNITARIO, 2)"
+                          " ELSE round(%1.QUANTIDADE_PESO * %1.VALOR_UNITARIO, 2) END")
+        .arg(item, produto);
+}
+
 QStringList TextoResumoVendas(NivelResumoVendas nivel)
 {
     const bool produto = nivel == NivelResumoVendas::Produto;
@@ -311,6 +315,10 @@ QStringList TextoResumoVendas(NivelResumoVendas nivel)
     partes[QStringLiteral("FILTRO_LINHA_DEVOLUCAO")]
         = FiltroNivel(nivel, QStringLiteral("  AND"), QStringLiteral("P.SEQUENCIAL_LINHA"));
     partes[QStringLiteral("PEDIDOS_DO_PERIODO")] = QString::fromUtf8(PedidosDoPeriodo);
+    partes[QStringLiteral("VALOR_VENDA_I")] = ValorVendaItemSql(QStringLiteral("I"),
+                                                                QStringLiteral("PR"));
+    partes[QStringLiteral("VALOR_VENDA_I2")] = ValorVendaItemSql(QStringLiteral("I2"),
+                                                                 QStringLiteral("PR2"));
     partes[QStringLiteral("GRUPOS_DE_VENDA")] = QString::fromUtf8(GruposDeVenda);
     partes[QStringLiteral("SOMAS_V")] = QString::fromUtf8(Somas).arg(QLatin1String("V"));
     partes[QStringLiteral("SOMAS_D")] = QString::fromUtf8(Somas).arg(QLatin1String("D"));

@@ -21,6 +21,11 @@ inline const QString MarcadorFiltroLinha = QStringLiteral("/*FILTRO*/");
 /// The companies and sales groups come from keys 2 and 1 of NUVRA.CLAUSULA_IN.
 QStringList TextoResumoVendas(NivelResumoVendas nivel);
 
+/// The sale value of an order item (alias `item`, its product `produto`): the shipped quantity, or
+/// the weight for products sold by "KG", times the unit price, rounded as the summary rounds it.
+/// One expression for every statement, since an order's discounts are shared by these values.
+QString ValorVendaItemSql(const QString &item, const QString &produto);
+
 /// A list the user typed as comma-separated codes, rewritten from the integers it holds
 /// ("3, 12" gives "3,12"). An element that is not an integer raises a conversion error, so
 /// nothing but integers ever reaches a statement's text.
