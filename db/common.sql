@@ -69,9 +69,11 @@ as $$
 $$;
 
 -- Statement trigger of every session-private table: the purge runs on the session's first insert
--- (again after a rollback undid the mark, which is harmless).
+-- (again after a rollback undid the mark, which is harmless). Runs as the owner, so the purge itself
+-- need not be open to the module's users.
 create or replace function nuvra.tg_limpa_sessoes_encerradas() returns trigger
-    language plpgsql
+    language plpgsql security definer
+    set search_path = pg_catalog, pg_temp
 as $$
 begin
     if current_setting('nuvra.sessao_limpa', true) is distinct from nuvra.sessao_id() then
@@ -111,29 +113,53 @@ $$;
 
 -- Deletes the rows of ended sessions from every session-private table, skipping rows another
 -- session is purging at the same moment. Runs as the owner: only a superuser sees the start time of
--- other users' sessions.
+-- other users' sessions; the module's users may not call it.
+--
+-- A session's rows are judged by an activity list read after them: the tags come first, from the rows
+-- visible now, then a fresh list (the server keeps the list it read first for the rest of the
+-- transaction, which may predate sessions whose rows are visible by now). A session publishes its
+-- activity record before it can write a row, so a tag missing from the later list, of a session
+-- started before that read, is an ended session's; rows written after the tags were read are left to a
+-- later purge.
 create or replace function nuvra.limpa_sessoes_encerradas() returns void
     language plpgsql security definer
     set search_path = pg_catalog, pg_temp
 as $$
 declare
     v_tabela regclass;
+    v_marcas text[];
     v_vivas text[];
+    v_encerradas text[];
+    v_leitura bigint;
 begin
-    select array_agg(a.pid::text || '.' || (extract(epoch from a.backend_start) * 1000000)::bigint::text)
-      into v_vivas
-      from pg_stat_activity a
-     where a.backend_start is not null;
     for v_tabela in select distinct t.tgrelid::regclass
                       from pg_trigger t
                      where t.tgfoid = 'nuvra.tg_limpa_sessoes_encerradas()'::regprocedure
     loop
-        execute format('delete from %s where ctid in (select ctid from %s where sessao <> all ($1) '
+        execute format('select array_agg(distinct sessao) from %s', v_tabela) into v_marcas;
+        continue when v_marcas is null;
+        perform pg_stat_clear_snapshot();
+        v_leitura := (extract(epoch from clock_timestamp()) * 1000000)::bigint;
+        select coalesce(array_agg(a.pid::text || '.'
+                                  || (extract(epoch from a.backend_start) * 1000000)::bigint::text),
+                        '{}')
+          into v_vivas
+          from pg_stat_activity a
+         where a.backend_start is not null;
+        select array_agg(m)
+          into v_encerradas
+          from unnest(v_marcas) m
+         where m <> all (v_vivas)
+           and m ~ '^[0-9]+\.[0-9]+$'
+           and split_part(m, '.', 2)::numeric < v_leitura;
+        continue when v_encerradas is null;
+        execute format('delete from %s where ctid in (select ctid from %s where sessao = any ($1) '
                        'for update skip locked)', v_tabela, v_tabela)
-            using v_vivas;
+            using v_encerradas;
     end loop;
 end
 $$;
+revoke all on function nuvra.limpa_sessoes_encerradas() from public;
 
 select nuvra.cria_tabela_sessao('nuvra', 'clausula_in',
     'chave numeric not null, numero numeric, data timestamp(0), caracter varchar(4000)', 'chave',

@@ -34,6 +34,7 @@ begin
 end
 $$;
 revoke all on function nuvra.cria_tabela_sessao(text, text, text, text, text) from public, nuvra_user;
+revoke all on function nuvra.limpa_sessoes_encerradas() from public, nuvra_user;
 
 -- The demo generator is for the superuser that runs the scripts.
 revoke all on all functions in schema nuvra_demo from public;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -432,6 +434,58 @@ TEST_F(Schema, SessionRowsAreSeenOnlyByTheirSession)
     EXPECT_EQ(admin.value("select string_agg(numero::text, ',' order by numero)"
                           "  from nuvra.clausula_in_sessao"),
               "20,50");
+}
+
+// The purge judges sessions by an activity list read after their rows: a session that keeps the
+// list it read at the start of its transaction must not take a younger session for an ended one.
+TEST_F(Schema, PurgeNeverTakesAYoungerSessionForAnEndedOne)
+{
+    Pg antiga = connect("VENDAS");
+    antiga.run("begin");
+    antiga.run("select count(*) from nuvra.clausula_in"); // reads the activity list once
+
+    Pg nova = connect("GERENTE");
+    nova.run("insert into nuvra.clausula_in (chave, numero) values (3, 1), (3, 2)");
+
+    antiga.run("insert into nuvra.clausula_in (chave, numero) values (3, 9)"); // its first: purges
+    antiga.run("commit");
+    EXPECT_EQ(nova.value(
+                  "select string_agg(numero::text, ',' order by numero) from nuvra.clausula_in"),
+              "1,2");
+    EXPECT_EQ(antiga.value("select string_agg(numero::text, ',') from nuvra.clausula_in"), "9");
+
+    // Only the tables' own trigger purges: a user cannot wipe other sessions' rows at will.
+    EXPECT_EQ(antiga.failure("select nuvra.limpa_sessoes_encerradas()"), "42501");
+}
+
+// Many sessions logging in at once, each leaving its hand-over rows and reading them back.
+TEST_F(Schema, ConcurrentLoginsKeepTheirHandOverRows)
+{
+    constexpr int Sessoes = 16;
+    constexpr int LoginsPorSessao = 20;
+    std::atomic<int> perdidas{0};
+    std::atomic<int> falhas{0};
+    std::vector<std::thread> clientes;
+    for (int s = 0; s < Sessoes; ++s) {
+        clientes.emplace_back([&, s] {
+            for (int i = 0; i < LoginsPorSessao; ++i) {
+                try {
+                    Pg sessao = connect(s % 2 ? "VENDAS" : "GERENTE");
+                    sessao.run("insert into nuvra.nuvra_session (name, c_value, n_value) values"
+                               " ('*BDE*USER NAME', 'VENDAS', 1), ('*BDE*LANGUAGE', '2', 2),"
+                               " ('*BDE*SERVER NAME', 'nuvra', 3)");
+                    if (sessao.value("select count(*) from nuvra.nuvra_session") != "3")
+                        ++perdidas;
+                } catch (const std::exception &) {
+                    ++falhas;
+                }
+            }
+        });
+    }
+    for (std::thread &t : clientes)
+        t.join();
+    EXPECT_EQ(falhas.load(), 0);
+    EXPECT_EQ(perdidas.load(), 0);
 }
 
 // After SET ROLE the session's activity record belongs to another role; the rows stay the session's.
