@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/Error.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace erp::http {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+/// User and password sent as HTTP Basic authentication.
+struct BasicCredentials
+{
+    std::string user;
+    std::string password;
+};
+
+/// One HTTP request. Only http and https URLs are accepted; TLS peer and host name are always
+/// verified against the system's CAs plus `caFile` when given.
+struct Request
+{
+    std::string method{"GET"};
+    std::string url;
+    Headers headers;
+    std::string body;
+    std::optional<BasicCredentials> basic;
+    /// Sent as "Authorization: Bearer <token>" when not empty.
+    std::string bearer;
+    long connectTimeoutMs{30000};
+    long totalTimeoutMs{30000};
+    /// Follows redirects over http and https only; credentials never travel to another host.
+    bool followRedirects{false};
+    /// An extra PEM file of trusted CAs, added to the system's.
+    std::string caFile;
+};
+
+/// The status and body the server answered, whatever the status.
+struct Response
+{
+    long status{0};
+    std::string body;
+    Headers headers;
+
+    /// The first header of that name (case-insensitive), or an empty text.
+    std::string header(std::string_view name) const;
+};
+
+/// The request did not get an HTTP answer. The message names the host and what failed, never a
+/// credential, header value or body.
+class TransportError : public Error
+{
+public:
+    enum class Kind { Refused, TimedOut, Tls, Protocol, Other };
+
+    TransportError(Kind kind, const QString &message)
+        : Error(message)
+        , m_kind(kind)
+    {}
+    Kind kind() const { return m_kind; }
+
+private:
+    Kind m_kind;
+};
+
+/// Sends one request and waits for its answer. Throws TransportError when no HTTP answer came, and
+/// std::invalid_argument for a URL that is not http or https or a header holding CR or LF.
+Response send(const Request &request);
+
+/// Percent-encodes every byte but the unreserved characters (letters, digits, "-._~"), so the text
+/// stays one path segment or one query value.
+std::string percentEncode(std::string_view text);
+
+} // namespace erp::http

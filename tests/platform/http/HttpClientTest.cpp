@@ -1,0 +1,193 @@
+#include "http/HttpClient.h"
+#include "support/FakeHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using erp::http::Request;
+using erp::http::TransportError;
+using erp::test::FakeHttpServer;
+
+namespace {
+
+class HttpClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_fake.server().Post("/echo",
+                             [](const httplib::Request &request, httplib::Response &response) {
+                                 response.status = 201;
+                                 response.set_header("X-Reply", "sim");
+                                 response.set_content("recebido: " + request.body,
+                                                      "application/json");
+                             });
+        m_fake.server().Get("/recusa", [](const httplib::Request &, httplib::Response &response) {
+            response.status = 422;
+            response.set_content(R"({"erro":"campo"})", "application/json");
+        });
+        m_fake.server().Get("/lento", [](const httplib::Request &, httplib::Response &response) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            response.set_content("tarde", "text/plain");
+        });
+        m_fake.server().Get("/mesmo", [this](const httplib::Request &, httplib::Response &response) {
+            response.set_redirect(m_fake.baseUrl() + "/destino");
+        });
+        m_fake.server().Get("/destino", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content("chegou", "text/plain");
+        });
+        m_fake.server().Get("/ftp", [](const httplib::Request &, httplib::Response &response) {
+            response.set_redirect("ftp://127.0.0.1/arquivo");
+        });
+        m_fake.start();
+    }
+
+    std::string url(const std::string &path) const { return m_fake.baseUrl() + path; }
+
+    FakeHttpServer m_fake;
+};
+
+TEST_F(HttpClientTest, SendsMethodBodyHeadersAndBasicAndReadsTheAnswer)
+{
+    Request request;
+    request.method = "POST";
+    request.url = url("/echo");
+    request.body = R"({"a":1})";
+    request.headers = {{"Content-Type", "application/json"}};
+    request.basic = erp::http::BasicCredentials{"loja", "s3nh@"};
+
+    const auto response = erp::http::send(request);
+
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.body, R"(recebido: {"a":1})");
+    EXPECT_EQ(response.header("x-reply"), "sim");
+    const auto seen = m_fake.received();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].method, "POST");
+    EXPECT_EQ(seen[0].path, "/echo");
+    EXPECT_EQ(seen[0].body, R"({"a":1})");
+    EXPECT_EQ(seen[0].header("Content-Type"), "application/json");
+    EXPECT_EQ(seen[0].header("Authorization"), "Basic bG9qYTpzM25oQA==");
+}
+
+TEST_F(HttpClientTest, BearerTokenAndAnErrorStatusComeBackAsAnswers)
+{
+    Request request;
+    request.url = url("/recusa");
+    request.bearer = "abc.def";
+
+    const auto response = erp::http::send(request);
+
+    EXPECT_EQ(response.status, 422);
+    EXPECT_EQ(response.body, R"({"erro":"campo"})");
+    EXPECT_EQ(m_fake.received().at(0).header("Authorization"), "Bearer abc.def");
+}
+
+TEST_F(HttpClientTest, TransportFailuresAreTypedAndCarryNoCredential)
+{
+    struct Case
+    {
+        const char *name;
+        std::string url;
+        long totalTimeoutMs;
+        TransportError::Kind kind;
+    };
+    const Case cases[] = {
+        {"closed port",
+         "http://127.0.0.1:" + std::to_string(FakeHttpServer::closedPort()) + "/x",
+         5000,
+         TransportError::Kind::Refused},
+        {"slower than the time-out", url("/lento"), 200, TransportError::Kind::TimedOut},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Request request;
+        request.url = c.url;
+        request.totalTimeoutMs = c.totalTimeoutMs;
+        request.basic = erp::http::BasicCredentials{"usuario", "segredo-123"};
+        request.bearer = "token-456";
+        const auto started = std::chrono::steady_clock::now();
+        try {
+            erp::http::send(request);
+            ADD_FAILURE() << "no error";
+        } catch (const TransportError &error) {
+            EXPECT_EQ(error.kind(), c.kind);
+            const std::string text = error.what();
+            EXPECT_EQ(text.find("segredo-123"), std::string::npos);
+            EXPECT_EQ(text.find("token-456"), std::string::npos);
+            EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1400));
+    }
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndOnlyOverHttp)
+{
+    Request request;
+    request.url = url("/mesmo");
+    EXPECT_EQ(erp::http::send(request).status, 302);
+
+    request.followRedirects = true;
+    const auto followed = erp::http::send(request);
+    EXPECT_EQ(followed.status, 200);
+    EXPECT_EQ(followed.body, "chegou");
+
+    request.url = url("/ftp");
+    EXPECT_THROW(erp::http::send(request), TransportError);
+}
+
+TEST_F(HttpClientTest, CredentialsDoNotFollowARedirectToAnotherHost)
+{
+    FakeHttpServer other;
+    other.server().Get("/outro", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("outro", "text/plain");
+    });
+    other.start();
+    const std::string target = "http://localhost:" + std::to_string(other.port()) + "/outro";
+    m_fake.server().Get("/fora", [target](const httplib::Request &, httplib::Response &response) {
+        response.set_redirect(target);
+    });
+
+    Request request;
+    request.url = url("/fora");
+    request.followRedirects = true;
+    request.basic = erp::http::BasicCredentials{"usuario", "segredo"};
+    request.bearer = "token";
+    const auto response = erp::http::send(request);
+
+    EXPECT_EQ(response.body, "outro");
+    ASSERT_EQ(other.received().size(), 1u);
+    EXPECT_EQ(other.received()[0].headers.count("Authorization"), 0u);
+}
+
+TEST(HttpClientInput, RefusesOtherSchemesAndLineBreaksInHeaders)
+{
+    Request request;
+    request.url = "file:///etc/passwd";
+    EXPECT_THROW(erp::http::send(request), std::invalid_argument);
+
+    request.url = "http://127.0.0.1:" + std::to_string(FakeHttpServer::closedPort()) + "/";
+    request.headers = {{"X-Campo", "valor\r\nX-Injetado: 1"}};
+    EXPECT_THROW(erp::http::send(request), std::invalid_argument);
+
+    request.headers.clear();
+    request.bearer = "abc\ndef";
+    EXPECT_THROW(erp::http::send(request), std::invalid_argument);
+}
+
+TEST(HttpClientInput, PercentEncodingKeepsOnlyUnreservedCharacters)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"abc-XYZ_09.~", "abc-XYZ_09.~"},
+        {"a/b?c=d&e", "a%2Fb%3Fc%3Dd%26e"},
+        {"São Paulo", "S%C3%A3o%20Paulo"},
+        {"", ""},
+        {"100%", "100%25"},
+    };
+    for (const auto &[text, encoded] : cases)
+        EXPECT_EQ(erp::http::percentEncode(text), encoded) << text;
+}
+
+} // namespace
