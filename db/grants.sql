@@ -1,5 +1,17 @@
 -- What the module's users may do, granted to nuvra_user (its members inherit it). Runs last, so it
--- covers every object the other files created; default privileges cover objects added later.
+-- covers every object the other files created.
+--
+-- The convention, for every file that adds tables:
+--   * Reads are broad: every table and view of the module's schemas may be read, every sequence
+--     used, every function run (below; default privileges give the same to objects added later).
+--   * Writes are explicit: a table gets insert, update or delete only where the module's own
+--     statements write it, one line per table in the block of the file that creates it. A new file
+--     adds its own block at the end of the list, before the rights tables.
+--   * The rights tables (who sees which companies, regions, teams and orders) are read-only to the
+--     module's users whatever a block above grants: a user must not widen his own visibility.
+--   * The session-private tables are reached only through their views.
+
+-- Reads, sequences and functions.
 do $$
 declare
     s text;
@@ -7,11 +19,14 @@ begin
     foreach s in array array['nuvra', 'nuvra_ven', 'nuvra_fin', 'nuvra_mat', 'nuvra_fis', 'nuvra_rh',
                              'nuvra_nfe'] loop
         execute format('grant usage on schema %I to nuvra_user', s);
-        execute format('grant select, insert, update, delete on all tables in schema %I to nuvra_user', s);
+        execute format('revoke insert, update, delete, truncate, references, trigger '
+                       'on all tables in schema %I from nuvra_user', s);
+        execute format('grant select on all tables in schema %I to nuvra_user', s);
         execute format('grant usage, select on all sequences in schema %I to nuvra_user', s);
         execute format('grant execute on all functions in schema %I to nuvra_user', s);
         execute format('alter default privileges in schema %I '
-                       'grant select, insert, update, delete on tables to nuvra_user', s);
+                       'revoke insert, update, delete on tables from nuvra_user', s);
+        execute format('alter default privileges in schema %I grant select on tables to nuvra_user', s);
         execute format('alter default privileges in schema %I '
                        'grant usage, select on sequences to nuvra_user', s);
         execute format('alter default privileges in schema %I grant execute on functions to nuvra_user', s);
@@ -19,8 +34,23 @@ begin
 end
 $$;
 
+-- common.sql
+grant insert, update, delete on nuvra.clausula_in to nuvra_user;
+grant insert, update, delete on nuvra.nuvra_session to nuvra_user;
+grant insert, update, delete on nuvra_fis.inconsistencia_contabilizacao to nuvra_user;
+grant insert, update on nuvra.preferencia_usuario to nuvra_user;
+
+-- sales.sql: the sales summary only reads.
+
+-- Rights tables: read-only, whatever was granted above.
+revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
+revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;
+revoke insert, update, delete, truncate on nuvra_ven.equipe_venda_usuario from nuvra_user;
+revoke insert, update, delete, truncate on nuvra_rh.funcionario from nuvra_user;
+
 -- The session-private tables are reached only through their views, which show the session's own
--- rows; creating them is for this folder's scripts.
+-- rows; creating them and purging other sessions' rows is for this folder's scripts and the tables'
+-- own trigger.
 do $$
 declare
     v_tabela regclass;

@@ -515,9 +515,53 @@ TEST_F(Schema, UsersReachTablesAndViewsButNotTheSessionBaseTables)
         const bool sessionBase = *r[1] == "t";
         EXPECT_EQ(vendas.failure("select count(*) from " + *r[0]), sessionBase ? "42501" : "");
     }
-    EXPECT_EQ(vendas.failure("update nuvra_ven.pedido set observacao = observacao where false"), "");
     EXPECT_EQ(vendas.failure("select nextval('nuvra_ven.sq_pedido')"), "");
     EXPECT_EQ(vendas.failure("select nuvra_demo.generate(10, 1)"), "42501");
+}
+
+// Users write only where the module writes; the rights tables are read-only to them, so no user
+// widens his own visibility with an SQL client of his own.
+TEST_F(Schema, UsersWriteOnlyWhereTheModuleWrites)
+{
+    struct Case
+    {
+        const char *sql;
+        const char *state; // empty when allowed
+    };
+    const Case cases[] = {
+        {"insert into nuvra.clausula_in (chave, numero) values (4, 1)", ""},
+        {"delete from nuvra.nuvra_session", ""},
+        {"delete from nuvra_fis.inconsistencia_contabilizacao", ""},
+        {"insert into nuvra.preferencia_usuario (username, form, preferencia)"
+         " values (session_user, 'TF_Teste', null)",
+         ""},
+        {"update nuvra.preferencia_usuario set preferencia = null where form = 'TF_Teste'", ""},
+        {"update nuvra_rh.funcionario set visualizar_regioes = 1, visualizar_pedidos = 1"
+         " where username = session_user",
+         "42501"},
+        {"insert into nuvra.empresa_usuario (username, codigo_empresa) values (session_user, 3)",
+         "42501"},
+        {"delete from nuvra.empresa_usuario where username = session_user", "42501"},
+        {"insert into nuvra_fin.regiao_usuario (usuario, sequencial_regiao_venda)"
+         " select session_user, sequencial_regiao_venda from nuvra_fin.regiao_venda",
+         "42501"},
+        {"insert into nuvra_ven.equipe_venda_usuario (username, id_equipe_venda)"
+         " select session_user, id_equipe_venda from nuvra_ven.equipe_venda",
+         "42501"},
+        {"update nuvra_ven.pedido set observacao = observacao where false", "42501"},
+        {"delete from nuvra_fis.empresa where false", "42501"},
+        {"truncate nuvra_rh.funcionario", "42501"},
+    };
+    for (const char *usuario : {"VENDAS", "GERENTE"}) {
+        Pg db = connect(usuario);
+        db.run("set role nuvra_user");
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(usuario) + ": " + c.sql);
+            db.run("begin");
+            EXPECT_EQ(db.failure(c.sql), c.state);
+            db.run("rollback");
+        }
+    }
 }
 
 TEST_F(Schema, CurrentCompanyAndRightsOfTheSession)
