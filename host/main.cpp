@@ -30,7 +30,7 @@ QString modulePath(const QString &option)
     if (!built.isEmpty() && QFileInfo::exists(built))
         return built;
     return QDir(QCoreApplication::applicationDirPath())
-        .filePath(QStringLiteral("../frame/libM51940_QT63051.so"));
+        .filePath(QStringLiteral("../module/libM51940_QT63051.so"));
 }
 
 void report(const char *what, const std::exception &e)

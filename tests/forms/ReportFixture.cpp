@@ -1,4 +1,4 @@
-#include "report_fixture.h"
+#include "ReportFixture.h"
 
 #include "frame/U_Datamodule_Library.h"
 

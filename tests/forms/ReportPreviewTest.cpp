@@ -1,7 +1,7 @@
 // The preview window driven as a user drives it, offscreen: page buttons, the page box with its
 // keys, the zoom list, and printing through the print dialog.
 
-#include "report_fixture.h"
+#include "ReportFixture.h"
 
 #include "core/Error.h"
 #include "forms/BaseForms.h"

@@ -1,7 +1,7 @@
 // The print base form (re-entry guard, preview, exports and their dialog), the grid export of the
 // windows' grids, and the inconsistency list's print-out.
 
-#include "report_fixture.h"
+#include "ReportFixture.h"
 
 #include "core/Error.h"
 #include "db/Query.h"

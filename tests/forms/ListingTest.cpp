@@ -1,7 +1,7 @@
 // The grid listing end to end: a grid over a real dataset laid out as a listing (alignment by the
 // grid's kind, landscape turn, columns left out), rendered, and printed from a browse window.
 
-#include "report_fixture.h"
+#include "ReportFixture.h"
 
 #include "db/Query.h"
 #include "forms/BaseForms.h"

@@ -1,5 +1,5 @@
-#include "ModuleEntry.h"
-#include "U_Datamodule_Library.h"
+#include "frame/U_Datamodule_Library.h"
+#include "module/ModuleEntry.h"
 
 #include "core/Error.h"
 #include "core/Format.h"

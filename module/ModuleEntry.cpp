@@ -1,7 +1,7 @@
 #include "ModuleEntry.h"
 
-#include "Rotinas.h"
-#include "U_Datamodule_Library.h"
+#include "frame/Rotinas.h"
+#include "frame/U_Datamodule_Library.h"
 
 #include "core/Error.h"
 #include "core/Format.h"
