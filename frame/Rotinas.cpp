@@ -164,7 +164,7 @@ bool ehGradeDaBiblioteca(QWidget *controle)
 bool IdentificadorValido(const QString &nome)
 {
     static const QRegularExpression padrao(
-        QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?$"));
+        QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_$]*(\\.[A-Za-z_][A-Za-z0-9_$]*)?\\z"));
     return padrao.match(nome).hasMatch();
 }
 
@@ -467,16 +467,15 @@ void SalvaPreferenciaUsuario(const QString &Form, QGroupBox *Grupo)
         texto += caixa->isChecked() ? "Checked=True\r\n" : "Checked=False\r\n";
         texto += "\r\n";
     });
+    // One statement, so the same user saving from two sessions at once updates rather than
+    // colliding on the key.
     Query Q(&DataBase());
-    Q.setSql({QStringLiteral("WITH alterada AS ("),
-              QStringLiteral("  UPDATE NUVRA.PREFERENCIA_USUARIO SET PREFERENCIA = :PREFERENCIA"),
-              QStringLiteral("   WHERE USERNAME = session_user AND FORM = :FORM"),
-              QStringLiteral("  RETURNING 1)"),
-              QStringLiteral("INSERT INTO NUVRA.PREFERENCIA_USUARIO"),
+    Q.setSql({QStringLiteral("INSERT INTO NUVRA.PREFERENCIA_USUARIO"),
               QStringLiteral("  (ID_PREFERENCIA_USUARIO, USERNAME, FORM, PREFERENCIA)"),
-              QStringLiteral("SELECT nextval('NUVRA.SQ_PREFERENCIA_USUARIO'), session_user, "
-                             ":FORM, :PREFERENCIA"),
-              QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM alterada)")});
+              QStringLiteral("VALUES (nextval('NUVRA.SQ_PREFERENCIA_USUARIO'), session_user, "
+                             ":FORM, :PREFERENCIA)"),
+              QStringLiteral("ON CONFLICT (USERNAME, FORM)"),
+              QStringLiteral("DO UPDATE SET PREFERENCIA = EXCLUDED.PREFERENCIA")});
     Q.setParam(QStringLiteral("FORM"), Value(Form));
     Q.setParam(QStringLiteral("PREFERENCIA"), Value(texto));
     Q.execSql();
@@ -495,13 +494,21 @@ void CarregaPreferenciaUsuario(const QString &Form, QGroupBox *Grupo)
             bytes = Q.fieldByName(QStringLiteral("PREFERENCIA")).value().toBytes();
     }
 
-    // The window's name never leaves the per-user folder.
-    const QString arquivo = DiretorioTemporario() + QFileInfo(Form).fileName()
-                            + QStringLiteral(".INI");
-    QSaveFile saida(arquivo);
-    if (!saida.open(QIODevice::WriteOnly) || saida.write(bytes) != bytes.size() || !saida.commit()) {
-        throw erp::Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
-                             .arg(arquivo, saida.errorString()));
+    // The file is a copy for whoever looks at it; the boxes are set from the bytes in hand, so a
+    // file that cannot be written costs the user nothing.
+    try {
+        // The window's name never leaves the per-user folder.
+        const QString arquivo = DiretorioTemporario() + QFileInfo(Form).fileName()
+                                + QStringLiteral(".INI");
+        QSaveFile saida(arquivo);
+        if (!saida.open(QIODevice::WriteOnly) || saida.write(bytes) != bytes.size()
+            || !saida.commit()) {
+            qWarning("Não foi possível gravar o arquivo %s: %s",
+                     qUtf8Printable(arquivo),
+                     qUtf8Printable(saida.errorString()));
+        }
+    } catch (const erp::Error &e) {
+        qWarning("%s", qUtf8Printable(e.message()));
     }
 
     const TextoIni ini(bytes);
@@ -518,8 +525,12 @@ void CarregaPreferenciaUsuario(const QString &Form, QGroupBox *Grupo)
 
 QString DiretorioTemporario()
 {
-    const QString pasta = QDir(QDir::tempPath())
-                              .filePath(QStringLiteral("nuvra-") + usuarioSistema());
+    // A temporary folder that does not exist reads as an empty path, which would put the folder
+    // under the working folder: the system's own takes its place.
+    QString base = QDir::tempPath();
+    if (base.isEmpty() || !QFileInfo(base).isDir())
+        base = QStringLiteral("/tmp");
+    const QString pasta = QDir(base).filePath(QStringLiteral("nuvra-") + usuarioSistema());
     const QByteArray caminho = QFile::encodeName(pasta);
     if (mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST) {
         throw erp::Error(QStringLiteral("Não foi possível criar a pasta %1: %2")

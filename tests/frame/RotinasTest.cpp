@@ -23,6 +23,11 @@
 #include <QStandardItemModel>
 #include <QTableView>
 
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <thread>
+
 #include <sys/stat.h>
 
 using erp::Value;
@@ -100,7 +105,7 @@ TEST(Rotinas, IdentificadorValidoAcceptsOnlyPlainNames)
     for (const char *bom : {"codigo", "NUVRA.CONFIG_NUVRA", "_x1", "sq$a"})
         EXPECT_TRUE(IdentificadorValido(QString::fromUtf8(bom))) << bom;
     for (const char *ruim :
-         {"", "1a", "a b", "a.b.c", "a;drop table x", "\"a\"", "a--", "a.", "a,b"})
+         {"", "1a", "a b", "a.b.c", "a;drop table x", "\"a\"", "a--", "a.", "a,b", "a\n", "s.t\n"})
         EXPECT_FALSE(IdentificadorValido(QString::fromUtf8(ruim))) << ruim;
 }
 
@@ -588,6 +593,81 @@ TEST_F(PreferenciasDb, TheTemporaryFolderIsPrivateAndNeverAForeignLink)
     QTemporaryDir outro;
     ASSERT_TRUE(QFile::link(outro.path(), pasta.chopped(1)));
     EXPECT_THROW(DiretorioTemporario(), erp::Error);
-    EXPECT_THROW(CarregaPreferenciaUsuario(formulario, grupo), erp::Error);
     EXPECT_TRUE(QDir(outro.path()).isEmpty());
+}
+
+// The preferences are in hand once read: a copy that cannot be written (no private folder, or a
+// folder where the file should be) still leaves the boxes as the user saved them.
+TEST_F(PreferenciasDb, AnUnwritableFileStillSetsTheBoxes)
+{
+    marca(false, true, false);
+    SalvaPreferenciaUsuario(formulario, grupo);
+    const QString pasta = DiretorioTemporario();
+
+    ASSERT_TRUE(QDir().mkpath(arquivoIni()));
+    marca(true, false, true);
+    EXPECT_NO_THROW(CarregaPreferenciaUsuario(formulario, grupo));
+    EXPECT_FALSE(a->isChecked() || c->isChecked());
+    EXPECT_TRUE(b->isChecked());
+
+    QDir(pasta).removeRecursively();
+    QTemporaryDir outro;
+    ASSERT_TRUE(QFile::link(outro.path(), pasta.chopped(1)));
+    marca(true, false, true);
+    EXPECT_NO_THROW(CarregaPreferenciaUsuario(formulario, grupo));
+    EXPECT_FALSE(a->isChecked() || c->isChecked());
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_TRUE(QDir(outro.path()).isEmpty());
+}
+
+TEST_F(PreferenciasDb, AMissingTemporaryFolderFallsBackToTheSystems)
+{
+    QTemporaryDir trabalho;
+    const QString anterior = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(trabalho.path()));
+    qputenv("TMPDIR", QFile::encodeName(trabalho.filePath(QStringLiteral("nao_existe"))));
+    const QString pasta = DiretorioTemporario();
+    QDir::setCurrent(anterior);
+    EXPECT_TRUE(pasta.startsWith(QStringLiteral("/tmp/nuvra-"))) << qPrintable(pasta);
+    EXPECT_TRUE(QDir(trabalho.path()).isEmpty());
+}
+
+// Another session of the same user saves the same window's preferences at the same moment: the
+// later save waits for the first and replaces its row.
+TEST_F(PreferenciasDb, TwoSessionsSavingOnePreferenceNeverCollide)
+{
+    erp::test::Connection outra(erp::test::connect());
+    PQclear(PQexec(outra.get(), "begin"));
+    erp::test::execOn(outra.get(),
+                      QStringLiteral("insert into nuvra.preferencia_usuario (username, form) "
+                                     "values (session_user, $1)"),
+                      {Value(formulario)});
+    // The other session commits once ours waits on its row.
+    const int nossa = PQbackendPID(conn());
+    std::thread confirma([&] {
+        erp::test::Connection vigia(erp::test::connect());
+        for (int i = 0; i < 500; ++i) {
+            if (erp::test::execOn(vigia.get(),
+                                  QStringLiteral("select count(*) from pg_stat_activity "
+                                                 "where pid = $1 and wait_event_type = 'Lock'"),
+                                  {Value(nossa)})
+                == Value(1))
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        PQclear(PQexec(outra.get(), "commit"));
+    });
+    marca(true, false, true);
+    EXPECT_NO_THROW(SalvaPreferenciaUsuario(formulario, grupo));
+    confirma.join();
+    marca(false, true, false);
+    CarregaPreferenciaUsuario(formulario, grupo);
+    EXPECT_TRUE(a->isChecked() && c->isChecked());
+    EXPECT_FALSE(b->isChecked());
+
+    DataBase().rollback();
+    erp::test::execOn(outra.get(),
+                      QStringLiteral("delete from nuvra.preferencia_usuario "
+                                     "where username = session_user and form = $1"),
+                      {Value(formulario)});
 }
