@@ -41,6 +41,31 @@ DbError failure(PGconn *conn,
     return DbError(message, state, sql, names, where);
 }
 
+/// libpq takes text parameters as C strings: a value holding U+0000 would arrive cut at that
+/// character, so it is refused before anything is sent.
+void refuseNulCharacters(const std::vector<Value> &params,
+                         const QStringList &names,
+                         const QString &sql,
+                         std::source_location where)
+{
+    for (size_t i = 0; i < params.size(); ++i) {
+        const Value &v = params[i];
+        if (v.type() != Value::Type::Text || !v.toString().contains(QChar(u'\0')))
+            continue;
+        const qsizetype n = static_cast<qsizetype>(i);
+        const QString name = n < names.size() && !names.at(n).isEmpty()
+                                 ? names.at(n)
+                                 : QStringLiteral("$%1").arg(n + 1);
+        throw DbError(QStringLiteral("O valor de %1 contém o caractere nulo (U+0000), que o banco "
+                                     "de dados não aceita.")
+                          .arg(name),
+                      QStringLiteral("22021"),
+                      sql,
+                      names,
+                      where);
+    }
+}
+
 bool succeeded(const PGresult *res)
 {
     if (!res)
@@ -377,6 +402,7 @@ Result Database::run(const QString &sql,
                      bool typed,
                      std::source_location where)
 {
+    refuseNulCharacters(params, paramNames, sql, where);
     PGconn *conn = handle();
     // Inside a transaction block (ours or the adopting owner's), a failing statement must undo only
     // itself, as it would on the server the module was written for.

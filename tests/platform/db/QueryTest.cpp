@@ -406,6 +406,41 @@ TEST_F(QueryTest, AFailedApplyKeepsTheCacheAndChangesNothing)
     EXPECT_EQ(rows(), QStringLiteral("1:mudado 2:Picanha 3:Cupim 4:repetido"));
 }
 
+// Text travels as C strings: a value holding U+0000 would arrive cut short, so it is refused and
+// named, and nothing is written.
+TEST_F(QueryTest, TextWithANulCharacterIsRefusedAndNamed)
+{
+    const QString nul = QStringLiteral("Alc") + QChar(u'\0') + QStringLiteral("atra");
+    expectErrorNaming(
+        [&] {
+            db().exec(QStringLiteral("insert into item (id, nome) values ($1, $2)"),
+                      {Value(4), Value(nul)});
+        },
+        QStringLiteral("$2"));
+    expectErrorNaming(
+        [&] {
+            Query busca(&db());
+            busca.setSqlText(QStringLiteral("select id from item where nome = :NOME_BUSCA"));
+            busca.setParam(QStringLiteral("NOME_BUSCA"), Value(nul));
+            busca.open();
+        },
+        QStringLiteral("NOME_BUSCA"));
+
+    openCached();
+    q->edit();
+    q->fieldByName(QStringLiteral("NOME")).setValue(Value(nul));
+    q->post();
+    try {
+        q->applyUpdates();
+        FAIL() << "a text with U+0000 was applied";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("NOME"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("U+0000"))) << e.what();
+    }
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(rows(), QStringLiteral("1:Alcatra 2:Picanha 3:Cupim"));
+}
+
 TEST_F(QueryTest, AFailedApplyInsideTheCallersTransactionUndoesOnlyItsOwnStatements)
 {
     openCached();
