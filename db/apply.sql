@@ -24,6 +24,7 @@ select coalesce((select obj_description(oid, 'pg_namespace') from pg_namespace w
         nuvra cascade;
     \i common.sql
     \i sales.sql
+    \i integrations.sql
     \i demo.sql
     \i grants.sql
     comment on schema nuvra is :'db_mark';
