@@ -28,7 +28,7 @@ alter table nuvra_nfe.parametros add column if not exists edoc_senha varchar(100
 
 -- Registry replies, reused for one day; shared by every session.
 create table if not exists nuvra.cache_cadastro (
-    cnpj  varchar(20) not null,
+    cnpj  varchar(60) not null,
     uf    varchar(2) not null,
     xml   varchar(4000),
     data  timestamp(0) not null default localtimestamp(0)

@@ -18,9 +18,9 @@ enum TTipoDocumentoConsulta { tdCNPJ, tdIE, tdCPF };
 /// One registry reply, read into text fields.
 struct TXMLCadastro
 {
-    QString XML; ///< the whole reply text (fresh or from the cache)
-    QString SituacaoRetorno; ///< cStat; empty when no status was obtained
-    QString MotivoRetorno;   ///< xMotivo, or the error text
+    QString XML;              ///< the whole reply text (fresh or from the cache)
+    QString SituacaoRetorno;  ///< cStat; empty when no status was obtained
+    QString MotivoRetorno;    ///< xMotivo, or the error text
     QString SituacaoCadastro; ///< cSit of the chosen block ("1" = active)
     QString Nome;
     QString Fantasia;
@@ -46,17 +46,17 @@ public:
     explicit TF_SEFAZ(QObject *owner = nullptr);
     ~TF_SEFAZ() override;
 
-    QComboBox *cmbUF;             // owned (child)
-    QLabel *LTipoDocumento;       // owned (child)
-    QLineEdit *edDocumento;       // owned (child)
-    QLabel *LProgresso;           // owned (child)
-    QPushButton *cxButton1;       // owned (child)
-    QWidget *Panel1;              // owned (child)
-    QLabel *L_nome;               // owned (child)
-    QRadioButton *R_endereco1;    // owned (child)
-    QRadioButton *R_endereco2;    // owned (child)
-    QLabel *L_cep;                // owned (child)
-    QPushButton *b_confirmar;     // owned (child)
+    QComboBox *cmbUF;          // owned (child)
+    QLabel *LTipoDocumento;    // owned (child)
+    QLineEdit *edDocumento;    // owned (child)
+    QLabel *LProgresso;        // owned (child)
+    QPushButton *cxButton1;    // owned (child)
+    QWidget *Panel1;           // owned (child)
+    QLabel *L_nome;            // owned (child)
+    QRadioButton *R_endereco1; // owned (child)
+    QRadioButton *R_endereco2; // owned (child)
+    QLabel *L_cep;             // owned (child)
+    QPushButton *b_confirmar;  // owned (child)
 
     double _CodigoEmpresa = 0;
     TTipoDocumentoConsulta _TipoDocumento = tdCNPJ;
@@ -89,6 +89,7 @@ public:
 
     void FormCreate();
     void FormShow();
+    void FormKeyPress(QChar &Key);
     void cxButton1Click();
     void b_confirmarClick();
 

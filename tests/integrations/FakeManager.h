@@ -1,0 +1,59 @@
+#pragma once
+
+#include "support/FakeHttpServer.h"
+
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace erp::test {
+
+/// The company's e-document manager: GET /ManagerAPIWeb/nfe/conscad on 127.0.0.1. A request whose
+/// Basic credentials, headers or decoded query differ from what the company's settings say gets a
+/// 403 naming what was wrong; any other gets the answer the test set.
+class FakeManager
+{
+public:
+    struct Esperado
+    {
+        std::string usuario;
+        std::string senha;
+        std::string grupo;
+        std::string cnpjEmpresa;
+    };
+
+    explicit FakeManager(Esperado esperado);
+
+    /// The next answers: status, body, and a delay before answering.
+    void responde(const std::string &corpo,
+                  int status = 200,
+                  std::chrono::milliseconds atraso = std::chrono::milliseconds(0));
+
+    int porta() const { return m_http.port(); }
+    /// Requests received so far.
+    int pedidos() const { return int(m_http.received().size()); }
+    std::vector<FakeHttpServer::Received> recebidos() const { return m_http.received(); }
+
+private:
+    Esperado m_esperado;
+    FakeHttpServer m_http;
+    mutable std::mutex m_mutex;
+    std::string m_corpo;
+    int m_status = 200;
+    std::chrono::milliseconds m_atraso{0};
+};
+
+/// A registry reply: status, text and the infCad blocks.
+std::string RetornoSefaz(const std::string &cStat,
+                         const std::string &xMotivo,
+                         const std::vector<std::string> &blocos = {});
+
+/// One infCad block; `ender` is the inside of <ender> (none when empty), `extras` goes before it.
+std::string BlocoSefaz(const std::string &ie,
+                       const std::string &cSit,
+                       const std::string &xNome,
+                       const std::string &ender = {},
+                       const std::string &extras = {});
+
+} // namespace erp::test
