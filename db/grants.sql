@@ -42,6 +42,15 @@ grant insert, update on nuvra.preferencia_usuario to nuvra_user;
 
 -- sales.sql: the sales summary only reads.
 
+-- integrations.sql: the registry reply cache, the dispatch check's occurrences, blocks and order
+-- letters, and the cities and postal codes the postal-code lookup completes.
+grant insert, delete on nuvra.cache_cadastro to nuvra_user;
+grant insert on nuvra_fin.ocorrencia_cliente to nuvra_user;
+grant insert on nuvra_fin.historico_bloqueio_cliente to nuvra_user;
+grant update (situacao_sefaz_expedicao, situacao_sefaz_remessa) on nuvra_ven.pedido to nuvra_user;
+grant insert on nuvra_fin.cidade to nuvra_user;
+grant insert on nuvra_fin.cep to nuvra_user;
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;
