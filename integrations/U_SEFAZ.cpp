@@ -152,6 +152,13 @@ void PreencheIdentificacao(const QString &bloco, TXMLCadastro &c)
     c.UF = TF_SEFAZ::GetValueTag(QStringLiteral("UF"), bloco);
 }
 
+/// The manager's own error text instead of a registry reply.
+bool RespostaDeErro(const QString &xml)
+{
+    return TF_SEFAZ::FindString(QStringLiteral("EXCEPTION"), xml)
+           || TF_SEFAZ::FindString(QStringLiteral("EspdManNFeException"), xml);
+}
+
 /// Removes every occurrence of `palavra`, ignoring case.
 QString Remove(QString texto, const QString &palavra)
 {
@@ -431,10 +438,7 @@ void TF_SEFAZ::ConsultaCadastroEdoc(const QString &CNPJ, const QString &UF, TXML
         const QString cache = C.isEmpty() ? QString() : C.field(0).asString();
         C.close();
 
-        const bool erroGerenciador = [](const QString &xml) {
-            return FindString(QStringLiteral("EXCEPTION"), xml)
-                   || FindString(QStringLiteral("EspdManNFeException"), xml);
-        }(cache);
+        const bool erroGerenciador = RespostaDeErro(cache);
         if (!GetValueTag(QStringLiteral("cStat"), cache).isEmpty() && !erroGerenciador) {
             Cadastro.XML = cache;
         } else {
@@ -461,8 +465,7 @@ void TF_SEFAZ::ConsultaCadastroEdoc(const QString &CNPJ, const QString &UF, TXML
             // Error replies of the manager are never kept: the next lookup asks again.
             if (Cadastro.XML.size() <= 4000
                 && !GetValueTag(QStringLiteral("cStat"), Cadastro.XML).isEmpty()
-                && !FindString(QStringLiteral("EXCEPTION"), Cadastro.XML)
-                && !FindString(QStringLiteral("EspdManNFeException"), Cadastro.XML)) {
+                && !RespostaDeErro(Cadastro.XML)) {
                 DataBase().transact([&] {
                     Query W(&DataBase());
                     W.setSql({QStringLiteral("DELETE FROM NUVRA.CACHE_CADASTRO"),
@@ -484,8 +487,7 @@ void TF_SEFAZ::ConsultaCadastroEdoc(const QString &CNPJ, const QString &UF, TXML
             }
         }
 
-        if (FindString(QStringLiteral("EXCEPTION"), Cadastro.XML)
-            || FindString(QStringLiteral("EspdManNFeException"), Cadastro.XML)) {
+        if (RespostaDeErro(Cadastro.XML)) {
             Cadastro.SituacaoCadastro.clear();
             Cadastro.SituacaoRetorno.clear();
             QString motivo = Remove(Cadastro.XML, QStringLiteral("EspdManNFeException"));
