@@ -21,6 +21,8 @@
 using erp::Value;
 using erp::db::Query;
 
+TF_SEFAZ *F_SEFAZ = nullptr;
+
 namespace {
 
 const QString kInicioBloco = QStringLiteral("<infCad>");

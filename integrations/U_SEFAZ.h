@@ -98,3 +98,6 @@ private:
     void Progresso(const QString &texto);
     void MostraEndereco(const TXMLCadastro &Cadastro);
 };
+
+/// The order list's lookup instance, created hidden at its set-up and freed at its tear-down.
+extern TF_SEFAZ *F_SEFAZ;
