@@ -99,35 +99,44 @@ const char *const JuncoesVenda
                          ON CF.SEQUENCIAL_CLASSIFICACAO_FISCAL = PR.SEQUENCIAL_CLASSIFICACAO_FISCAL
                   LEFT JOIN nuvra_ven.equipe_venda EV ON EV.ID_EQUIPE_VENDA = P.ID_EQUIPE_VENDA
                  CROSS JOIN LATERAL (
-                       -- the order's invoice discounts
+                       -- the discounts of the order's issued invoices
                        SELECT COALESCE(SUM(D.VALOR), 0) AS DESCONTO_PEDIDO
                          FROM nuvra_mat.nota_saida NS
                          JOIN nuvra_mat.nota_saida_desconto D ON D.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
-                        WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) ND0
+                        WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                          AND NS.SITUACAO = 'I') ND0
                  CROSS JOIN LATERAL (
-                       -- the item's share of them, in proportion to its value in the order (equal
-                       -- parts when the order's items are worth nothing), as the summary shares them
-                       SELECT CASE WHEN ND0.DESCONTO_PEDIDO = 0 THEN 0
-                                   WHEN COALESCE(OB.VALOR_ITENS, 0) <> 0
-                                   THEN ND0.DESCONTO_PEDIDO * COALESCE(OB.VALOR_ITEM, 0) / OB.VALOR_ITENS
-                                   ELSE ND0.DESCONTO_PEDIDO / OB.ITENS END AS DESCONTO
-                         FROM (SELECT SUM(V2.VALOR) AS VALOR_ITENS,
-                                      COUNT(*) AS ITENS,
-                                      SUM(V2.VALOR) FILTER (WHERE V2.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)
-                                          AS VALOR_ITEM
-                                 FROM (SELECT I2.SEQUENCIAL_ITEM_PEDIDO,
-                                              {VALOR_VENDA_I2} AS VALOR
-                                         FROM nuvra_ven.item_pedido I2
-                                         JOIN nuvra_ven.produto PR2 ON PR2.SEQUENCIAL_PRODUTO = I2.SEQUENCIAL_PRODUTO
-                                        WHERE I2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-                                          AND ND0.DESCONTO_PEDIDO <> 0) V2) OB) ND
-                 CROSS JOIN LATERAL (
-                       -- IPI and freight charged on the order's invoices for the item's product
-                       SELECT COALESCE(SUM(COALESCE(IS_.VALOR_IPI, 0) + COALESCE(IS_.VALOR_FRETE, 0)), 0) AS IPI_FRETE
+                       -- IPI and freight charged on the order's issued invoices for the item's product
+                       SELECT COALESCE(SUM(COALESCE(IS_.VALOR_IPI, 0) + COALESCE(IS_.VALOR_FRETE, 0)), 0) AS IPI_FRETE_PRODUTO
                          FROM nuvra_mat.nota_saida NS
                          JOIN nuvra_ven.item_saida_produto IS_ ON IS_.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
                         WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-                          AND IS_.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) NI
+                          AND NS.SITUACAO = 'I'
+                          AND IS_.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) NI0
+                 CROSS JOIN LATERAL (
+                       -- the values of the order's items, of those of the item's product and of the
+                       -- item, read only when there is something to share
+                       SELECT SUM(V2.VALOR) AS VALOR_ITENS,
+                              COUNT(*) AS ITENS,
+                              SUM(V2.VALOR) FILTER (WHERE V2.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)
+                                  AS VALOR_ITENS_PRODUTO,
+                              COUNT(*) FILTER (WHERE V2.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)
+                                  AS ITENS_PRODUTO,
+                              SUM(V2.VALOR) FILTER (WHERE V2.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)
+                                  AS VALOR_ITEM
+                         FROM (SELECT I2.SEQUENCIAL_ITEM_PEDIDO,
+                                      I2.SEQUENCIAL_PRODUTO,
+                                      {VALOR_VENDA_I2} AS VALOR
+                                 FROM nuvra_ven.item_pedido I2
+                                 JOIN nuvra_ven.produto PR2 ON PR2.SEQUENCIAL_PRODUTO = I2.SEQUENCIAL_PRODUTO
+                                WHERE I2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                                  AND (ND0.DESCONTO_PEDIDO <> 0 OR NI0.IPI_FRETE_PRODUTO <> 0)) V2) OB
+                 CROSS JOIN LATERAL (
+                       -- the item's share of the order's discounts and of its product's IPI and
+                       -- freight, in proportion to its value (equal parts when the items are worth
+                       -- nothing), as the summary shares them
+                       SELECT {PARTE_DESCONTO} AS DESCONTO,
+                              {PARTE_IPI_FRETE} AS IPI_FRETE) XP
 )SQL";
 
 const char *const FiltroFaturar = R"SQL(                   AND (COALESCE(RE.FATURAR, 0) <> 1
@@ -201,8 +210,8 @@ const char *const TextoPedidos = R"SQL(SELECT /*PRG 335*/
                I.VALOR_UNITARIO AS VALOR,
                COALESCE(CASE WHEN X.IPI <> 0 THEN X.VALOR_ITEM + X.VALOR_ITEM * X.IPI / 100
                              ELSE X.VALOR_ITEM END, 0)
-               - ND.DESCONTO
-               + NI.IPI_FRETE AS VALOR_TOTAL,
+               - XP.DESCONTO
+               + XP.IPI_FRETE AS VALOR_TOTAL,
                CASE WHEN CAST(:DESCONTAR_ACORDO_COMERCIAL AS numeric) = 0 THEN 0
                     ELSE round(COALESCE(I.DESCONTO_CONTRATUAL, 0) / 100, 2) END AS PORCENTAGEM_ABATIMENTO
           FROM nuvra_ven.item_pedido I
@@ -298,7 +307,7 @@ const char *const TextoGrafico = R"SQL(SELECT /*PRG 335*/
                        PR.CODIGO_UNIDADE_MEDIDA,
                        trunc(COALESCE(I.QUANTIDADE_EXPEDIDO, 0), 2) AS QUANTIDADE,
                        X.VALOR_ITEM
-                       + CASE WHEN I.SEQUENCIAL_PRODUTO_FATURAMENTO IS NULL THEN NI.IPI_FRETE ELSE 0 END AS VALOR,
+                       + CASE WHEN I.SEQUENCIAL_PRODUTO_FATURAMENTO IS NULL THEN XP.IPI_FRETE ELSE 0 END AS VALOR,
                        X.VALOR_ITEM AS VALOR_OUTROS,
                        round(COALESCE(I.QUANTIDADE_PESO, 0), 2) AS PESO,
                        CAST(:DATA_INICIAL AS date) AS DATA_INICIAL,
@@ -321,7 +330,7 @@ const char *const TextoGrafico = R"SQL(SELECT /*PRG 335*/
                        SELECT COALESCE(CASE WHEN COALESCE(CF.ALIQUOTA_IPI, 0) <> 0
                                             THEN B.BRUTO + B.BRUTO * CF.ALIQUOTA_IPI / 100
                                             ELSE B.BRUTO END, 0)
-                              - ND.DESCONTO AS VALOR_ITEM) X
+                              - XP.DESCONTO AS VALOR_ITEM) X
 {CONDICOES_VENDA}                   AND PR.SEQUENCIAL_LINHA = CAST(:SEQUENCIAL_LINHA AS numeric)
                 UNION ALL
                 -- one row per returned item
@@ -357,16 +366,32 @@ const char *const TextoGrafico = R"SQL(SELECT /*PRG 335*/
           K.DATA_FINAL
  ORDER BY PERCENTUAL DESC, K.GRUPO)SQL";
 
+/// What a sold item joins, with the pieces it shares among items filled in.
+QString JuncoesDaVenda()
+{
+    return Preenche(QString::fromUtf8(JuncoesVenda),
+                    {{QStringLiteral("PARTE_DESCONTO"),
+                      ParteDoItemSql(QStringLiteral("ND0.DESCONTO_PEDIDO"),
+                                     QStringLiteral("OB.VALOR_ITEM"),
+                                     QStringLiteral("OB.VALOR_ITENS"),
+                                     QStringLiteral("OB.ITENS"))},
+                     {QStringLiteral("PARTE_IPI_FRETE"),
+                      ParteDoItemSql(QStringLiteral("NI0.IPI_FRETE_PRODUTO"),
+                                     QStringLiteral("OB.VALOR_ITEM"),
+                                     QStringLiteral("OB.VALOR_ITENS_PRODUTO"),
+                                     QStringLiteral("OB.ITENS_PRODUTO"))},
+                     {QStringLiteral("VALOR_VENDA_I2"),
+                      ValorVendaItemSql(QStringLiteral("I2"), QStringLiteral("PR2"))}});
+}
+
 } // namespace
 
 QStringList TextoPedidosProduto()
 {
     return Preenche(QString::fromUtf8(TextoPedidos),
-                    {{QStringLiteral("JUNCOES_VENDA"), QString::fromUtf8(JuncoesVenda)},
+                    {{QStringLiteral("JUNCOES_VENDA"), JuncoesDaVenda()},
                      {QStringLiteral("VALOR_VENDA_I"),
                       ValorVendaItemSql(QStringLiteral("I"), QStringLiteral("PR"))},
-                     {QStringLiteral("VALOR_VENDA_I2"),
-                      ValorVendaItemSql(QStringLiteral("I2"), QStringLiteral("PR2"))},
                      {QStringLiteral("CONDICOES_VENDA"), CondicoesVenda(EquipeComMembros)},
                      {QStringLiteral("CONDICOES_DEVOLUCAO"), CondicoesDevolucao(EquipeComMembros)}})
         .split(QLatin1Char('\n'));
@@ -375,9 +400,7 @@ QStringList TextoPedidosProduto()
 QStringList TextoGraficoProduto()
 {
     return Preenche(QString::fromUtf8(TextoGrafico),
-                    {{QStringLiteral("JUNCOES_VENDA"), QString::fromUtf8(JuncoesVenda)},
-                     {QStringLiteral("VALOR_VENDA_I2"),
-                      ValorVendaItemSql(QStringLiteral("I2"), QStringLiteral("PR2"))},
+                    {{QStringLiteral("JUNCOES_VENDA"), JuncoesDaVenda()},
                      {QStringLiteral("CONDICOES_VENDA"), CondicoesVenda(EquipeDoPedido)},
                      {QStringLiteral("CONDICOES_DEVOLUCAO"), CondicoesDevolucao(EquipeDoPedido)},
                      {QStringLiteral("NO_GRAFICO"), QString::number(ProdutosNoGrafico)}})

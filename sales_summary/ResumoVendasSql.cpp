@@ -53,7 +53,7 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                        COALESCE(CASE WHEN X.IPI <> 0 THEN X.VALOR_ITEM + X.VALOR_ITEM * X.IPI / 100
                                      ELSE X.VALOR_ITEM END, 0)
                        - XD.DESCONTO
-                       + COALESCE(NI.IPI_FRETE, 0) AS VALOR,
+                       + XD.IPI_FRETE AS VALOR,
                        CASE WHEN CAST(:DESCONTAR_ACORDO_COMERCIAL AS numeric) = 0 THEN 0
                             WHEN P.COMPOSICAO = 'O' THEN 0
                             ELSE COALESCE(I.DESCONTO_CONTRATUAL, 0) / 100 END AS PORCENTAGEM_ABATIMENTO,
@@ -76,11 +76,12 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                           LEFT JOIN nuvra_ven.equipe_venda EV ON EV.ID_EQUIPE_VENDA = P.ID_EQUIPE_VENDA
                           LEFT JOIN nuvra_ven.v_prazo_medio_condicao PZ
                                  ON PZ.SEQUENCIAL_CONDICAO_PAGAMENTO = P.SEQUENCIAL_CONDICAO_PAGAMENTO
-                          -- the invoice discounts of the order
+                          -- the discounts of the order's issued invoices
                           LEFT JOIN (SELECT NS.SEQUENCIAL_PEDIDO, SUM(D.VALOR) AS DESCONTO
                                        FROM nuvra_mat.nota_saida NS
                                        JOIN nuvra_mat.nota_saida_desconto D
                                          ON D.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
+                                      WHERE NS.SITUACAO = 'I'
                                       GROUP BY NS.SEQUENCIAL_PEDIDO) ND
                                  ON ND.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
                           -- the value of all the order's items, by which its discounts are shared
@@ -108,28 +109,37 @@ const char *const TextoBase = R"SQL(SELECT /*PRG 335*/
                   JOIN nuvra_ven.linha L ON L.SEQUENCIAL_LINHA = PR.SEQUENCIAL_LINHA
                   LEFT JOIN nuvra_fis.classificacao_fiscal CF
                          ON CF.SEQUENCIAL_CLASSIFICACAO_FISCAL = PR.SEQUENCIAL_CLASSIFICACAO_FISCAL
-                  -- IPI and freight charged on the invoices of the order for the product of the item
+                  -- IPI and freight charged on the issued invoices of the order for the item's product
                   LEFT JOIN (SELECT NS.SEQUENCIAL_PEDIDO, NP.SEQUENCIAL_PRODUTO,
                                     SUM(COALESCE(NP.VALOR_IPI, 0) + COALESCE(NP.VALOR_FRETE, 0)) AS IPI_FRETE
                                FROM nuvra_mat.nota_saida NS
                                JOIN nuvra_ven.item_saida_produto NP
                                  ON NP.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
                               WHERE (NP.VALOR_IPI <> 0 OR NP.VALOR_FRETE <> 0)
+                                AND NS.SITUACAO = 'I'
                                 AND NS.SEQUENCIAL_PEDIDO IN ({PEDIDOS_DO_PERIODO})
                               GROUP BY NS.SEQUENCIAL_PEDIDO, NP.SEQUENCIAL_PRODUTO) NI
                          ON NI.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
                         AND NI.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+                 -- the value of the order's items of the product, by which that IPI and freight
+                 -- are shared (read only where there is some)
+                 LEFT JOIN LATERAL (
+                       SELECT SUM({VALOR_VENDA_I3}) AS VALOR_ITENS,
+                              COUNT(*) AS ITENS
+                         FROM nuvra_ven.item_pedido I3
+                         JOIN nuvra_ven.produto PR3 ON PR3.SEQUENCIAL_PRODUTO = I3.SEQUENCIAL_PRODUTO
+                        WHERE I3.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
+                          AND I3.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
+                          AND NI.IPI_FRETE IS NOT NULL) NV ON TRUE
                  CROSS JOIN LATERAL (
                        SELECT COALESCE(CF.ALIQUOTA_IPI, 0) AS IPI,
                               {VALOR_VENDA_I} AS VALOR_ITEM) X
-                 -- the item's share of the order's invoice discounts, in proportion to its value
-                 -- (in equal parts when the order's items are worth nothing), so that each
-                 -- discount is taken off once however many items the order has
+                 -- the item's share of the order's invoice discounts, and of the IPI and freight
+                 -- of its product, in proportion to its value (in equal parts when the items are
+                 -- worth nothing), so that each amount counts once however many items share it
                  CROSS JOIN LATERAL (
-                       SELECT CASE WHEN P.DESCONTO = 0 THEN 0
-                                   WHEN COALESCE(P.VALOR_ITENS, 0) <> 0
-                                   THEN P.DESCONTO * COALESCE(X.VALOR_ITEM, 0) / P.VALOR_ITENS
-                                   ELSE P.DESCONTO / P.ITENS END AS DESCONTO) XD
+                       SELECT {PARTE_DESCONTO} AS DESCONTO,
+                              {PARTE_IPI_FRETE} AS IPI_FRETE) XD
 {FILTRO_LINHA_VENDA}
                 OFFSET 0) V
                  WHERE V.VALOR <> 0 OR V.VALORVENDA <> 0
@@ -301,6 +311,17 @@ QString ValorVendaItemSql(const QString &item, const QString &produto)
         .arg(item, produto);
 }
 
+QString ParteDoItemSql(const QString &montante,
+                       const QString &valorItem,
+                       const QString &valorItens,
+                       const QString &itens)
+{
+    return QStringLiteral("CASE WHEN COALESCE(%1, 0) = 0 THEN 0"
+                          " WHEN COALESCE(%3, 0) <> 0 THEN %1 * COALESCE(%2, 0) / %3"
+                          " ELSE %1 / %4 END")
+        .arg(montante, valorItem, valorItens, itens);
+}
+
 QStringList TextoResumoVendas(NivelResumoVendas nivel)
 {
     const bool produto = nivel == NivelResumoVendas::Produto;
@@ -319,6 +340,16 @@ QStringList TextoResumoVendas(NivelResumoVendas nivel)
                                                                 QStringLiteral("PR"));
     partes[QStringLiteral("VALOR_VENDA_I2")] = ValorVendaItemSql(QStringLiteral("I2"),
                                                                  QStringLiteral("PR2"));
+    partes[QStringLiteral("VALOR_VENDA_I3")] = ValorVendaItemSql(QStringLiteral("I3"),
+                                                                 QStringLiteral("PR3"));
+    partes[QStringLiteral("PARTE_DESCONTO")] = ParteDoItemSql(QStringLiteral("P.DESCONTO"),
+                                                              QStringLiteral("X.VALOR_ITEM"),
+                                                              QStringLiteral("P.VALOR_ITENS"),
+                                                              QStringLiteral("P.ITENS"));
+    partes[QStringLiteral("PARTE_IPI_FRETE")] = ParteDoItemSql(QStringLiteral("NI.IPI_FRETE"),
+                                                               QStringLiteral("X.VALOR_ITEM"),
+                                                               QStringLiteral("NV.VALOR_ITENS"),
+                                                               QStringLiteral("NV.ITENS"));
     partes[QStringLiteral("GRUPOS_DE_VENDA")] = QString::fromUtf8(GruposDeVenda);
     partes[QStringLiteral("SOMAS_V")] = QString::fromUtf8(Somas).arg(QLatin1String("V"));
     partes[QStringLiteral("SOMAS_D")] = QString::fromUtf8(Somas).arg(QLatin1String("D"));

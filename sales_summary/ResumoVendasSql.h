@@ -26,6 +26,14 @@ QStringList TextoResumoVendas(NivelResumoVendas nivel);
 /// One expression for every statement, since an order's discounts are shared by these values.
 QString ValorVendaItemSql(const QString &item, const QString &produto);
 
+/// An item's share of an amount of its order (`montante`): in proportion to the item's value
+/// among the values of the items that share it, in equal parts among them (`itens`) when those
+/// are worth nothing. Nothing is shared when the amount is null or zero.
+QString ParteDoItemSql(const QString &montante,
+                       const QString &valorItem,
+                       const QString &valorItens,
+                       const QString &itens);
+
 /// A list the user typed as comma-separated codes, rewritten from the integers it holds
 /// ("3, 12" gives "3,12"). An element that is not an integer raises a conversion error, so
 /// nothing but integers ever reaches a statement's text.

@@ -110,6 +110,23 @@ TEST_F(DetalheSqlTest, PedidosDoProduto)
     c->item(antigo, produto, 1, 10, 10, 10);
     precoDevolucao(c->devolucao(c->notaSaida(antigo), produto, 1, 4, 40), 10);
 
+    // the IPI and freight of the product are shared among the order's items of it
+    const qint64 doisComIpi = c->pedido();
+    c->item(doisComIpi, produto, 1, 10, 5, 5);
+    c->item(doisComIpi, produto, 1, 30, 5, 5);
+    c->itemSaida(c->notaSaida(doisComIpi), produto, 4, 4);
+
+    // a cancelled invoice charged nothing; its reissue counts
+    const qint64 reemitido = c->pedido();
+    c->item(reemitido, produto, 1, 10, 10, 10);
+    c->item(reemitido, vizinho, 1, 10, 10, 10);
+    const qint64 cancelada = c->notaSaida(reemitido, QStringLiteral("C"));
+    c->descontoNota(cancelada, 50);
+    c->itemSaida(cancelada, produto, 20, 20);
+    const qint64 reemissao = c->notaSaida(reemitido);
+    c->descontoNota(reemissao, 4);
+    c->itemSaida(reemissao, produto, 1, 2);
+
     c->item(c->pedido(), produto, 1, 10, 0, 0); // worth nothing
     c->item(c->pedido(), vizinho, 1, 10, 10, 10);
 
@@ -117,7 +134,7 @@ TEST_F(DetalheSqlTest, PedidosDoProduto)
     p[QStringLiteral("SEQUENCIAL_LINHA")] = linha;
     p[QStringLiteral("CODIGO_PRODUTO")] = produto;
     const auto pedidos = roda(TextoPedidosProduto(), p);
-    ASSERT_EQ(pedidos.size(), 3u);
+    ASSERT_EQ(pedidos.size(), 5u);
 
     struct Caso
     {
@@ -130,6 +147,9 @@ TEST_F(DetalheSqlTest, PedidosDoProduto)
         // the discount of 4 is shared with the neighbouring item: 100 - 2 + 3
         {"descontos, IPI e frete da nota", comNota, 10, 10, 101, 10.1, 45},
         {"devolução", antigo, -4, 10, -40, 10, 45},
+        // 8 of IPI and freight shared 2 / 6 by the items' values (50 and 150)
+        {"dois itens com IPI e frete", doisComIpi, 40, 10, 208, 5.2, 45},
+        {"nota cancelada e reemitida", reemitido, 10, 10, 101, 10.1, 45},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
@@ -162,8 +182,22 @@ TEST_F(DetalheSqlTest, PedidosDoProduto)
     EXPECT_NEAR(peso, num(doProduto, "PESO"), 1e-9);
     EXPECT_NEAR(total, num(doProduto, "VALOR"), 1e-9);
 
+    // the line's products add up to the line, each amount counted once
+    const auto produtos = roda(TextoResumoVendas(NivelResumoVendas::Produto), p);
+    ASSERT_EQ(produtos.size(), 2u);
+    const Registro daLinha = onde(roda(TextoResumoVendas(NivelResumoVendas::Linha), p),
+                                  "SEQUENCIAL_LINHA",
+                                  linha);
+    // the product: 170 + 101 - 40 + 208 + 101; its neighbour: 98 + 98 + 100
+    EXPECT_NEAR(num(doProduto, "VALOR"), 540, 1e-9);
+    EXPECT_NEAR(num(onde(produtos, "SEQUENCIAL_PRODUTO", vizinho), "VALOR"), 296, 1e-9);
+    EXPECT_NEAR(num(doProduto, "VALOR")
+                    + num(onde(produtos, "SEQUENCIAL_PRODUTO", vizinho), "VALOR"),
+                num(daLinha, "VALOR"),
+                1e-9);
+
     p[QStringLiteral("DESCONSIDERAR_DEVOLUCOES")] = 1;
-    EXPECT_EQ(roda(TextoPedidosProduto(), p).size(), 2u);
+    EXPECT_EQ(roda(TextoPedidosProduto(), p).size(), 4u);
 }
 
 // The order list takes the summary's filters: categories spliced at the marker, the operation
@@ -270,7 +304,7 @@ TEST_F(GraficoProdutoTest, NoveProdutosEOutros)
 }
 
 // Returns lower their product's slices unless the summary disregards them; an item invoiced as
-// another product counts under that one, without the invoiced IPI and freight.
+// another product counts under that one, without its share of the invoiced IPI and freight.
 TEST_F(GraficoProdutoTest, DevolucoesESubstitutoDeFaturamento)
 {
     const qint64 linha = c->linha(QStringLiteral("Embutidos"));
@@ -292,7 +326,9 @@ TEST_F(GraficoProdutoTest, DevolucoesESubstitutoDeFaturamento)
         int desconsiderar;
         double pesoA, valorA;
     };
-    for (const Caso &k : {Caso{"com devoluções", 0, 20, 203}, Caso{"sem devoluções", 1, 40, 403}}) {
+    // the 3 of IPI and freight of product A are shared 2.4 / 0.6 by the items' values (400, 100)
+    for (const Caso &k :
+         {Caso{"com devoluções", 0, 20, 202.4}, Caso{"sem devoluções", 1, 40, 402.4}}) {
         SCOPED_TRACE(k.nome);
         const auto r = grafico(linha, k.desconsiderar);
         ASSERT_EQ(r.size(), 2u);

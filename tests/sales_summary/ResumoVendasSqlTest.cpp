@@ -197,14 +197,16 @@ TEST_F(ResumoVendasSqlTest, DescontosDaNotaIpiEFrete)
     c->itemSaida(nota, p1, 4.5, Value());
     c->itemSaida(nota, p1, Value(), 2);
     c->itemSaida(nota, p2, 1, 1);
-    // a second invoice of the same order counts too
-    c->descontoNota(c->notaSaida(pedido, QStringLiteral("C")), 1);
+    // a cancelled invoice of the same order charged nothing
+    const qint64 cancelada = c->notaSaida(pedido, QStringLiteral("C"));
+    c->descontoNota(cancelada, 1);
+    c->itemSaida(cancelada, p1, 50, 50);
 
     const Linha l = da(roda({}), linha);
-    // 11 of discounts shared 5.5 / 5.5 by the items' values (100 and 100):
-    // sale: 100 - 5.5 + 6.5 and 100 - 5.5 + 2; table: 120 - 5.5 and 100 - 5.5
-    EXPECT_NEAR(num(l, "VALOR"), 197.5, 1e-9);
-    EXPECT_NEAR(num(l, "VALORVENDA"), 209, 1e-9);
+    // 10 of discounts shared 5 / 5 by the items' values (100 and 100):
+    // sale: 100 - 5 + 6.5 and 100 - 5 + 2; table: 120 - 5 and 100 - 5
+    EXPECT_NEAR(num(l, "VALOR"), 198.5, 1e-9);
+    EXPECT_NEAR(num(l, "VALORVENDA"), 210, 1e-9);
 }
 
 // An order's discount is taken off once, not once per item, and each line bears its items' part:
