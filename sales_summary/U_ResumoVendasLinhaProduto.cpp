@@ -951,7 +951,9 @@ bool TF_ResumoVendasLinhaProduto::verifica_empresa_alterada()
 {
     if (emBranco(dbeEmpresa->toPlainText()))
         return true;
-    const QStringList linhas = Linhas(dbeEmpresa);
+    // Blank lines (a trailing line break among them) are no companies, as when the list is read.
+    QStringList linhas = Linhas(dbeEmpresa);
+    linhas.removeIf([](const QString &linha) { return emBranco(linha); });
     Query q(&DataBase());
     q.setSql({QStringLiteral("SELECT numero,"),
               QStringLiteral(

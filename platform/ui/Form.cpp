@@ -193,6 +193,11 @@ void Form::setActiveControl(QWidget *control)
         }
         return;
     }
+    // The control left gets its exit check as when the user moves the focus; a veto stops here,
+    // before the focus moves, and reaches the caller so that its action stops too.
+    QWidget *current = activeControl();
+    if (current && current != control && !current->isAncestorOf(control))
+        runExit(current);
     m_exitDone = activeControl();
     control->setFocus(Qt::OtherFocusReason);
     m_exitDone = nullptr;

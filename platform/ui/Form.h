@@ -68,7 +68,10 @@ public:
 
     /// The control that has (or, in a window not active or not shown, will get) the focus.
     QWidget *activeControl() const;
-    /// Gives a control the focus (also in a window not shown). Nothing runs its exit check.
+    /// Gives a control the focus (also in a window not shown). The control left runs its exit
+    /// check first, as when the user moves the focus: when it vetoes, its exception reaches the
+    /// caller and the focus stays. A null control only clears the focus, running nothing (see
+    /// clearActiveControl).
     void setActiveControl(QWidget *control);
     /// Runs the exit check of the active control and leaves the window without an active
     /// control. When the check vetoes, its exception (erp::Abort for a refusal) reaches the

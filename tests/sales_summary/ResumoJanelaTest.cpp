@@ -293,6 +293,11 @@ TEST_F(ResumoJanelaTest, EmpresaDaPesquisaVaiParaAListaNaHora)
               QStringLiteral("%1\n%2").arg(c->empresa).arg(outra));
     EXPECT_EQ(clausulaIn(2), (QList<qint64>{c->empresa, outra}));
     EXPECT_FALSE(janela->verifica_empresa_alterada());
+    // a trailing line break is no extra company
+    janela->dbeEmpresa->appendPlainText(QString());
+    EXPECT_EQ(janela->dbeEmpresa->toPlainText(),
+              QStringLiteral("%1\n%2\n").arg(c->empresa).arg(outra));
+    EXPECT_FALSE(janela->verifica_empresa_alterada());
 }
 
 // F3 in a code edit opens its lookup; the chosen code is written into the edit and checked.
@@ -458,6 +463,41 @@ TEST_F(ResumoJanelaTest, ChecagensDeSaidaDeAgenteEClienteERegiao)
     localiza();
     EXPECT_FALSE(janela->Q_Consulta->isActive());
     EXPECT_TRUE(erros.isEmpty());
+}
+
+// A lookup button focuses its own edit first: the edit left runs its exit check, and a veto stops
+// the lookup before it opens, so the agent's label and the agreement box never go stale.
+TEST_F(ResumoJanelaTest, BotaoDePesquisaChecaASaidaDaEdicaoDeixada)
+{
+    const qint64 over = c->representante(c->tipoComissao(QStringLiteral("O")));
+    c->sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_representante (sequencial_regiao_venda, "
+                          "codigo_representante) VALUES ($1, $2)"),
+           {c->regiaoPadrao, over});
+    const qint64 desconhecido = c->chave();
+    abre();
+    janela->NumEdit2->setValue(double(over));
+    janela->NumEdit2Exit();
+    ASSERT_FALSE(janela->cbxDescontarAcordo->isEnabled());
+    const QString rotulo = janela->Label6->text();
+
+    janela->setActiveControl(janela->NumEdit2);
+    janela->NumEdit2->setValue(double(desconhecido));
+    F_PesquisaGlobal5 = erp::ui::create<TF_PesquisaGlobal5>(nullptr);
+    std::unique_ptr<TF_PesquisaGlobal5> pesquisa(F_PesquisaGlobal5);
+    bool abriu = false;
+    m_dialogs.onModal(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget *) {
+        abriu = true;
+        return erp::ui::Result::Cancel;
+    });
+    m_dialogs.clearRecords();
+    janela->SpeedButton5->click();
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_FALSE(abriu);
+    ASSERT_EQ(m_dialogs.messages().size(), 1);
+    EXPECT_EQ(m_dialogs.lastMessage().text,
+              QStringLiteral("Representante inexistente para esta Região de Venda!"));
+    EXPECT_EQ(janela->activeControl(), janela->NumEdit2);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_F(ResumoJanelaTest, EscolhaDeLinhasCategoriasEGrupos)

@@ -270,6 +270,33 @@ TEST_F(FormTest, ExitVetoKeepsTheFocusOnEveryRoad)
     EXPECT_EQ(w.exits, 6); // once per move, not again on the focus-out that follows
 }
 
+// Focus moved in code leaves the control as the user does: its exit check runs once, and a veto
+// reaches the caller (so its action stops) with the focus where it was.
+TEST_F(FormTest, FocusMovedInCodeRunsTheExitCheckOfTheControlLeft)
+{
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "shown" : "never shown");
+        EditWindow w;
+        if (shown)
+            activate(w);
+        w.setActiveControl(w.Edit1);
+        w.Edit1->setText(QStringLiteral("bad"));
+        EXPECT_THROW(w.setActiveControl(w.Edit2), erp::Abort);
+        EXPECT_EQ(w.activeControl(), w.Edit1);
+        EXPECT_EQ(w.exits, 1);
+        w.setActiveControl(w.Edit1); // staying on the control is no exit
+        EXPECT_EQ(w.exits, 1);
+
+        w.Edit1->setText(QStringLiteral("good"));
+        w.setActiveControl(w.Edit2);
+        EXPECT_EQ(w.activeControl(), w.Edit2);
+        EXPECT_EQ(w.exits, 2);       // not again on the focus-out that follows
+        w.setActiveControl(w.Edit1); // Edit2 has no check
+        EXPECT_EQ(w.exits, 2);
+    }
+    EXPECT_TRUE(routed.isEmpty());
+}
+
 TEST_F(FormTest, ClosingTheWindowRunsNoExitCheck)
 {
     EditWindow w;
