@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <thread>
+#include <tuple>
 
 namespace erp::test {
 
@@ -19,6 +20,9 @@ FakeManager::FakeManager(Esperado esperado)
                                 corpo = m_corpo;
                                 status = m_status;
                                 atraso = m_atraso;
+                                const auto it = m_porCnpj.find(req.get_param_value("CNPJConsCad"));
+                                if (it != m_porCnpj.end())
+                                    std::tie(corpo, status) = it->second;
                             }
                             const std::string basic = "Basic "
                                                       + QByteArray::fromStdString(
@@ -59,6 +63,12 @@ void FakeManager::responde(const std::string &corpo, int status, std::chrono::mi
     m_corpo = corpo;
     m_status = status;
     m_atraso = atraso;
+}
+
+void FakeManager::respondePara(const std::string &cnpj, const std::string &corpo, int status)
+{
+    std::lock_guard lock(m_mutex);
+    m_porCnpj[cnpj] = {corpo, status};
 }
 
 std::string RetornoSefaz(const std::string &cStat,

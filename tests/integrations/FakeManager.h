@@ -3,6 +3,7 @@
 #include "support/FakeHttpServer.h"
 
 #include <chrono>
+#include <map>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ public:
                   int status = 200,
                   std::chrono::milliseconds atraso = std::chrono::milliseconds(0));
 
+    /// The answer for one looked-up CNPJ (CNPJConsCad), in place of the common one.
+    void respondePara(const std::string &cnpj, const std::string &corpo, int status = 200);
+
     int porta() const { return m_http.port(); }
     /// Requests received so far.
     int pedidos() const { return int(m_http.received().size()); }
@@ -42,6 +46,7 @@ private:
     std::string m_corpo;
     int m_status = 200;
     std::chrono::milliseconds m_atraso{0};
+    std::map<std::string, std::pair<std::string, int>> m_porCnpj;
 };
 
 /// A registry reply: status, text and the infCad blocks.
