@@ -282,8 +282,7 @@ void TF_DetailGrid5::ExcluiRegistro(Query &MTable, bool Pergunta, int Retorno)
         if (db.inTransaction())
             db.commit();
     } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
+        db.rollbackAfterFailure();
         Cancela();
         throw;
     }
@@ -340,8 +339,7 @@ void TF_DetailGrid5::Grava()
         if (db.inTransaction())
             db.commit();
     } catch (...) {
-        if (db.inTransaction())
-            db.rollback();
+        db.rollbackAfterFailure();
         Altera();
         throw;
     }

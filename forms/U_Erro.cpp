@@ -3,6 +3,7 @@
 #include "U_Datamodule_Library.h"
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "ui/Handlers.h"
 
@@ -24,6 +25,36 @@ TF_Erro *F_Erro = nullptr;
 namespace {
 
 const QString MarcaContabilizacao = QStringLiteral("CTB_ONLINE");
+const QString TextoConexaoPerdida = QStringLiteral("Conexão com o banco de dados perdida.");
+
+/// The SQLSTATE of a database error; empty for any other error.
+QString EstadoSql(std::exception_ptr E)
+{
+    try {
+        std::rethrow_exception(E);
+    } catch (const erp::db::DbError &e) {
+        return e.sqlState();
+    } catch (...) {
+        return {};
+    }
+}
+
+/// A failed accounting posting: an application error raised on purpose by the database's own
+/// routines (SQLSTATE P0001) carrying the mark. Text a user typed may reach other errors' messages
+/// (a conversion error repeats its input), so the mark alone proves nothing.
+bool ErroContabilizacao(std::exception_ptr E, const QString &mensagem)
+{
+    return EstadoSql(E) == QLatin1String("P0001")
+           && mensagem.contains(MarcaContabilizacao, Qt::CaseSensitive);
+}
+
+/// The connection is gone: the error says so, or libpq reports the connection bad.
+bool ConexaoPerdida(std::exception_ptr E)
+{
+    if (erp::db::errorKindFor(EstadoSql(E)) == erp::db::ErrorKind::ConnectionLost)
+        return true;
+    return DataModule_Library && DataModule_Library->Database1->connectionLost();
+}
 
 /// Runs statements as one unit, as the database's blocks always ran: whole or not at all.
 void ExecutaBloco(const QStringList &comandos)
@@ -133,12 +164,13 @@ void TF_Erro::resizeEvent(QResizeEvent *event)
 void TF_Erro::Translate(QObject *Sender, std::exception_ptr E)
 {
     const QString mensagem = erp::ui::exceptionText(E);
-    if (mensagem.contains(MarcaContabilizacao, Qt::CaseSensitive)) {
+    if (ErroContabilizacao(E, mensagem)) {
         ProcessaInconsistenciaContabil();
         return;
     }
     sMensagemTecnica = mensagem;
-    Memo1->setPlainText(MensagemUsuario(mensagem));
+    // Over a lost connection the database cannot be asked for its message.
+    Memo1->setPlainText(ConexaoPerdida(E) ? TextoConexaoPerdida : MensagemUsuario(mensagem));
     showModal();
 }
 

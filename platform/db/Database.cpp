@@ -342,6 +342,22 @@ void Database::rollback()
     }
 }
 
+void Database::rollbackAfterFailure() noexcept
+{
+    if (!m_inTransaction)
+        return;
+    try {
+        rollback();
+    } catch (const std::exception &) {
+        // the connection is gone or the server refused: the transaction is over either way
+    }
+}
+
+bool Database::connectionLost() const
+{
+    return m_conn && PQstatus(m_conn) == CONNECTION_BAD;
+}
+
 void Database::transact(const std::function<void()> &work)
 {
     // A failure to undo must not hide the failure that made us undo: the caller sees the first.
@@ -350,12 +366,7 @@ void Database::transact(const std::function<void()> &work)
         try {
             work();
         } catch (...) {
-            if (m_inTransaction) {
-                try {
-                    rollback();
-                } catch (const DbError &) {
-                }
-            }
+            rollbackAfterFailure();
             throw;
         }
         commit();

@@ -95,6 +95,12 @@ public:
     /// Rolls the explicit transaction back; an error when none is active.
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
+    /// Rolls the explicit transaction back after a failure, when one is active. A rollback that
+    /// fails itself (the connection is gone) is not reported: the failure that made the caller
+    /// undo stays the one it reports.
+    void rollbackAfterFailure() noexcept;
+    /// True when the connection in use is gone (libpq reports it bad).
+    bool connectionLost() const;
 
     /// Runs `work` so that it takes effect whole or not at all: inside the open transaction under a
     /// savepoint (a failure undoes only what `work` sent, the transaction stays usable), else in a

@@ -10,7 +10,9 @@ ErrorKind errorKindFor(const QString &sqlState)
         return ErrorKind::ForeignKeyViolation;
     if (sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01"))
         return ErrorKind::Serialization;
-    if (sqlState.startsWith(QLatin1String("08")))
+    // class 08, and the server ending the session (administrator's or crash shutdown)
+    if (sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01")
+        || sqlState == QLatin1String("57P02"))
         return ErrorKind::ConnectionLost;
     return ErrorKind::Other;
 }

@@ -1,6 +1,7 @@
 #include "FormsTest.h"
 
 #include "core/Error.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/C_DetailGrid5.h"
@@ -334,6 +335,52 @@ TEST_F(DetailGridTest, AFailedDeleteLeavesTheRecord)
     EXPECT_EQ(lista->recordCount(), 2);
     EXPECT_FALSE(lista->updatesPending());
     EXPECT_FALSE(base().inTransaction());
+}
+
+// The server ends the session in the middle of a save or a delete: the rollback fails too, but
+// the error reported is the one that stopped the work, and the record is recovered as after any
+// other failure.
+TEST_F(DetailGridTest, ALostConnectionDuringASaveLeavesTheRecordInEdit)
+{
+    editor->OnCommit = [this](short) {
+        exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+    };
+    dialogs.onModal(QStringLiteral("F_ToyDetail"), [this](QWidget *) {
+        editor->Nome->setText(QStringLiteral("Ana Maria"));
+        try {
+            editor->B_GravaClick();
+            ADD_FAILURE() << "no error";
+        } catch (const erp::db::DbError &e) {
+            EXPECT_EQ(e.kind(), erp::db::ErrorKind::ConnectionLost) << e.what();
+            EXPECT_TRUE(e.sql().contains(QStringLiteral("pg_terminate_backend"))) << e.what();
+        }
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(lista->state(), DataSetState::Edit);
+        EXPECT_EQ(lista->fieldByName(QStringLiteral("NOME")).asString(),
+                  QStringLiteral("Ana Maria"));
+        EXPECT_FALSE(base().inTransaction());
+        return Result::None;
+    });
+    editor->AlteraRegistro(*lista);
+    EXPECT_EQ(nomeGravado(1), QStringLiteral("Ana"));
+}
+
+TEST_F(DetailGridTest, ALostConnectionDuringADeleteKeepsTheRecord)
+{
+    editor->OnCommit = [this](short) {
+        exec(QStringLiteral("SELECT pg_terminate_backend(pg_backend_pid())"));
+    };
+    try {
+        editor->ExcluiRegistro(*lista, false, 6);
+        ADD_FAILURE() << "no error";
+    } catch (const erp::db::DbError &e) {
+        EXPECT_EQ(e.kind(), erp::db::ErrorKind::ConnectionLost) << e.what();
+        EXPECT_TRUE(e.sql().contains(QStringLiteral("pg_terminate_backend"))) << e.what();
+    }
+    EXPECT_EQ(lista->recordCount(), 2);
+    EXPECT_FALSE(lista->updatesPending());
+    EXPECT_FALSE(base().inTransaction());
+    EXPECT_EQ(linhas(QStringLiteral("cliente")), 2);
 }
 
 TEST_F(DetailGridTest, ViewingDisablesSavingAndGivesBackTheFormerStates)

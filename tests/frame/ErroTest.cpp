@@ -4,14 +4,17 @@
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "core/Error.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "report/Document.h"
 #include "ui/Clock.h"
 #include "ui/Grid.h"
+#include "ui/Handlers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 using erp::Value;
 
@@ -40,6 +43,24 @@ protected:
     void traduz(const QString &mensagem)
     {
         F_Erro->Translate(nullptr, std::make_exception_ptr(erp::Error(mensagem)));
+    }
+    /// An accounting routine's failure: an application error raised on purpose.
+    void traduzContabil(const QString &mensagem)
+    {
+        F_Erro->Translate(nullptr,
+                          std::make_exception_ptr(
+                              erp::db::DbError(mensagem, QStringLiteral("P0001"), QString())));
+    }
+    /// The failure of a statement on the test's database, handed to the error window.
+    void traduzFalhaDe(const QString &comando, const std::vector<Value> &params = {})
+    {
+        try {
+            sql(comando, params);
+        } catch (...) {
+            F_Erro->Translate(nullptr, std::current_exception());
+            return;
+        }
+        ADD_FAILURE() << "the statement did not fail: " << qPrintable(comando);
     }
     void registraInconsistencia(const QString &chave, const QString &descricao)
     {
@@ -91,6 +112,87 @@ TEST_F(ErroDb, OnlyTheExactPostingMarkTakesTheAccountingRoad)
     EXPECT_EQ(linhasInconsistencia(), Value(0));
 }
 
+// The mark leads to the accounting road only in an error a database routine raised on purpose;
+// text a user typed, repeated by a conversion error or any other message, is just a message.
+TEST_F(ErroDb, OnlyARoutinesOwnErrorTakesTheAccountingRoad)
+{
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        const char *param;
+        bool contabil;
+    };
+    const Case cases[] = {
+        {"typed into a number", "select $1::numeric", "CTB_ONLINE", false},
+        {"typed into a list of codes",
+         "select string_to_array($1, ',')::numeric[]",
+         "1,CTB_ONLINE",
+         false},
+        {"a plain error", "select \"CTB_ONLINE\"()", nullptr, false},
+        {"raised by a routine",
+         "do $$ begin raise exception 'Erro na contabilização (CTB_ONLINE)'; end $$",
+         nullptr,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        registraInconsistencia(QStringLiteral("K1"), QStringLiteral("Conta inexistente"));
+        m_dialogs.onModal(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"),
+                          [](QWidget *) { return erp::ui::Result::Ok; });
+        m_dialogs.clearRecords();
+        mostrado.clear();
+        std::vector<Value> params;
+        if (c.param)
+            params.push_back(Value(QString::fromUtf8(c.param)));
+        traduzFalhaDe(QString::fromUtf8(c.sql), params);
+        if (c.contabil) {
+            EXPECT_EQ(m_dialogs.modalRuns(),
+                      QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
+            EXPECT_EQ(estadoContabil(), QString());
+        } else {
+            EXPECT_EQ(m_dialogs.modalRuns(), QStringList{QStringLiteral("F_Erro")});
+            EXPECT_TRUE(mostrado.contains(QStringLiteral("CTB_ONLINE"))) << qPrintable(mostrado);
+            EXPECT_TRUE(estadoContabil().contains(QStringLiteral("K1")))
+                << "the session's inconsistencies were cleared";
+        }
+        sql(QStringLiteral("select nuvra_fis.pkg_inconsistencia_contabil__zera_inconsistencia()"));
+    }
+}
+
+// The server ends the session in the middle of a search: the user reads the module's own text
+// (the database cannot be asked for one), and the window stays usable.
+TEST_F(ErroDb, ALostConnectionShowsTheModulesOwnText)
+{
+    const erp::ui::ExceptionHandler anterior = erp::ui::setExceptionHandler(
+        [](std::exception_ptr e) { F_Erro->Translate(nullptr, e); });
+    QWidget janela;
+    auto *localiza = new QPushButton(QStringLiteral("Localizar"), &janela);
+    int buscas = 0;
+    erp::ui::bind(localiza, &QPushButton::clicked, &janela, [&] {
+        ++buscas;
+        erp::db::Query Q(&DataBase());
+        Q.setSql({QStringLiteral("select codigo_empresa from nuvra_fis.empresa"),
+                  QStringLiteral(" union all select pg_terminate_backend(pg_backend_pid())::int")});
+        Q.open();
+    });
+    janela.show();
+    for (int vez = 1; vez <= 2; ++vez) {
+        SCOPED_TRACE(vez);
+        m_dialogs.clearRecords();
+        mostrado.clear();
+        localiza->click();
+        EXPECT_EQ(buscas, vez);
+        EXPECT_EQ(m_dialogs.modalRuns(), QStringList{QStringLiteral("F_Erro")});
+        EXPECT_EQ(mostrado, QStringLiteral("Conexão com o banco de dados perdida."));
+        EXPECT_FALSE(F_Erro->sMensagemTecnica.isEmpty());
+        EXPECT_TRUE(janela.isVisible());
+        EXPECT_TRUE(localiza->isEnabled());
+    }
+    erp::ui::setExceptionHandler(anterior);
+    DataBase().releaseHandle(); // the transaction went with the session
+}
+
 TEST_F(ErroDb, WhenTheDatabaseCannotAnswerTheRawTextIsShown)
 {
     erp::db::Database &db = DataBase();
@@ -137,7 +239,7 @@ TEST_F(ErroDb, PostingErrorListsTheInconsistenciesAndResetsThem)
                       });
     const QDateTime hoje(QDate(2024, 5, 2), QTime(10, 0));
     erp::ui::ScopedClocks relogios({}, erp::ui::fixedClock(hoje));
-    traduz(QStringLiteral("Erro na contabilização (CTB_ONLINE)"));
+    traduzContabil(QStringLiteral("Erro na contabilização (CTB_ONLINE)"));
 
     EXPECT_EQ(m_dialogs.modalRuns(),
               QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
@@ -179,7 +281,7 @@ TEST_F(ErroDb, PostingErrorListsTheInconsistenciesAndResetsThem)
 TEST_F(ErroDb, PostingErrorWithoutInconsistenciesShowsNothingAndStillResets)
 {
     sql(QStringLiteral("select set_config('nuvra.inconsistencias_contabeis', '[]', false)"));
-    traduz(QStringLiteral("CTB_ONLINE"));
+    traduzContabil(QStringLiteral("CTB_ONLINE"));
     EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
     EXPECT_TRUE(m_dialogs.messages().isEmpty());
     EXPECT_EQ(estadoContabil(), QString());
@@ -189,7 +291,7 @@ TEST_F(ErroDb, AFailedRecordingOfThePostingLeavesWithItsErrorAndSkipsTheReset)
 {
     sql(QStringLiteral(
         "select set_config('nuvra.inconsistencias_contabeis', 'nao e json', false)"));
-    EXPECT_THROW(traduz(QStringLiteral("CTB_ONLINE")), erp::Error);
+    EXPECT_THROW(traduzContabil(QStringLiteral("CTB_ONLINE")), erp::Error);
     EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
     EXPECT_EQ(estadoContabil(), QStringLiteral("nao e json"));
 }

@@ -38,6 +38,8 @@ TEST(DbErrorKind, MapsTheStatesCallersTreatApart)
         {"40P01", ErrorKind::Serialization},
         {"08006", ErrorKind::ConnectionLost},
         {"08001", ErrorKind::ConnectionLost},
+        {"57P01", ErrorKind::ConnectionLost},
+        {"57014", ErrorKind::Other},
         {"23502", ErrorKind::Other},
         {"", ErrorKind::Other},
     };
