@@ -155,6 +155,12 @@ struct ValueType
     std::span<const std::string_view> (*literals)() = nullptr;
     int (*ordinal)(const void *storage) = nullptr;
     void (*setOrdinal)(void *storage, int ordinal) = nullptr;
+
+    /// Every type: a new default value on the heap, its deletion, and moving one into another;
+    /// a call reads its outputs into such temporaries and hands them over only when all are read.
+    void *(*newValue)() = nullptr;
+    void (*deleteValue)(void *storage) = nullptr;
+    void (*moveValue)(void *to, void *from) = nullptr;
 };
 
 template<class T>
@@ -332,7 +338,7 @@ const ValueType &makeValueType()
             .kind = Kind::Array,
             .storage = typeid(T),
             .registered = typeid(T),
-            .item = &makeValueType<I>(),
+            .item = &valueType<I>(),
             .size = [](const void *s) { return static_cast<const T *>(s)->size(); },
             .at = [](void *s, std::size_t i) -> void * { return &(*static_cast<T *>(s))[i]; },
             .append = [](void *s) -> void * { return &static_cast<T *>(s)->emplace_back(); },

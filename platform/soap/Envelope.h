@@ -1,0 +1,23 @@
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <memory>
+#include <string_view>
+
+namespace erp::soap {
+
+/// A response parsed and checked: well-formed, no DOCTYPE, one root, a SOAP 1.1 envelope.
+struct ParsedEnvelope
+{
+    std::unique_ptr<pugi::xml_document> document;
+    pugi::xml_node body;
+};
+
+/// Parses a message; throws `SoapMessageError` (Malformed with its offset, Doctype, NoEnvelope).
+ParsedEnvelope parseEnvelope(std::string_view text);
+
+/// Throws `SoapFault` when the body holds a SOAP Fault.
+void throwIfFault(pugi::xml_node body);
+
+} // namespace erp::soap
