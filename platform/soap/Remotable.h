@@ -356,7 +356,19 @@ const ValueType &makeValueType()
 template<class T>
 const ValueType &valueType()
 {
-    return detail::makeValueType<std::remove_cv_t<T>>();
+    using V = std::remove_cv_t<T>;
+    static const ValueType t = [] {
+        ValueType v = detail::makeValueType<V>();
+        if constexpr (std::is_default_constructible_v<V> && std::is_move_assignable_v<V>) {
+            v.newValue = []() -> void * { return new V(); };
+            v.deleteValue = [](void *s) { delete static_cast<V *>(s); };
+            v.moveValue = [](void *to, void *from) {
+                *static_cast<V *>(to) = std::move(*static_cast<V *>(from));
+            };
+        }
+        return v;
+    }();
+    return t;
 }
 
 /// The descriptor of one element, from its member (and, for an optional one, its specified flag).

@@ -191,8 +191,13 @@ SoapRequest SoapClient::buildRequest(std::string_view operation, const std::vect
 
     std::ostringstream out;
     doc.save(out, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    // XML parsers turn a raw carriage return into a line feed; as a reference it arrives intact.
+    // Only text holds one: names never do and the raw format adds no line breaks.
+    std::string text = out.str();
+    for (auto pos = text.find('\r'); pos != std::string::npos; pos = text.find('\r', pos))
+        text.replace(pos, 1, "&#13;");
     SoapRequest request;
-    request.body = info.latin1() ? wire::toLatin1Xml(out.str()) : out.str();
+    request.body = info.latin1() ? wire::toLatin1Xml(text) : std::move(text);
     request.soapAction = "\"" + info.soapAction(operation) + "\"";
     request.contentType = std::string("text/xml; charset=")
                           + (info.latin1() ? "ISO-8859-1" : "utf-8");

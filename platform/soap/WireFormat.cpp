@@ -112,10 +112,11 @@ std::optional<bool> parseBoolean(std::string_view text)
 std::optional<std::int64_t> parseInteger(std::string_view text, std::int64_t min, std::int64_t max)
 {
     text = trimBlanks(text);
-    if (!text.empty() && text.front() == '+')
+    if (!text.empty() && text.front() == '+') {
         text.remove_prefix(1);
-    if (text.empty() || text.front() == '+')
-        return std::nullopt;
+        if (text.empty() || text.front() == '-')
+            return std::nullopt;
+    }
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max)
