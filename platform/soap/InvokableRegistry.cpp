@@ -1,25 +1,9 @@
 #include "soap/InvokableRegistry.h"
 
 #include "soap/TypeRegistry.h"
-
-#include <cctype>
+#include "soap/WireFormat.h"
 
 namespace erp::soap {
-
-namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i]))
-            != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
-} // namespace
 
 const ParamInfo *MethodInfo::param(std::string_view paramName) const
 {
@@ -31,7 +15,7 @@ const ParamInfo *MethodInfo::param(std::string_view paramName) const
 
 bool InterfaceInfo::latin1() const
 {
-    return equalsIgnoringCase(encoding, "ISO-8859-1");
+    return wire::equalsIgnoringCase(encoding, "ISO-8859-1");
 }
 
 const MethodInfo *InterfaceInfo::method(std::string_view methodName) const

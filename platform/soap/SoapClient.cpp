@@ -14,17 +14,6 @@ namespace {
 
 using Reason = SoapMessageError::Reason;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i]))
-            != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 pugi::xml_node firstElement(pugi::xml_node parent)
 {
     for (pugi::xml_node n = parent.first_child(); n; n = n.next_sibling())
@@ -262,8 +251,8 @@ void SoapClient::readResponse(std::string_view operation,
             if (candidates.size() == 1)
                 element = candidates.front();
             for (std::size_t i = 0; !element && i < candidates.size(); ++i)
-                if (equalsIgnoringCase(localName(candidates[i].name()), "return")
-                    || equalsIgnoringCase(localName(candidates[i].name()), "result"))
+                if (wire::equalsIgnoringCase(localName(candidates[i].name()), "return")
+                    || wire::equalsIgnoringCase(localName(candidates[i].name()), "result"))
                     element = candidates[i];
         }
         if (!element)

@@ -34,6 +34,9 @@ std::optional<std::size_t> findUnsafeCharacter(std::string_view utf8);
 /// reference. Only for serialized XML, where "&" is always already escaped.
 std::string toLatin1Xml(std::string_view utf8);
 
+/// ASCII letters compared without regard to case.
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
+
 /// Blanks (space, tab, line feed, carriage return) removed from both ends.
 std::string_view trimBlanks(std::string_view text);
 
