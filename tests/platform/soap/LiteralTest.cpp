@@ -256,6 +256,18 @@ TEST_F(Literal, GoldenRequest)
               R"(<ns1:limite>5</ns1:limite></ns1:Enviar></SOAP-ENV:Body></SOAP-ENV:Envelope>)");
 }
 
+TEST_F(Literal, StreamBodyTravelsAsBase64)
+{
+    const StreamBody upload{{'M', 'a', 0, 255}};
+    const SoapRequest request = client.buildRequest("Enviar", {in("arquivo", upload)});
+    EXPECT_NE(request.body.find("<ns1:arquivo>TWEA/w==</ns1:arquivo>"), std::string::npos)
+        << request.body;
+    interfaces.registerMethodInfo("ITeste", "Baixar", "", R"([ReturnName="arquivo"])");
+    StreamBody back;
+    client.readResponse("Baixar", request.body, {}, result(back));
+    EXPECT_EQ(back, upload);
+}
+
 TEST_F(Literal, ElementClassWritesAsItsRecord)
 {
     TudoElement element;
