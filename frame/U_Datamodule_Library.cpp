@@ -9,8 +9,8 @@ TDataModule_Library *DataModule_Library = nullptr;
 
 namespace {
 
-/// The development parameters; the host's hand-over replaces them all. The login itself (user,
-/// password, server) is an installation setting and comes from the environment.
+/// The development parameters; the host's hand-over replaces them all. They name no user: the
+/// module's own login is only ever the user a hand-over names ("USER NAME").
 QStringList parametrosDesenvolvimento()
 {
     return {QStringLiteral("OPEN MODE=READ/WRITE"),

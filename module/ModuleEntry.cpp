@@ -18,6 +18,8 @@
 
 #include <QApplication>
 
+#include <libpq-fe.h>
+
 #include <memory>
 
 namespace {
@@ -101,6 +103,12 @@ void dbSync(PGconn *handle)
         else
             erp::ui::showDefaultError(erro);
     });
+
+    // The module works on the host's open session only; without one, its queries would log in by
+    // themselves. A refused call leaves the module as it was.
+    if (!handle || PQstatus(handle) != CONNECTION_OK)
+        throw erp::Error(QStringLiteral(
+            "DBSync: a conexão do programa hospedeiro com o banco de dados não está aberta."));
 
     erp::db::Database &db = *DataModule_Library->Database1;
     db.closeDataSets();

@@ -193,8 +193,16 @@ void Database::open()
 {
     if (m_conn)
         return;
-    // Each setting is its own keyword, so no value can change another's meaning; settings left
-    // out fall back to libpq's PG* environment.
+    // The login is the user the parameter list names, never the role the process environment
+    // names (which may be anyone, a superuser included).
+    if (param(QStringLiteral("USER NAME")).trimmed().isEmpty())
+        throw DbError(QStringLiteral("Usuário não informado para a conexão com o banco de dados %1 "
+                                     "(parâmetro USER NAME).")
+                          .arg(m_databaseName),
+                      QStringLiteral("28000"),
+                      {});
+    // Each setting is its own keyword, so no value can change another's meaning; the server's
+    // address left out falls back to libpq's PG* environment.
     const std::pair<const char *, const char *> names[] = {
         {"dbname", "SERVER NAME"},
         {"host", "HOST"},

@@ -74,8 +74,9 @@ public:
     bool isAdopted() const { return m_adopted; }
 
     /// Logs in by itself (PQconnectdbParams from the parameter list: "SERVER NAME" → dbname,
-    /// "HOST", "PORT", "USER NAME" → user, "PASSWORD"; missing ones come from the PG* environment),
-    /// then runs the after-connect hook. Does nothing when already connected.
+    /// "HOST", "PORT", "USER NAME" → user, "PASSWORD"; a missing address comes from the PG*
+    /// environment), then runs the after-connect hook. Does nothing when already connected. Without
+    /// a "USER NAME" it fails: the environment's role is never the login.
     void open();
     /// Closes the datasets, then closes an own connection (an adopted one is only released).
     void close();

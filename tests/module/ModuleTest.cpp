@@ -3,6 +3,7 @@
 
 #include "core/Error.h"
 #include "core/Format.h"
+#include "db/DbError.h"
 #include "forms/C_EntryGrid5.h"
 #include "forms/U_Erro.h"
 #include "forms/U_PesquisaGlobal.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <libpq-fe.h>
 
 using erp::Value;
 
@@ -118,6 +121,36 @@ TEST_F(Modulo, DBSyncWithoutRowsEmptiesTheParametersAndSpeaksPortuguese)
     entrega({{QStringLiteral("*BDE*LANGUAGE"), Value("espanhol"), 1}});
     sincroniza();
     EXPECT_EQ(idioma(), 1);
+}
+
+// Without the host's open session the module never logs in by itself, least of all as the role
+// the process environment names (a superuser on the test cluster).
+TEST_F(Modulo, DBSyncWithoutAnOpenHandleIsRefusedAndNothingLogsInByItself)
+{
+    erp::db::Database &db = *DataModule_Library->Database1;
+    const auto semLogin = [&db] {
+        EXPECT_THROW(DataBase().exec(QStringLiteral("select 1")), erp::db::DbError);
+        EXPECT_FALSE(db.connected());
+    };
+    semLogin(); // a query before any hand-over
+
+    EXPECT_THROW(erp::module::dbSync(nullptr), erp::Error);
+    semLogin();
+
+    erp::test::Connection fechada(erp::test::connect());
+    host(QStringLiteral("select pg_terminate_backend($1)"), {Value(PQbackendPID(fechada.get()))});
+    for (int i = 0; i < 100 && PQstatus(fechada.get()) == CONNECTION_OK; ++i)
+        PQclear(PQexec(fechada.get(), "select 1"));
+    ASSERT_NE(PQstatus(fechada.get()), CONNECTION_OK);
+    EXPECT_THROW(erp::module::dbSync(fechada.get()), erp::Error);
+    semLogin();
+
+    // After a good hand-over a refused one leaves the host's session in use.
+    sincroniza();
+    EXPECT_THROW(erp::module::dbSync(nullptr), erp::Error);
+    EXPECT_TRUE(db.isAdopted());
+    EXPECT_EQ(DataBase().exec(QStringLiteral("select pg_backend_pid()")).value(0, 0),
+              host(QStringLiteral("select pg_backend_pid()")));
 }
 
 TEST_F(Modulo, LanguageTwoSwitchesOpenAndLaterWindows)

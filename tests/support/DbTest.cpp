@@ -5,6 +5,7 @@
 #include <libpq-fe.h>
 
 #include <atomic>
+#include <pwd.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -32,6 +33,16 @@ PGconn *connect()
         throw std::runtime_error("cannot connect from the PG* environment: " + message);
     }
     return conn;
+}
+
+QStringList ownLoginParams()
+{
+    QString user = qEnvironmentVariable("PGUSER");
+    if (user.isEmpty()) {
+        if (const passwd *pw = getpwuid(geteuid()))
+            user = QString::fromLocal8Bit(pw->pw_name);
+    }
+    return {QStringLiteral("USER NAME=") + user};
 }
 
 void ConnectionCloser::operator()(PGconn *conn) const
@@ -84,6 +95,7 @@ void DbTest::SetUp()
         m_outside.reset(connect());
         m_db->adoptHandle(m_outside.get());
     } else {
+        m_db->setParams(ownLoginParams());
         m_db->open();
     }
 }

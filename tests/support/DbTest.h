@@ -3,6 +3,8 @@
 #include "core/Value.h"
 #include "db/Database.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +18,10 @@ namespace erp::test {
 /// A new connection from libpq's PG* environment, owned by the caller (PQfinish). Throws
 /// std::runtime_error with libpq's message when it cannot connect.
 PGconn *connect();
+
+/// The parameter list of a database's own login as the role the PG* environment names (PGUSER, else
+/// the system user): the own login takes its user from the list only.
+QStringList ownLoginParams();
 
 /// Closes a connection from connect().
 struct ConnectionCloser

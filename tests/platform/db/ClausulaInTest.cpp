@@ -11,6 +11,8 @@ TEST(ClausulaIn, EachSessionSeesOnlyItsOwnRows)
 {
     Database a;
     Database b;
+    a.setParams(test::ownLoginParams());
+    b.setParams(test::ownLoginParams());
     a.open();
     b.open();
     const qint64 key = test::uniqueKey(a.handle());
@@ -36,6 +38,7 @@ TEST(ClausulaIn, EachSessionSeesOnlyItsOwnRows)
 
     a.close();
     Database c;
+    c.setParams(test::ownLoginParams());
     c.open();
     EXPECT_EQ(numbers(c), QString());
     c.exec(insert, {Value(key), Value(4)}); // its first insert also clears what ended sessions left

@@ -196,6 +196,7 @@ TEST(DatabaseLogin, OwnLoginRunsTheAfterConnectHookOnce)
     Database db;
     EXPECT_EQ(db.databaseName(), QStringLiteral("Data_Base"));
     db.setParams({QStringLiteral("SERVER NAME=%1").arg(qEnvironmentVariable("PGDATABASE")),
+                  QStringLiteral("USER NAME=VENDAS"),
                   QStringLiteral("Language=3")});
     EXPECT_EQ(db.param(QStringLiteral("language")), QStringLiteral("3"));
     EXPECT_EQ(db.param(QStringLiteral("PASSWORD")), QString());
@@ -209,6 +210,7 @@ TEST(DatabaseLogin, OwnLoginRunsTheAfterConnectHookOnce)
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(db.exec(QStringLiteral("select current_setting('erp.after_connect')")).value(0, 0),
               Value("yes"));
+    EXPECT_EQ(db.exec(QStringLiteral("select session_user::text")).value(0, 0), Value("VENDAS"));
     EXPECT_FALSE(db.isAdopted());
     db.close();
     EXPECT_FALSE(db.connected());
@@ -219,6 +221,7 @@ TEST(DatabaseLogin, OwnLoginRunsTheAfterConnectHookOnce)
 TEST(DatabaseLogin, AFailingHookLeavesNoConnection)
 {
     Database db;
+    db.setParams(test::ownLoginParams());
     db.afterConnect = [](Database &d) { d.exec(QStringLiteral("select no_such_function()")); };
     EXPECT_THROW(db.open(), DbError);
     EXPECT_FALSE(db.connected());
@@ -227,8 +230,8 @@ TEST(DatabaseLogin, AFailingHookLeavesNoConnection)
 TEST(DatabaseLogin, SettingsAreNeverReadAsAConnectionString)
 {
     Database db;
-    db.setParams(
-        {QStringLiteral("SERVER NAME=%1 user=nobody").arg(qEnvironmentVariable("PGDATABASE"))});
+    db.setParams(test::ownLoginParams() << QStringLiteral("SERVER NAME=%1 user=nobody")
+                                               .arg(qEnvironmentVariable("PGDATABASE")));
     try {
         db.open();
         FAIL() << "logged in to a database named with a connection string";
@@ -237,6 +240,35 @@ TEST(DatabaseLogin, SettingsAreNeverReadAsAConnectionString)
         EXPECT_TRUE(e.message().contains(QStringLiteral("user=nobody"))) << e.what();
     }
     EXPECT_FALSE(db.connected());
+}
+
+// The own login is the user the list names; the role the process environment names (a superuser
+// on the test cluster) is never taken in its place.
+TEST(DatabaseLogin, WithoutAUserNamedTheOwnLoginFails)
+{
+    ASSERT_FALSE(qEnvironmentVariable("PGUSER").isEmpty()) << "the test cluster names a role";
+    const QStringList cases[] = {
+        {},
+        {QStringLiteral("SERVER NAME=%1").arg(qEnvironmentVariable("PGDATABASE"))},
+        {QStringLiteral("USER NAME=")},
+        {QStringLiteral("USER NAME=   "), QStringLiteral("PASSWORD=x")},
+    };
+    for (const QStringList &params : cases) {
+        SCOPED_TRACE(params.join(QLatin1Char('|')).toStdString());
+        Database db;
+        db.setParams(params);
+        int hookRuns = 0;
+        db.afterConnect = [&](Database &) { ++hookRuns; };
+        try {
+            db.exec(QStringLiteral("select 1"));
+            ADD_FAILURE() << "logged in without a user named";
+        } catch (const DbError &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("USER NAME"))) << e.what();
+            EXPECT_NE(e.kind(), ErrorKind::ConnectionLost);
+        }
+        EXPECT_FALSE(db.connected());
+        EXPECT_EQ(hookRuns, 0);
+    }
 }
 
 TEST_F(AdoptedDbTest, QueriesRunOnTheOutsideConnectionWhichOutlivesTheRelease)
