@@ -75,7 +75,9 @@
 // Kinds by member type: std::string, std::int32_t, std::int64_t, double, bool, std::int16_t,
 // std::uint8_t, an enumeration (one byte, ordinal of the literal, `enumLiterals` by ADL),
 // std::unique_ptr<XSDecimal>, std::unique_ptr<XSDateTime>, std::unique_ptr<R> for a record R,
-// std::vector<std::unique_ptr<R>>, std::vector of a value kind, AnyValue, StreamBody.
+// std::vector<std::unique_ptr<R>>, std::vector of a value kind, AnyValue, StreamBody,
+// XmlDocument (a shared document: the record holds a reference, never the document alone),
+// DistinctArray (a second array type over the same items) and NamedText (a text type of its own).
 
 #include "soap/XSTypes.h"
 
@@ -88,7 +90,37 @@
 #include <typeindex>
 #include <vector>
 
+namespace pugi {
+class xml_document;
+}
+
 namespace erp::soap {
+
+/// An XML document a record shares with other holders: assigning takes a reference of its own and
+/// gives up the one held before; destroying the record gives up its reference, nothing more.
+using XmlDocument = std::shared_ptr<pugi::xml_document>;
+
+/// A second array type over the same items, told apart from `std::vector<Item>` (and from other
+/// tags) by `Tag`, so that a contract can register two array types under one XML name.
+template<class Item, class Tag>
+class DistinctArray : public std::vector<Item>
+{
+public:
+    using std::vector<Item>::vector;
+};
+
+/// A text type of its own: a plain string in memory, registered under an XML type name of its
+/// own (`registerXSInfo`), told apart from other texts by `Tag`.
+template<class Tag>
+class NamedText : public std::string
+{
+public:
+    using std::string::string;
+    NamedText() = default;
+    NamedText(std::string text)
+        : std::string(std::move(text))
+    {}
+};
 
 /// Element flags, bits as the contracts register them.
 enum FieldFlag : unsigned {
@@ -119,6 +151,8 @@ enum class Kind : std::uint8_t {
     Array,
     Any,
     Stream,
+    /// A shared XML document, written and read as the `schema` element of XML Schema.
+    XmlDocument,
 };
 
 class Remotable;
@@ -241,6 +275,17 @@ struct IsVector<std::vector<T>> : std::true_type
 {
     using Element = T;
 };
+template<class T, class Tag>
+struct IsVector<DistinctArray<T, Tag>> : std::true_type
+{
+    using Element = T;
+};
+template<class T>
+struct IsNamedText : std::false_type
+{};
+template<class Tag>
+struct IsNamedText<NamedText<Tag>> : std::true_type
+{};
 
 template<class T>
 struct AlwaysFalse : std::false_type
@@ -249,8 +294,12 @@ struct AlwaysFalse : std::false_type
 template<class T>
 const ValueType &makeValueType()
 {
-    if constexpr (std::is_same_v<T, std::string>) {
+    if constexpr (std::is_same_v<T, std::string> || IsNamedText<T>::value) {
+        static_assert(sizeof(T) == sizeof(std::string), "a text type holds the text alone");
         static const ValueType t{Kind::String, typeid(T), typeid(T)};
+        return t;
+    } else if constexpr (std::is_same_v<T, XmlDocument>) {
+        static const ValueType t{Kind::XmlDocument, typeid(T), typeid(T)};
         return t;
     } else if constexpr (std::is_same_v<T, std::int32_t>) {
         static const ValueType t{Kind::Int, typeid(T), typeid(T)};

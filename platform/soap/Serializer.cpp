@@ -115,6 +115,7 @@ std::string_view builtinTypeName(Kind kind)
     case Kind::Enumeration:
     case Kind::Record:
     case Kind::Array:
+    case Kind::XmlDocument:
         break;
     }
     return {};
@@ -215,11 +216,11 @@ std::string MessageWriter::arrayItemName(const ValueType &array,
 void MessageWriter::writeText(pugi::xml_node element, std::string_view text, const std::string &path)
 {
     if (const auto bad = wire::findUnsafeCharacter(text))
+        // The text stays out of the error: it may be a password or a whole document.
         throw SoapMessageError(Reason::BadCharacter,
                                "Texto com caractere que o XML não transporta em " + path
                                    + " (posição " + std::to_string(*bad) + ")",
-                               path,
-                               std::string(text));
+                               path);
     if (!text.empty())
         element.append_child(pugi::node_pcdata).set_value(std::string(text).c_str());
 }
@@ -298,7 +299,14 @@ void MessageWriter::writeValue(pugi::xml_node parent,
     };
     switch (type.kind) {
     case Kind::String:
-        typed("string");
+        if (type.registered != typeid(std::string) && m_encoded) {
+            // A text type of its own carries its registered name.
+            const TypeEntry &entry = entryOf(type, storage);
+            element.append_attribute(qualify(kXsiNs, "type").c_str())
+                .set_value(qualify(entry.ns, entry.xmlName).c_str());
+        } else {
+            typed("string");
+        }
         writeText(element, *static_cast<const std::string *>(storage), path);
         break;
     case Kind::Int:
@@ -401,6 +409,22 @@ void MessageWriter::writeValue(pugi::xml_node parent,
                   wire::encodeBase64(static_cast<const StreamBody *>(storage)->bytes),
                   path);
         break;
+    case Kind::XmlDocument: {
+        const auto &document = *static_cast<const XmlDocument *>(storage);
+        const pugi::xml_node root = document ? document->document_element() : pugi::xml_node();
+        if (!root) {
+            setNil(element);
+            break;
+        }
+        // The document's root stands in as the schema element: its attributes (namespace
+        // declarations included) and its content, each node copied through the XML library.
+        for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute())
+            if (!element.attribute(a.name()))
+                element.append_copy(a);
+        for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
+            element.append_copy(child);
+        break;
+    }
     case Kind::Array:
         break;
     }
@@ -420,7 +444,9 @@ void MessageWriter::writeRecordContent(pugi::xml_node element,
         if (!f.stored(record))
             continue;
         const std::string fieldPath = path + "/" + std::string(f.name);
-        const std::string ns = m_encoded || (f.flags & IS_UNQL) ? std::string() : entry->ns;
+        std::string ns = m_encoded || (f.flags & IS_UNQL) ? std::string() : entry->ns;
+        if (f.type->kind == Kind::XmlDocument)
+            ns = kXsdNs; // a reference to the schema element of XML Schema
         std::string itemName;
         if (f.type->kind == Kind::Array)
             itemName = arrayItemName(*f.type, &record, f.name, f.itemName);
@@ -594,6 +620,19 @@ bool MessageReader::readValue(pugi::xml_node element,
         const std::string text = elementText(element);
         const std::string_view typeName = attributeIn(element, kXsiNs, "type");
         const std::string_view local = localName(typeName);
+        if (!typeName.empty()) {
+            // Only the simple types of XML Schema and their SOAP-encoding twins are values.
+            const auto colon = typeName.find(':');
+            const std::string typeNs = lookupNamespace(element,
+                                                       colon == std::string_view::npos
+                                                           ? std::string_view{}
+                                                           : typeName.substr(0, colon));
+            if (typeNs != kXsdNs && typeNs != kSoapEncodingNs)
+                badValue(Reason::BadValue,
+                         "Tipo " + std::string(typeName) + " desconhecido para um valor variante",
+                         path,
+                         typeName);
+        }
         if (local == "int" || local == "short" || local == "byte" || local == "unsignedShort"
             || local == "unsignedByte") {
             any = AnyValue(
@@ -629,8 +668,13 @@ bool MessageReader::readValue(pugi::xml_node element,
             if (!value)
                 badValue(Reason::BadValue, "Base64 inválido", path, text);
             any = AnyValue(std::move(*value));
-        } else {
+        } else if (typeName.empty() || local == "string" || local == "anyType") {
             any = AnyValue(text);
+        } else {
+            badValue(Reason::BadValue,
+                     "Tipo " + std::string(typeName) + " desconhecido para um valor variante",
+                     path,
+                     typeName);
         }
         break;
     }
@@ -640,6 +684,20 @@ bool MessageReader::readValue(pugi::xml_node element,
         if (!value)
             badValue(Reason::BadValue, "Base64 inválido", path, text);
         static_cast<StreamBody *>(storage)->bytes = std::move(*value);
+        break;
+    }
+    case Kind::XmlDocument: {
+        auto document = std::make_shared<pugi::xml_document>();
+        pugi::xml_node root = document->append_copy(element);
+        // The copy keeps its meaning alone: the namespaces declared above it come along.
+        for (pugi::xml_node n = element.parent(); n && n.type() == pugi::node_element;
+             n = n.parent())
+            for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute()) {
+                const std::string_view name = a.name();
+                if ((name == "xmlns" || name.starts_with("xmlns:")) && !root.attribute(a.name()))
+                    root.append_copy(a);
+            }
+        *static_cast<XmlDocument *>(storage) = std::move(document);
         break;
     }
     }
