@@ -106,6 +106,7 @@ public:
 
 private:
     InterfaceInfo interfaceInfo() const;
+    void invokeUnnamed(std::string_view operation, const std::vector<Arg> &args, const Arg &result);
 
     std::string m_interfaceName;
     TransportSettings m_transport;

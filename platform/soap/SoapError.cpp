@@ -9,8 +9,9 @@ SoapError::SoapError(const std::string &message)
 SoapFault::SoapFault(std::string faultCode,
                      std::string faultString,
                      std::string faultActor,
-                     std::string detail)
-    : SoapError(faultString.empty() ? faultCode : faultString)
+                     std::string detail,
+                     const std::string &context)
+    : SoapError(context + (faultString.empty() ? faultCode : faultString))
     , m_faultCode(std::move(faultCode))
     , m_faultString(std::move(faultString))
     , m_faultActor(std::move(faultActor))

@@ -18,10 +18,12 @@ public:
 class SoapFault : public SoapError
 {
 public:
+    /// `context` (the call, where known) comes before the fault string in the message.
     SoapFault(std::string faultCode,
               std::string faultString,
               std::string faultActor,
-              std::string detail);
+              std::string detail,
+              const std::string &context = {});
 
     const std::string &faultCode() const { return m_faultCode; }
     const std::string &faultString() const { return m_faultString; }

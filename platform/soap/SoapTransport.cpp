@@ -28,9 +28,44 @@ SoapTransportError::Kind kindOf(erp::http::TransportError::Kind kind)
     return To::Other;
 }
 
+// The endpoint as an error may show it: scheme, host, port and path, never user information,
+// query or fragment.
+std::string endpointForMessages(std::string_view url)
+{
+    const auto scheme = url.find("://");
+    const std::size_t authority = scheme == std::string_view::npos ? 0 : scheme + 3;
+    std::string_view rest = url.substr(authority);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    const auto slash = rest.find('/');
+    const auto at = rest.substr(0, slash).rfind('@');
+    if (at != std::string_view::npos)
+        rest = rest.substr(at + 1);
+    return std::string(url.substr(0, authority)) + std::string(rest);
+}
+
 } // namespace
 
 void SoapClient::invoke(std::string_view operation, const std::vector<Arg> &args, const Arg &result)
+{
+    // Every failure names the call and the endpoint; none repeats a request body or a parameter.
+    const std::string where = m_interfaceName + "." + std::string(operation) + " em "
+                              + endpointForMessages(m_transport.url) + ": ";
+    try {
+        invokeUnnamed(operation, args, result);
+    } catch (const SoapFault &e) {
+        throw SoapFault(e.faultCode(), e.faultString(), e.faultActor(), e.detail(), where);
+    } catch (const SoapTransportError &e) {
+        throw SoapTransportError(e.kind(), where + e.what(), e.httpStatus(), e.excerpt());
+    } catch (const SoapMessageError &e) {
+        throw SoapMessageError(e.reason(), where + e.what(), e.path(), e.text(), e.offset());
+    } catch (const SoapError &e) {
+        throw SoapError(where + e.what());
+    }
+}
+
+void SoapClient::invokeUnnamed(std::string_view operation,
+                               const std::vector<Arg> &args,
+                               const Arg &result)
 {
     const SoapRequest request = buildRequest(operation, args);
 

@@ -112,6 +112,8 @@ TEST_F(Transport, FaultWhateverTheStatus)
         } catch (const SoapFault &f) {
             EXPECT_EQ(f.faultCode(), "s:Server");
             EXPECT_EQ(f.faultString(), "Carga inexistente");
+            EXPECT_EQ(std::string(f.what()),
+                      "ICargas.BuscarNota em " + fake.baseUrl() + path + ": Carga inexistente");
         }
         EXPECT_FALSE(nota);
     }
@@ -145,6 +147,7 @@ TEST_F(Transport, FailuresAreTypedAndCarryNoCredentials)
         } catch (const SoapTransportError &e) {
             EXPECT_EQ(e.kind(), c.kind) << e.what();
             EXPECT_EQ(std::string(e.what()).find("s3gr3do"), std::string::npos);
+            EXPECT_EQ(std::string(e.what()).rfind("ICargas.BuscarNota em ", 0), 0u) << e.what();
             if (c.kind == SoapTransportError::Kind::HttpStatus) {
                 EXPECT_EQ(e.httpStatus(), 503);
                 EXPECT_NE(e.excerpt().find("indispon"), std::string::npos);
