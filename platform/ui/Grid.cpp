@@ -116,8 +116,9 @@ protected:
         CellStyle style;
         style.background = column->background();
         style.selected = option->state.testFlag(QStyle::State_Selected);
-        if (m_grid->onCustomDrawCell)
-            guard([&] { m_grid->onCustomDrawCell(index.row(), column, style); });
+        const bool detail = m_grid->detailRecordAt(index.row()) >= 0;
+        if (m_grid->onCustomDrawCell && !detail)
+            guard([&] { m_grid->onCustomDrawCell(m_grid->recordAt(index.row()), column, style); });
         if (style.background.isValid()) {
             option->backgroundBrush = style.background;
             // A coloured column keeps its colour on the current row, so its text must stay dark
@@ -149,14 +150,17 @@ GridColumn::GridColumn(Grid *grid)
 
 int GridColumn::index() const
 {
-    const auto &all = m_grid->m_columns;
+    const auto &all = m_detail ? m_grid->m_detailColumns : m_grid->m_columns;
     const auto it = std::find(all.begin(), all.end(), this);
     return it == all.end() ? -1 : static_cast<int>(it - all.begin());
 }
 
 void GridColumn::changed()
 {
-    m_grid->columnChanged(this);
+    if (m_detail)
+        m_grid->viewport()->update();
+    else
+        m_grid->columnChanged(this);
 }
 
 void GridColumn::setCaption(const QString &caption)
@@ -173,7 +177,7 @@ void GridColumn::setFieldName(const QString &name)
 
 Field *GridColumn::field() const
 {
-    Query *query = m_grid->dataSet();
+    Query *query = m_detail ? m_grid->detailDataSet() : m_grid->dataSet();
     if (!query || !query->isActive() || m_fieldName.isEmpty())
         return nullptr;
     return query->findField(m_fieldName);
@@ -697,6 +701,7 @@ void Grid::rebuildDefaultColumns()
 
 void Grid::datasetReset()
 {
+    rebuildRows();
     if (m_defaultColumns)
         rebuildDefaultColumns();
     else
@@ -709,18 +714,24 @@ void Grid::datasetReset()
 
 void Grid::datasetChanged(int firstRow, int lastRow)
 {
-    if (m_model->rowCount() != (m_query && m_query->isActive() ? m_query->recordCount() : 0)) {
+    const int records = m_query && m_query->isActive() ? m_query->recordCount() : 0;
+    if (m_identityRows ? m_model->rowCount() != records
+                       : !m_rows.empty() && m_rows.back().first >= records) {
         datasetReset();
         return;
     }
-    m_model->rowsChanged(firstRow, lastRow);
+    if (m_identityRows)
+        m_model->rowsChanged(firstRow, lastRow);
+    else
+        m_model->rowsChanged(0, m_model->rowCount() - 1);
     recomputeFooter();
 }
 
-void Grid::syncToDataset(int row)
+void Grid::syncToDataset(int record)
 {
     if (m_syncing || !m_query || m_query->controlsDisabled())
         return;
+    const int row = viewRowOf(record);
     if (row < 0 || row >= m_model->rowCount())
         return;
     if (currentIndex().isValid() && currentIndex().row() == row)
@@ -738,16 +749,17 @@ void Grid::currentChanged(const QModelIndex &current, const QModelIndex &previou
         m_focusColumn = current.column();
     if (m_syncing || !m_query || !current.isValid() || !m_query->isActive())
         return;
-    if (current.row() == m_query->recNo())
+    const int record = recordAt(current.row());
+    if (record < 0 || record == m_query->recNo())
         return;
     const bool moved = guard([&] {
         if (m_query->state() == DataSetState::Edit || m_query->state() == DataSetState::Insert)
             m_query->post();
-        m_query->setRecNo(current.row());
+        m_query->setRecNo(record);
     });
     if (!moved) {
         // The dataset refused to leave its record: the view goes back to it.
-        const int row = m_query->recNo();
+        const int row = viewRowOf(m_query->recNo());
         if (row >= 0 && row < m_model->rowCount()) {
             m_syncing = true;
             setCurrentIndex(m_model->index(row, current.column()));
@@ -805,7 +817,8 @@ void Grid::recomputeFooter()
     m_footerValues.assign(m_columns.size(), Value());
     if (!m_query || !m_query->isActive())
         return;
-    const int rows = m_query->recordCount();
+    const QList<int> records = shownRecords();
+    const int rows = static_cast<int>(records.size());
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const GridColumn *c = m_columns[i];
         if (c->footerKind() == SummaryKind::None)
@@ -821,8 +834,8 @@ void Grid::recomputeFooter()
         double low = 0;
         double high = 0;
         int counted = 0;
-        for (int row = 0; row < rows; ++row) {
-            const Value v = m_query->valueAt(row, f->index());
+        for (const int record : records) {
+            const Value v = m_query->valueAt(record, f->index());
             if (v.isNull())
                 continue;
             const double x = v.toDouble();
@@ -854,6 +867,211 @@ void Grid::recomputeFooter()
     m_footer->update();
 }
 
+// --- filter and detail level ------------------------------------------------------------------
+
+namespace {
+
+// Key text of a value: numbers by value, so a key read as 12 and one read as 12.0 meet.
+QString textoChave(const Value &v)
+{
+    if (v.isNumber())
+        return QString::number(v.toDouble(), 'g', 17);
+    return v.toString();
+}
+
+} // namespace
+
+void Grid::setColumnFilter(int column, const QList<Value> &values)
+{
+    if (values.isEmpty())
+        m_filters.erase(column);
+    else
+        m_filters[column] = values;
+    datasetReset();
+}
+
+void Grid::clearColumnFilters()
+{
+    m_filters.clear();
+    datasetReset();
+}
+
+QList<int> Grid::shownRecords() const
+{
+    QList<int> out;
+    if (!m_query || !m_query->isActive())
+        return out;
+    const int records = m_query->recordCount();
+    if (m_filters.empty()) {
+        out.reserve(records);
+        for (int r = 0; r < records; ++r)
+            out.append(r);
+        return out;
+    }
+    std::vector<std::pair<int, const QList<Value> *>> tests;
+    for (const auto &[column, values] : m_filters) {
+        const GridColumn *c = this->column(column);
+        const Field *f = c ? c->field() : nullptr;
+        if (!f)
+            return out; // a filter on a column the dataset lacks lets nothing through
+        tests.emplace_back(f->index(), &values);
+    }
+    for (int r = 0; r < records; ++r) {
+        bool keep = true;
+        for (const auto &[field, values] : tests) {
+            const Value v = m_query->valueAt(r, field);
+            const bool found = std::any_of(values->begin(), values->end(), [&](const Value &w) {
+                return w == v || (w.isNumber() && v.isNumber() && w.toDouble() == v.toDouble());
+            });
+            if (!found) {
+                keep = false;
+                break;
+            }
+        }
+        if (keep)
+            out.append(r);
+    }
+    return out;
+}
+
+void Grid::setDetail(Query *detail, const QString &masterKey, const QString &detailKey)
+{
+    if (m_detailQuery)
+        m_detailQuery->disconnect(this);
+    m_detailQuery = detail;
+    m_masterKey = masterKey;
+    m_detailKey = detailKey;
+    if (detail)
+        connect(detail, &Query::layoutReset, this, [this] { detailReset(); });
+    detailReset();
+}
+
+GridColumn *Grid::addDetailColumn(const QString &fieldName, const QString &caption, const QString &name)
+{
+    auto *c = new GridColumn(this);
+    c->m_detail = true;
+    c->m_fieldName = fieldName;
+    c->m_caption = caption;
+    c->setObjectName(name);
+    m_detailColumns.push_back(c);
+    viewport()->update();
+    return c;
+}
+
+QList<GridColumn *> Grid::detailColumns() const
+{
+    return QList<GridColumn *>(m_detailColumns.begin(), m_detailColumns.end());
+}
+
+QString Grid::keyOf(int record) const
+{
+    const Field *f = m_query && m_query->isActive() ? m_query->findField(m_masterKey) : nullptr;
+    if (!f || record < 0 || record >= m_query->recordCount())
+        return {};
+    return textoChave(m_query->valueAt(record, f->index()));
+}
+
+QList<int> Grid::detailRecords(int record) const
+{
+    const auto it = m_detailIndex.find(keyOf(record));
+    if (it == m_detailIndex.end() || keyOf(record).isEmpty())
+        return {};
+    return QList<int>(it->second.begin(), it->second.end());
+}
+
+bool Grid::isExpanded(int record) const
+{
+    const QString key = keyOf(record);
+    return !key.isEmpty() && m_expanded.count(key) > 0;
+}
+
+void Grid::setExpanded(int record, bool expanded)
+{
+    const QString key = keyOf(record);
+    if (key.isEmpty())
+        return;
+    if (expanded)
+        m_expanded.insert(key);
+    else
+        m_expanded.erase(key);
+    datasetReset();
+}
+
+void Grid::expandAll()
+{
+    for (const int record : shownRecords())
+        if (const QString key = keyOf(record); !key.isEmpty())
+            m_expanded.insert(key);
+    datasetReset();
+}
+
+void Grid::collapseAll()
+{
+    m_expanded.clear();
+    datasetReset();
+}
+
+void Grid::detailReset()
+{
+    m_detailIndex.clear();
+    Query *detail = m_detailQuery;
+    const Field *f = detail && detail->isActive() ? detail->findField(m_detailKey) : nullptr;
+    if (f) {
+        const int records = detail->recordCount();
+        for (int r = 0; r < records; ++r)
+            m_detailIndex[textoChave(detail->valueAt(r, f->index()))].push_back(r);
+    }
+    datasetReset();
+}
+
+void Grid::rebuildRows()
+{
+    m_rows.clear();
+    m_identityRows = m_filters.empty() && (m_expanded.empty() || m_detailIndex.empty());
+    if (m_identityRows || !m_query || !m_query->isActive())
+        return;
+    const Field *key = m_query->findField(m_masterKey);
+    for (const int record : shownRecords()) {
+        m_rows.emplace_back(record, -1);
+        if (!key || m_expanded.empty())
+            continue;
+        const QString k = textoChave(m_query->valueAt(record, key->index()));
+        if (!m_expanded.count(k))
+            continue;
+        const auto it = m_detailIndex.find(k);
+        if (it == m_detailIndex.end())
+            continue;
+        for (const int d : it->second)
+            m_rows.emplace_back(record, d);
+    }
+}
+
+int Grid::recordAt(int viewRow) const
+{
+    if (m_identityRows)
+        return viewRow >= 0 && m_query && m_query->isActive() && viewRow < m_query->recordCount()
+                   ? viewRow
+                   : -1;
+    return viewRow >= 0 && viewRow < int(m_rows.size()) ? m_rows[size_t(viewRow)].first : -1;
+}
+
+int Grid::detailRecordAt(int viewRow) const
+{
+    if (m_identityRows || viewRow < 0 || viewRow >= int(m_rows.size()))
+        return -1;
+    return m_rows[size_t(viewRow)].second;
+}
+
+int Grid::viewRowOf(int record) const
+{
+    if (m_identityRows)
+        return record;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].first == record && m_rows[i].second < 0)
+            return int(i);
+    return -1;
+}
+
 // --- GridModel ---------------------------------------------------------------------------------
 
 GridModel::GridModel(Grid *grid)
@@ -865,6 +1083,8 @@ int GridModel::rowCount(const QModelIndex &parent) const
 {
     if (parent.isValid())
         return 0;
+    if (!m_grid->m_identityRows)
+        return static_cast<int>(m_grid->m_rows.size());
     const Query *query = m_grid->dataSet();
     return query && query->isActive() ? query->recordCount() : 0;
 }
@@ -876,11 +1096,21 @@ int GridModel::columnCount(const QModelIndex &parent) const
 
 Value GridModel::value(int row, int column) const
 {
+    if (row < 0 || row >= rowCount())
+        return Value();
+    const int detail = m_grid->detailRecordAt(row);
+    if (detail >= 0) {
+        const GridColumn *d = column >= 0 && column < int(m_grid->m_detailColumns.size())
+                                  ? m_grid->m_detailColumns[size_t(column)]
+                                  : nullptr;
+        const Field *f = d ? d->field() : nullptr;
+        return f ? m_grid->detailDataSet()->valueAt(detail, f->index()) : Value();
+    }
     const GridColumn *c = m_grid->column(column);
     const Field *f = c ? c->field() : nullptr;
-    if (!f || row < 0 || row >= rowCount())
+    if (!f)
         return Value();
-    return m_grid->dataSet()->valueAt(row, f->index());
+    return m_grid->dataSet()->valueAt(m_grid->recordAt(row), f->index());
 }
 
 QString GridModel::editText(int row, int column) const
@@ -907,6 +1137,27 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     GridColumn *c = m_grid->column(index.column());
     if (!c || !index.isValid())
         return {};
+    if (m_grid->detailRecordAt(index.row()) >= 0) {
+        // Rows of the detail level: their own column's mask and alignment, the grid's colours.
+        const GridColumn *d = index.column() < int(m_grid->m_detailColumns.size())
+                                  ? m_grid->m_detailColumns[size_t(index.column())]
+                                  : nullptr;
+        if (!d)
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            const Value v = value(index.row(), index.column());
+            if (role == Qt::EditRole)
+                return v.toVariant();
+            QString mask = d->displayFormat();
+            if (mask.isEmpty())
+                if (const Field *f = d->field())
+                    mask = f->displayFormat();
+            return erp::formatValue(v, mask);
+        }
+        if (role == Qt::TextAlignmentRole)
+            return int(d->effectiveAlignment());
+        return {};
+    }
     switch (role) {
     case Qt::DisplayRole: {
         if (c->isCheckBox())
@@ -954,7 +1205,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn *c = m_grid->column(index.column());
-    if (!c || !c->isEditable() || !c->field())
+    if (!c || !c->isEditable() || !c->field() || m_grid->detailRecordAt(index.row()) >= 0)
         return flags;
     return flags | (c->isCheckBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
@@ -962,7 +1213,7 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     GridColumn *c = m_grid->column(index.column());
-    if (!c || !index.isValid() || !c->field())
+    if (!c || !index.isValid() || !c->field() || m_grid->detailRecordAt(index.row()) >= 0)
         return false;
     return guard([&] {
         if (role == Qt::CheckStateRole && c->isCheckBox()) {
@@ -982,14 +1233,17 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
 void GridModel::writeValue(int row, GridColumn *column, const Value &value, bool postNow)
 {
     Query *query = m_grid->dataSet();
-    if (query->recNo() != row) {
+    const int record = m_grid->recordAt(row);
+    if (query->recNo() != record) {
         if (query->state() == DataSetState::Edit || query->state() == DataSetState::Insert)
             query->post();
-        query->setRecNo(row);
+        query->setRecNo(record);
     }
     if (query->state() == DataSetState::Browse)
         query->edit();
     column->field()->setValue(value);
+    if (m_grid->onEditValueChanged)
+        m_grid->onEditValueChanged(column);
     if (postNow)
         query->post();
     rowsChanged(row, row);

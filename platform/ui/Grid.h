@@ -9,6 +9,8 @@
 #include <QTableView>
 
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace erp::db {
@@ -46,14 +48,18 @@ class GridColumn : public QObject
     Q_OBJECT
 public:
     Grid *grid() const { return m_grid; }
-    /// Position among the grid's columns (the model column).
+    /// Position among the grid's columns (the model column); a detail column's position among the
+    /// detail columns.
     int index() const;
+    /// True for a column of the detail level (its field is the detail dataset's).
+    bool isDetail() const { return m_detail; }
 
     QString caption() const { return m_caption; }
     void setCaption(const QString &caption);
     QString fieldName() const { return m_fieldName; }
     void setFieldName(const QString &name);
-    /// The field of the open dataset this column shows; nullptr when closed or missing.
+    /// The field of the open dataset this column shows (the detail dataset's for a detail
+    /// column); nullptr when closed or missing.
     erp::db::Field *field() const;
 
     /// Width on screen in pixels.
@@ -108,6 +114,7 @@ private:
     void changed();
 
     Grid *m_grid; // not owned (parent)
+    bool m_detail = false; // a column of the detail level
     QString m_caption;
     QString m_fieldName;
     int m_width = 64;
@@ -208,6 +215,42 @@ public:
     /// The footer text under a column, formatted by the column's footer mask.
     QString footerText(int column) const;
 
+
+    // --- user column filter ------------------------------------------------------------
+    /// Shows only the records whose value in the column is one of `values` (the user's filter of
+    /// a column; filters of several columns must all hold). An empty list removes the column's
+    /// filter. Values compare as the dataset holds them (numbers by value).
+    void setColumnFilter(int column, const QList<erp::Value> &values);
+    void clearColumnFilters();
+    bool isFiltered() const { return !m_filters.empty(); }
+    /// The dataset records the grid shows, after its filter, in the grid's order.
+    QList<int> shownRecords() const;
+
+    // --- detail level ------------------------------------------------------------------
+    /// Rows of a second dataset (not owned) under each row: the detail records whose
+    /// `detailKey` equals the row's `masterKey`, shown under an expanded row, one detail column
+    /// per grid column position. The detail dataset's own order is kept.
+    void setDetail(erp::db::Query *detail, const QString &masterKey, const QString &detailKey);
+    erp::db::Query *detailDataSet() const { return m_detailQuery; }
+    /// Adds a column of the detail level; `name` becomes its objectName.
+    GridColumn *addDetailColumn(const QString &fieldName,
+                                const QString &caption,
+                                const QString &name = {});
+    QList<GridColumn *> detailColumns() const;
+    /// The detail records under a record, in the detail dataset's order.
+    QList<int> detailRecords(int record) const;
+    bool isExpanded(int record) const;
+    void setExpanded(int record, bool expanded);
+    /// Expands (collapses) every row the grid shows.
+    void expandAll();
+    void collapseAll();
+    /// The record a view row stands for (for a detail row, its master's record); -1 outside.
+    int recordAt(int viewRow) const;
+    /// The detail record a view row shows; -1 for a master row.
+    int detailRecordAt(int viewRow) const;
+    /// The view row of a record; -1 when the filter hides it.
+    int viewRowOf(int record) const;
+
     // --- focus --------------------------------------------------------------------------
     /// The focused column (its index among the columns); -1 when none.
     int selectedIndex() const;
@@ -219,6 +262,10 @@ public:
 
     /// Called for every cell drawn; may change its colours.
     std::function<void(int row, GridColumn *column, CellStyle &style)> onCustomDrawCell;
+
+    /// Called when a user's edit has put a value into the record, before the record is posted
+    /// (a check box's tick posts at once).
+    std::function<void(GridColumn *column)> onEditValueChanged;
 
     /// Called after a user's edit wrote a value into the dataset (a tick of a check box
     /// included), with the column edited.
@@ -252,6 +299,10 @@ private:
     void recomputeFooter();
     void rebuildDefaultColumns();
     int footerHeight() const;
+    /// Rebuilds the view rows from the filter and the expanded rows.
+    void rebuildRows();
+    void detailReset();
+    QString keyOf(int record) const;
 
     Kind m_kind;
     QPointer<erp::db::Query> m_query;
@@ -273,6 +324,14 @@ private:
     bool m_footerVisible = false;
     std::vector<erp::Value> m_footerValues;
     int m_focusColumn = -1;
+    std::map<int, QList<erp::Value>> m_filters;       // by column index
+    QPointer<erp::db::Query> m_detailQuery;
+    QString m_masterKey, m_detailKey;
+    std::vector<GridColumn *> m_detailColumns;         // owned (children)
+    std::map<QString, std::vector<int>> m_detailIndex; // detail records by key text
+    std::set<QString> m_expanded;                      // master keys shown expanded
+    bool m_identityRows = true;                        // no filter and nothing expanded
+    std::vector<std::pair<int, int>> m_rows;           // (record, detail record or -1)
     bool m_syncing = false;
     bool m_inGeometry = false;
 };
