@@ -26,6 +26,7 @@ select coalesce((select obj_description(oid, 'pg_namespace') from pg_namespace w
     \i sales.sql
     \i integrations.sql
     \i demo.sql
+    \i orders.sql
     \i grants.sql
     comment on schema nuvra is :'db_mark';
 \endif

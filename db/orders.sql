@@ -1,0 +1,519 @@
+-- Order entry: the order header's stored columns, the registers the order list joins, the audit and
+-- occurrence rows it writes, and stand-ins for the ERP's package routines it calls. Conventions: see
+-- common.sql.
+--
+-- Tables that the registry and load issues also create (species, loads, postal codes, cities) are
+-- created only when missing and extended column by column, so either file may come first. Columns
+-- of tables created elsewhere are added the same way.
+
+------------------------------------------------------------------------------------------------------
+-- Settings, staff rights, teams
+------------------------------------------------------------------------------------------------------
+
+alter table nuvra.config_nuvra
+    add column if not exists controla_numeracao_pedido  numeric(1) default 0,
+    add column if not exists calculo_faturamento        varchar(20),
+    add column if not exists gerar_romaneio_pedido      numeric(1) default 0,
+    add column if not exists ativa_log_auditoria        numeric(1) default 0;
+
+alter table nuvra_rh.funcionario
+    add column if not exists alterar_pedidos                numeric(1) default 0,
+    add column if not exists altera_pedido_aprovado         numeric(1) default 0,
+    add column if not exists permite_liberar_preco_venda    numeric(1) default 0,
+    add column if not exists permite_gerar_rom_tela_pedido  numeric(1) default 0;
+
+-- 1: the member also sees the team's orders typed by other users.
+alter table nuvra_ven.equipe_venda_usuario
+    add column if not exists visualiza_pedido_equipe  numeric(1) default 0;
+
+-- FILTRO_DIGITACAO_PEDIDO: 'E' orders organised by sales team, 'R' by sales region. SQ_PEDIDO: the
+-- sequence of the company's order keys (null: nuvra_ven.sq_pedido). TIPO_NOME_CLIENTE 'R' shows a
+-- customer by company name, anything else by trade name.
+alter table nuvra_ven.parametros
+    add column if not exists utiliza_ordem_carregamento     numeric(1) default 0,
+    add column if not exists consulta_sintegra              numeric(1) default 0,
+    add column if not exists consulta_sintegra_marchant     numeric(1) default 0,
+    add column if not exists dias_maximo_entrega            numeric,
+    add column if not exists tipo_dias_maximo_entrega       char(1),
+    add column if not exists filtro_digitacao_pedido        char(1) default 'R',
+    add column if not exists validar_tipo_frete_romaneio    numeric(1) default 0,
+    add column if not exists emitir_alerta_pedido_pendente  numeric(1),
+    add column if not exists emitir_alert_pedido_dt_futura  numeric(1),
+    add column if not exists cancelar_aut_pedidos           numeric(1),
+    add column if not exists dias_cancelamento_pedido       numeric,
+    add column if not exists validar_duplicidade_pedido     numeric(1) default 0,
+    add column if not exists valida_cliente_dev_romaneio    numeric(1) default 0,
+    add column if not exists bloqueia_forma_expedicao       numeric(1) default 0,
+    add column if not exists modelo_impressao_pedido        varchar(2),
+    add column if not exists sq_pedido                      varchar(61),
+    add column if not exists utiliza_proxy                  numeric(1) default 0,
+    add column if not exists proxy                          varchar(100),
+    add column if not exists porta_internet                 numeric,
+    add column if not exists usuario_sintegra               varchar(60),
+    add column if not exists senha_sintegra                 varchar(60),
+    add column if not exists host                           varchar(100),
+    add column if not exists frete_padrao                   numeric,
+    add column if not exists tipo_nome_cliente              char(1) default 'F',
+    add column if not exists expedicao_manual_simplificada  numeric(1) default 0;
+
+-- Days after which a pending order of an agent is cancelled, overriding the company's.
+create sequence if not exists nuvra_ven.sq_parametros_excecao_agente_can start with 1000000000;
+create table if not exists nuvra_ven.parametros_excecao_agente_can (
+    id_parametros_excecao_agente  numeric primary key
+        default nextval('nuvra_ven.sq_parametros_excecao_agente_can'),
+    codigo_empresa        numeric not null,
+    codigo_representante  numeric not null,
+    dias_cancelamento     numeric,
+    unique (codigo_empresa, codigo_representante)
+);
+
+------------------------------------------------------------------------------------------------------
+-- Places: states, cities, postal codes; the customer's address on its entity
+------------------------------------------------------------------------------------------------------
+
+create table if not exists nuvra_mat.estado (
+    uf  char(2) primary key
+);
+alter table nuvra_mat.estado
+    add column if not exists nome              varchar(60),
+    add column if not exists codigo_regiao_uf  numeric;
+
+create sequence if not exists nuvra_fin.sq_cidade start with 1000000000;
+create table if not exists nuvra_fin.cidade (
+    id_cidade  numeric primary key default nextval('nuvra_fin.sq_cidade')
+);
+alter table nuvra_fin.cidade
+    add column if not exists descricao               varchar(100),
+    add column if not exists uf                      char(2),
+    add column if not exists codigo_municipio_ibge   numeric;
+
+create table if not exists nuvra_fin.cep (
+    cep  varchar(9) primary key
+);
+alter table nuvra_fin.cep
+    add column if not exists logradouro     varchar(120),
+    add column if not exists codigo_cidade  numeric;
+
+alter table nuvra_ven.entidade
+    add column if not exists cep       varchar(9),
+    add column if not exists endereco  varchar(120),
+    add column if not exists numero    varchar(20),
+    add column if not exists bairro    varchar(60),
+    add column if not exists telefone  varchar(20);
+
+------------------------------------------------------------------------------------------------------
+-- Customer status, price tables and currency indexes, billing species, sections, ports
+------------------------------------------------------------------------------------------------------
+
+create sequence if not exists nuvra_fin.sq_situacao_cliente start with 1000000000;
+create table if not exists nuvra_fin.situacao_cliente (
+    sequencial_situacao_cliente  numeric primary key default nextval('nuvra_fin.sq_situacao_cliente'),
+    descricao                    varchar(60) not null
+);
+
+create sequence if not exists nuvra_fin.sq_indice start with 1000000000;
+create table if not exists nuvra_fin.indice (
+    codigo_indice  numeric primary key default nextval('nuvra_fin.sq_indice'),
+    descricao      varchar(60) not null,
+    cifra          varchar(5)  -- currency symbol
+);
+
+-- TIPO_QTDE_NEGOCIADA: 'P' quantity negotiated for the whole order (mix), 'I' per item;
+-- VARIACAO_UNIDADE_VENDIDA 1 lets the order vary the unit sold.
+create sequence if not exists nuvra_ven.sq_tabela_preco start with 1000000000;
+create table if not exists nuvra_ven.tabela_preco (
+    sequencial_tabela_preco   numeric primary key default nextval('nuvra_ven.sq_tabela_preco'),
+    numero_tabela             numeric not null,
+    descricao                 varchar(60) not null,
+    codigo_empresa            numeric,
+    tipo_preco                char(1),
+    tipo_qtde_negociada       char(1),
+    variacao_unidade_vendida  numeric(1) default 0,
+    codigo_indice             numeric
+);
+
+alter table nuvra_fin.cliente
+    add column if not exists sequencial_situacao_cliente  numeric,
+    add column if not exists sequencial_tabela_preco      numeric;
+
+-- TIPO 'CT' card, 'CO'/'CA' receivables checked for overdue debts; TIPO_INTEGRACAO_API 1: payment
+-- link through the card API.
+create sequence if not exists nuvra_fin.sq_especie_cobranca start with 1000000000;
+create table if not exists nuvra_fin.especie_cobranca (
+    id_especie_cobranca  numeric primary key default nextval('nuvra_fin.sq_especie_cobranca')
+);
+alter table nuvra_fin.especie_cobranca
+    add column if not exists descricao               varchar(60),
+    add column if not exists tipo                    varchar(2),
+    add column if not exists valida_minimo_parcelas  numeric(1) default 0,
+    add column if not exists valor_minimo_parcela    numeric(15,2),
+    add column if not exists tipo_integracao_api     numeric(1);
+
+-- The species an agent may sell with, and his minimum order value in each.
+create sequence if not exists nuvra_fin.sq_especie_cobranca_repres start with 1000000000;
+create table if not exists nuvra_fin.especie_cobranca_repres (
+    id_especie_cobranca_repres  numeric primary key
+        default nextval('nuvra_fin.sq_especie_cobranca_repres'),
+    codigo_representante  numeric not null,
+    id_especie_cobranca   numeric not null,
+    pedido_minimo         numeric(15,2),
+    unique (codigo_representante, id_especie_cobranca)
+);
+
+-- The species a customer is limited to.
+create sequence if not exists nuvra_fin.sq_especie_cobranca_cliente start with 1000000000;
+create table if not exists nuvra_fin.especie_cobranca_cliente (
+    id_especie_cobranca_cliente  numeric primary key
+        default nextval('nuvra_fin.sq_especie_cobranca_cliente'),
+    codigo_cliente       numeric not null,
+    id_especie_cobranca  numeric not null,
+    unique (codigo_cliente, id_especie_cobranca)
+);
+
+create sequence if not exists nuvra_ven.sq_secao_comercial start with 1000000000;
+create table if not exists nuvra_ven.secao_comercial (
+    id_secao_comercial  numeric primary key default nextval('nuvra_ven.sq_secao_comercial'),
+    descricao           varchar(60) not null
+);
+
+create sequence if not exists nuvra_ven.sq_porto start with 1000000000;
+create table if not exists nuvra_ven.porto (
+    sequencial_porto  numeric primary key default nextval('nuvra_ven.sq_porto'),
+    descricao         varchar(60) not null
+);
+
+alter table nuvra_fin.regiao_venda
+    add column if not exists sequencial_setor_venda  numeric;
+
+-- NECESSITA_APROVACAO 'S': a closed order waits for approval; MODELO_NF the document model of the
+-- category's invoices.
+alter table nuvra_ven.categoria_pedido
+    add column if not exists tolerancia                     numeric,
+    add column if not exists utiliza_cota_estoque           numeric(1) default 0,
+    add column if not exists bloqueio_por_limite            numeric(1) default 0,
+    add column if not exists necessita_aprovacao            char(1) default 'N',
+    add column if not exists informar_qtde_aux_mov_estoque  numeric(1) default 0,
+    add column if not exists modelo_nf                      varchar(2);
+
+-- UNIDADE_PESO: the unit the weight is kept in (null: the unit of measure); a load composition
+-- product ships other products inside it.
+alter table nuvra_ven.produto
+    add column if not exists unidade_peso           varchar(6),
+    add column if not exists peso_bruto             numeric(15,4),
+    add column if not exists permite_peso_padrao    numeric(1) default 0,
+    add column if not exists quantidade_embalagem   numeric(15,3),
+    add column if not exists composicao_carga       numeric(1) default 0,
+    add column if not exists peso_minimo_expedicao  numeric(15,3);
+
+-- Products assembled in a warehouse of the company.
+create sequence if not exists nuvra_mat.sq_composicao_produto start with 1000000000;
+create table if not exists nuvra_mat.composicao_produto (
+    id_composicao_produto  numeric primary key default nextval('nuvra_mat.sq_composicao_produto'),
+    sequencial_produto     numeric not null,
+    codigo_empresa         numeric not null
+);
+create index if not exists ix_composicao_produto on nuvra_mat.composicao_produto (sequencial_produto);
+
+------------------------------------------------------------------------------------------------------
+-- Loads
+------------------------------------------------------------------------------------------------------
+
+create sequence if not exists nuvra_ven.sq_romaneio start with 1000000000;
+create table if not exists nuvra_ven.romaneio (
+    sequencial_romaneio  numeric primary key default nextval('nuvra_ven.sq_romaneio')
+);
+-- ROM_EXPEDIDO 1 once the load was sent to dispatch.
+alter table nuvra_ven.romaneio
+    add column if not exists codigo_empresa  numeric,
+    add column if not exists data            timestamp(0),
+    add column if not exists numero_lacre    varchar(30),
+    add column if not exists rom_expedido    numeric(1) default 0;
+
+------------------------------------------------------------------------------------------------------
+-- The order header and its items
+------------------------------------------------------------------------------------------------------
+
+-- SITUACAO_SINTEGRA / SITUACAO_SEFAZ_REMESSA: registry letters ('H' enabled, 'B' blocked, 'N' not
+-- consulted, 'F' enabled by a user); CARTAO_SITUACAO: card link ('P', 'A', 'R', 'C'); ORIGEM 'R' a
+-- re-invoiced order.
+alter table nuvra_ven.pedido
+    add column if not exists sequencial_romaneio             numeric,
+    add column if not exists sequencial_tabela_preco         numeric,
+    add column if not exists sequencial_cota                 numeric,
+    add column if not exists sequencial_transportadora       numeric,
+    add column if not exists sequencial_redespacho           numeric,
+    add column if not exists sequencial_motivo_cancelamento  numeric,
+    add column if not exists comissao                        numeric(7,4),
+    add column if not exists data_chegada                    timestamp(0),
+    add column if not exists tipo_frete                      char(1),
+    add column if not exists desconto_promocional            numeric(15,6),
+    add column if not exists desconto_concedido              numeric(15,4),
+    add column if not exists desconto_especial               numeric(15,4),
+    add column if not exists desconto_duplicata              numeric(15,4),
+    add column if not exists observacao_nota                 varchar(4000),
+    add column if not exists observacao_corpo_nota           varchar(4000),
+    add column if not exists observacao_certificado          varchar(4000),
+    add column if not exists observacao_frete                varchar(4000),
+    add column if not exists observacao_pedido               varchar(4000),
+    add column if not exists observacao_nota_remessa         varchar(4000),
+    add column if not exists valor                           numeric(15,2),
+    add column if not exists data_aprovacao                  timestamp(0),
+    add column if not exists data_alteracao                  timestamp(0),
+    add column if not exists data_cancelamento               timestamp(0),
+    add column if not exists usuario_cancelamento            varchar(30),
+    add column if not exists preferencia_faturamento         varchar(20),
+    add column if not exists mercado                         char(1),
+    add column if not exists percentual_faturamento          numeric(7,4),
+    add column if not exists percentual_recebimento          numeric(7,4),
+    add column if not exists codigo_natureza_operacao        varchar(10),
+    add column if not exists codigo_natureza_remessa         varchar(10),
+    add column if not exists sequencial_fatura               numeric,
+    add column if not exists usuario_digitacao               varchar(30),
+    add column if not exists impresso                        numeric(1),
+    add column if not exists forma_pedido                    varchar(20),
+    add column if not exists hora_chegada                    varchar(8),
+    add column if not exists data_agendamento                timestamp(0),
+    add column if not exists usuario_agendamento             varchar(30),
+    add column if not exists motivo_agendamento              varchar(200),
+    add column if not exists id_especie_cobranca             numeric,
+    add column if not exists codigo_erro                     numeric,
+    add column if not exists ordem_carregamento              numeric,
+    add column if not exists hora_inicial                    varchar(8),
+    add column if not exists hora_final                      varchar(8),
+    add column if not exists reimprimir_nota                 numeric(1),
+    add column if not exists data_impressao_nota             timestamp(0),
+    add column if not exists motivo_pendencia                varchar(200),
+    add column if not exists usuario_aprovacao               varchar(30),
+    add column if not exists sequencial_pedido_principal     numeric,
+    add column if not exists id_movimento_cheque             numeric,
+    add column if not exists formato_troca                   varchar(20),
+    add column if not exists id_cheque_troca                 numeric,
+    add column if not exists data_vencimento                 timestamp(0),
+    add column if not exists id_safra_cultura                numeric,
+    add column if not exists id_tipo_faturamento             numeric,
+    add column if not exists usuario_criacao                 varchar(30),
+    add column if not exists id_propriedade_rural            numeric,
+    add column if not exists quantidade_itens                numeric,
+    add column if not exists entrega_imediata                numeric(1),
+    add column if not exists valor_negociado                 numeric(15,2),
+    add column if not exists codigo_empresa_transferencia    numeric,
+    add column if not exists percentual_frete                numeric(7,4),
+    add column if not exists margem_pedido                   numeric(15,4),
+    add column if not exists usuario_alteracao               varchar(30),
+    add column if not exists id_contrato                     numeric,
+    add column if not exists expedido                        numeric(1),
+    add column if not exists bk_usuario_aprovacao            varchar(30),
+    add column if not exists bk_usuario_cancelamento         varchar(30),
+    add column if not exists sequencial_local_entrega        numeric,
+    add column if not exists id_secao_comercial              numeric,
+    add column if not exists abatimento_titulo               numeric(15,2),
+    add column if not exists pedido_plataforma               numeric(1),
+    add column if not exists despesa_adicional               numeric(15,2),
+    add column if not exists abatimento_titulo_devolucao     numeric(15,2),
+    add column if not exists numero_pedido_afv               varchar(30),
+    add column if not exists sequencial_romaneio_anterior    numeric,
+    add column if not exists caixa_postal                    varchar(20),
+    add column if not exists aceita_pedido_parcial           numeric(1),
+    add column if not exists valor_seguro                    numeric(15,2),
+    add column if not exists situacao_sintegra               char(1),
+    add column if not exists sequencial_porto                numeric,
+    add column if not exists usuario_inclusao_romaneio       varchar(30),
+    add column if not exists data_inclusao_romaneio          timestamp(0),
+    add column if not exists sequencial_romaneio_antecipado  numeric,
+    add column if not exists codigo_cliente_remessa          numeric,
+    add column if not exists origem                          char(1),
+    add column if not exists destaca_frete_seguro_nota_exp   numeric(1),
+    add column if not exists situacao_sefaz_expedicao        char(1),
+    add column if not exists situacao_sefaz_faturamento      char(1),
+    add column if not exists condicao_desconto_valor         numeric(15,2),
+    add column if not exists condicao_desconto_acrescer      numeric(1),
+    add column if not exists data_embarque                   timestamp(0),
+    add column if not exists nota_devolucao                  numeric,
+    add column if not exists codigo_indice                   numeric,
+    add column if not exists codigo_empresa_destino          numeric,
+    add column if not exists data_destino                    timestamp(0),
+    add column if not exists usuario_destino                 varchar(30),
+    add column if not exists obs_cont                        varchar(4000),
+    add column if not exists serie_reservado_nota            varchar(3),
+    add column if not exists numero_reservado_nota           numeric,
+    add column if not exists quantidade_prevista             numeric(15,3),
+    add column if not exists cartao_situacao                 char(1),
+    add column if not exists distribuicao_rede               numeric(1),
+    add column if not exists codigo_modalidade_frete         numeric,
+    add column if not exists cobrar_frete_venda              numeric(1),
+    add column if not exists reentrega                       numeric(1),
+    add column if not exists situacao_sefaz_remessa          char(1);
+create index if not exists ix_pedido_romaneio on nuvra_ven.pedido (sequencial_romaneio)
+    where sequencial_romaneio is not null;
+create index if not exists ix_pedido_numero on nuvra_ven.pedido (codigo_empresa, numero_pedido);
+
+-- TIPO_UNIDADE_MEDIDA 'U' sold by the unit, 'P' by weight; EXPEDIDO 1 once shipped; MODO_EMBARQUE
+-- 'B' shipped in bulk; PESO_MEDIO the average stock weight of one unit.
+alter table nuvra_ven.item_pedido
+    add column if not exists tipo_unidade_medida     char(1),
+    add column if not exists expedido                numeric(1) default 0,
+    add column if not exists modo_embarque           char(1),
+    add column if not exists peso_medio              numeric(15,4),
+    add column if not exists peso                    numeric(15,3),
+    add column if not exists quantidade_original     numeric(15,3),
+    add column if not exists quantidade_corte        numeric(15,3),
+    add column if not exists quantidade_und_pedido   numeric(15,3),
+    add column if not exists quantidade_peso_pedido  numeric(15,3),
+    add column if not exists pesado_und              numeric(15,3),
+    add column if not exists pesado_peso             numeric(15,3);
+
+-- Lots an item was shipped from.
+create sequence if not exists nuvra_ven.sq_item_pedido_lote start with 1000000000;
+create table if not exists nuvra_ven.item_pedido_lote (
+    id_item_pedido_lote     numeric primary key default nextval('nuvra_ven.sq_item_pedido_lote'),
+    sequencial_item_pedido  numeric not null,
+    lote                    varchar(30),
+    quantidade              numeric(15,3)
+);
+create index if not exists ix_item_pedido_lote_item on nuvra_ven.item_pedido_lote (sequencial_item_pedido);
+
+-- Price-release log of an item sold below its table: LIBERACAO 1 released.
+create sequence if not exists nuvra_ven.sq_log_liberacao_preco start with 1000000000;
+create table if not exists nuvra_ven.log_liberacao_preco (
+    id_log_liberacao_preco  numeric primary key default nextval('nuvra_ven.sq_log_liberacao_preco'),
+    sequencial_item_pedido  numeric not null,
+    liberacao               numeric(1),
+    usuario                 varchar(30),
+    data                    timestamp(0)
+);
+create index if not exists ix_log_liberacao_preco_item on nuvra_ven.log_liberacao_preco (sequencial_item_pedido);
+
+-- Store-chain distribution of a platform order.
+create sequence if not exists nuvra_ven.sq_distribuicao_pedido start with 1000000000;
+create table if not exists nuvra_ven.distribuicao_pedido (
+    id_distribuicao_pedido  numeric primary key default nextval('nuvra_ven.sq_distribuicao_pedido'),
+    sequencial_pedido       numeric not null,
+    codigo_cliente          numeric
+);
+create index if not exists ix_distribuicao_pedido on nuvra_ven.distribuicao_pedido (sequencial_pedido);
+
+create sequence if not exists nuvra_ven.sq_item_distribuicao_pedido start with 1000000000;
+create table if not exists nuvra_ven.item_distribuicao_pedido (
+    id_item_distribuicao_pedido  numeric primary key
+        default nextval('nuvra_ven.sq_item_distribuicao_pedido'),
+    id_distribuicao_pedido  numeric not null,
+    sequencial_item_pedido  numeric,
+    quantidade              numeric(15,3)
+);
+create index if not exists ix_item_distribuicao_pedido
+    on nuvra_ven.item_distribuicao_pedido (id_distribuicao_pedido);
+
+-- Orders re-invoiced from an occurrence report of returns.
+create table if not exists nuvra_ven.boletim_pedido_refaturado (
+    id_boletim_ocorrencia_dev  numeric not null,
+    sequencial_pedido          numeric not null,
+    primary key (id_boletim_ocorrencia_dev, sequencial_pedido)
+);
+create index if not exists ix_boletim_pedido_refaturado_pedido
+    on nuvra_ven.boletim_pedido_refaturado (sequencial_pedido);
+
+-- Numbering occurrences of an order (written when the settings control order numbering).
+create sequence if not exists nuvra_ven.sq_ocorrencia_pedido start with 1000000000;
+create table if not exists nuvra_ven.ocorrencia_pedido (
+    id_ocorrencia_pedido    numeric primary key default nextval('nuvra_ven.sq_ocorrencia_pedido'),
+    sequencial_pedido       numeric not null,
+    codigo_empresa          numeric,
+    data_ult_alteracao      timestamp(0),
+    status_pedido           numeric,
+    usuario_ult_alt_pedido  varchar(30),
+    status_faturamento      numeric,
+    data_pedido             timestamp(0)
+);
+create index if not exists ix_ocorrencia_pedido_pedido on nuvra_ven.ocorrencia_pedido (sequencial_pedido);
+
+-- Invoice numbers reserved for an order and voided.
+create sequence if not exists nuvra_mat.sq_inutilizacao_nfe start with 1000000000;
+create table if not exists nuvra_mat.inutilizacao_nfe (
+    id_inutilizacao_nfe  numeric primary key default nextval('nuvra_mat.sq_inutilizacao_nfe'),
+    sequencial_pedido    numeric,
+    serie                varchar(3),
+    numero_nota          numeric
+);
+create index if not exists ix_inutilizacao_nfe_pedido on nuvra_mat.inutilizacao_nfe (sequencial_pedido);
+
+------------------------------------------------------------------------------------------------------
+-- Invoices of an order
+------------------------------------------------------------------------------------------------------
+
+alter table nuvra_mat.nota_saida
+    add column if not exists especie  varchar(5);
+
+-- The electronic document of an output invoice. SITUACAO 'G' generated, 'I' authorised,
+-- 'C' cancelled, 'R' denied.
+create sequence if not exists nuvra_nfe.sq_nota_fiscal start with 1000000000;
+create table if not exists nuvra_nfe.nota_fiscal (
+    id_nota_fiscal         numeric primary key default nextval('nuvra_nfe.sq_nota_fiscal'),
+    sequencial_nota_saida  numeric not null,
+    chave_acesso           varchar(44),
+    situacao               char(1),
+    codigo_modelo          varchar(2)
+);
+create index if not exists ix_nota_fiscal_saida on nuvra_nfe.nota_fiscal (sequencial_nota_saida);
+
+------------------------------------------------------------------------------------------------------
+-- Audit
+------------------------------------------------------------------------------------------------------
+
+create sequence if not exists nuvra.sq_log_nuvra start with 1000000000;
+create table if not exists nuvra.log_nuvra (
+    id_log_nuvra  numeric primary key default nextval('nuvra.sq_log_nuvra'),
+    usuario       varchar(30),
+    data          timestamp(0),
+    form          varchar(100),
+    action        varchar(100),
+    observacao    varchar(4000)
+);
+
+------------------------------------------------------------------------------------------------------
+-- Package routines the order list calls. They belong to the ERP's database; these bodies do what
+-- the list relies on and little more.
+------------------------------------------------------------------------------------------------------
+
+-- The name a company shows its customers by: the company name when the company's parameters ask
+-- for it ('R'), else the trade name (the company name when there is none).
+create or replace function nuvra_fin.pkg_cliente__retorna_nome_cliente(p_codigo_cliente numeric,
+                                                                       p_codigo_empresa numeric)
+    returns varchar
+    language sql stable parallel safe
+as $$
+    select case when (select pa.tipo_nome_cliente from nuvra_ven.parametros pa
+                       where pa.codigo_empresa = p_codigo_empresa) = 'R'
+                then c.razao_social
+                else coalesce(c.nome_fantazia, c.razao_social) end
+      from nuvra_fin.cliente c
+     where c.codigo_cliente = p_codigo_cliente
+$$;
+
+-- The quantity in the price table's sale unit: the table's unit variation is not modelled here, so
+-- one unit counts as one.
+create or replace function nuvra_ven.pkg_item_preco__calcula_fator(p_sequencial_tabela_preco numeric,
+                                                                   p_sequencial_produto numeric,
+                                                                   p_quantidade numeric)
+    returns numeric
+    language sql immutable parallel safe
+as $$
+    select p_quantidade
+$$;
+
+-- Items of the order sold below their table price that no release has cleared yet.
+create or replace function nuvra_ven.pkg_item_pedido__aguardando_liberacao_preco(
+    p_sequencial_pedido numeric, p_sequencial_tabela_preco numeric, p_codigo_empresa numeric,
+    p_codigo_cliente numeric, p_sequencial_condicao_pagamento numeric, p_data_emissao timestamp,
+    p_sequencial_regiao_venda numeric, p_codigo_representante numeric, p_id_especie_cobranca numeric,
+    p_id_secao_comercial numeric, p_quantidade_prevista numeric)
+    returns numeric
+    language sql stable parallel safe
+as $$
+    select count(*)::numeric
+      from nuvra_ven.item_pedido it
+     where it.sequencial_pedido = p_sequencial_pedido
+       and it.valor_unitario < it.valor_unitario_tabela
+       and not exists (select 1 from nuvra_ven.log_liberacao_preco l
+                        where l.sequencial_item_pedido = it.sequencial_item_pedido
+                          and l.liberacao = 1)
+$$;

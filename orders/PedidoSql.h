@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QStringList>
+
+// The statements of the order list: the order query with its markers, its update statements, the
+// item rows of the listed orders and the companion datasets. Every text carries the list's program
+// tag.
+
+/// The order query: the region and sales-team branches (each with the markers
+/// "/*FILTRO_DATA*/", "/*FILTRO_PEDIDO*/" and "/*FILTRO_ROMANEIO*/" on lines of their own), the
+/// status columns, and the outer select with "/*FILTRO*/" and "/*FILTRO_SITUACAO*/".
+QStringList TextoPedidos();
+
+/// The statements that write the order header back.
+QStringList TextoAlteraPedido();
+QStringList TextoInserePedido();
+QStringList TextoExcluiPedido();
+
+/// The item rows of the listed orders; a null `SEQUENCIAL_PEDIDO` takes every order the "/*FILTRO*/"
+/// marker lets through, a key only that order's items.
+QStringList TextoItensPedido();
+
+QStringList TextoParametros();
+QStringList TextoEmpresas();
+QStringList TextoVerificaPermissao();
+QStringList TextoFuncionario();
+QStringList TextoObservacoes();
+QStringList TextoAlteraObservacoes();

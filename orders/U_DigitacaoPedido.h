@@ -1,0 +1,215 @@
+#pragma once
+
+#include "core/Value.h"
+#include "forms/C_EntryGrid5.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+namespace erp::db {
+class Query;
+class UpdateSql;
+} // namespace erp::db
+
+namespace erp::ui {
+class Grid;
+class GridColumn;
+struct CellStyle;
+} // namespace erp::ui
+
+namespace erp::forms {
+class SpeedButton;
+class MenuItem;
+} // namespace erp::forms
+
+/// The module-wide flag that opens the order window view-only, as from the sales summary.
+extern bool ModoVisualizacaoPedido;
+/// The order window's index of the price table's currency; a new order starts from 0.
+extern double IndiceDolarTabela;
+
+/// "Digitação Pedido Venda": the order list. It holds the order the order window shows or edits
+/// (the current row of `MainTable`) and the datasets the order, item and load windows read through
+/// F_DigitacaoPedido; it searches orders by one field, a period and their statuses, and narrows
+/// itself to one order for the sales summary's drill-down (origin "CO") without being shown.
+class TF_DigitacaoPedido : public TF_EntryGrid5
+{
+    Q_OBJECT
+public:
+    explicit TF_DigitacaoPedido(QObject *owner = nullptr);
+    ~TF_DigitacaoPedido() override;
+
+    // --- fields ----------------------------------------------------------------------------
+    QString SqlItemPedido;
+    QString Log;
+    QString vFiltro_digitacao_pedido;
+    int v_controla_numeracao_pedido = 0;
+    bool vSelecao = false;
+    bool novo = false;
+    bool altera = false;
+    double codigo_agente = 0;
+    double CODIGO_CLIENTE_REFATURAMENTO = 0;
+    int vGerarRomaneioPedido = 0;
+    QString origem;
+    QString MainTableOriginal;
+    QString usuarioInclusaoRomaneio;
+    QDateTime dataInclusaoRomaneio;
+    bool validarGravacaoPedido = false;
+    QString vCalculoFaturamento;
+    bool vExibirQtdeNegociadaMixProduto = false;
+    bool vQtdeNegociadaPorItem = false;
+    bool ProcessoSimplificadoExpedicaoManual = false;
+    bool ChamadaTelaDetalhe = false;
+
+    // --- datasets ---------------------------------------------------------------------------
+    erp::db::Query *Q_ItemPedido;        // owned (child)
+    erp::db::Query *Q_Observacoes;       // owned (child)
+    erp::db::UpdateSql *UPD_Observacoes; // owned (child of Q_Observacoes)
+    erp::db::Query *Q_Parametros;        // owned (child)
+    erp::db::Query *Q_Empresa;           // owned (child)
+    erp::db::Query *Q_VerificaPermissao; // owned (child)
+    erp::db::Query *Q_Funcionario;       // owned (child)
+
+    // --- controls ---------------------------------------------------------------------------
+    erp::forms::SpeedButton *B_Cancela;
+    erp::forms::SpeedButton *B_Carregamento;
+    erp::forms::SpeedButton *B_MoverPedido;
+    erp::forms::MenuItem *Localiza1;
+    erp::forms::MenuItem *Estoque1;
+    QFrame *Panel2;
+    QComboBox *ComboEmpresa;
+    QComboBox *ComboCampo;
+    QComboBox *ComboOperador;
+    QLineEdit *Word_Search;
+    QFrame *pnPesqCliente;
+    QToolButton *btnPesquisaCliente;
+    QLabel *lbCliente;
+    QFrame *pnPesqEquipeVendas;
+    QToolButton *btnPesqEquipeVendas;
+    QLabel *lbEquipeVendas;
+    QFrame *pnPesqRegiaoVenda;
+    QToolButton *btnPesqRegiaoVenda;
+    QLabel *lbRegiaoVenda;
+    QLabel *lblEqpVenda;
+    QLabel *lblPeriodo;
+    QComboBox *ComboTipoData;
+    QComboBox *ComboPeriodo;
+    QFrame *pnData;
+    QDateEdit *Data;
+    QLabel *lblA;
+    QDateEdit *DataFinal;
+    QGroupBox *gbSituacoes;
+    QCheckBox *cbIncompletos;
+    QCheckBox *cbPendentes;
+    QCheckBox *cbAprovados;
+    QCheckBox *cbEmExpedicao;
+    QCheckBox *cbFaturados;
+    QCheckBox *cbCancelados;
+    QCheckBox *cbReprovados;
+    QCheckBox *cbExpedidos;
+    QCheckBox *cbSituacoes;
+    QFrame *pnl_aguardando_liberacao_preco;
+    QCheckBox *cb_somente_aguardando_liberacao;
+    QPushButton *cxButton1;
+    QPushButton *b_SelecionarTodos;
+    QPushButton *b_DesmarcarTodos;
+    QPushButton *b_InverterSelecao;
+    QPushButton *b_Expandir;
+    QPushButton *b_Retrair;
+    /// The order grid: the banded order view with the items of each order under it.
+    erp::ui::Grid *grd_Pedido;
+    erp::ui::Grid *view_Pedido; ///< the order view (the grid itself)
+
+    // --- operations other code calls --------------------------------------------------------
+    void BuscaPermissaoUsuario();
+    /// Writes the audit row when the settings ask for one; clears `log` when it wrote it.
+    void Registra_Log_Nuvra(QString &log, const QString &action, const QString &form);
+    void setFiltroDigitacaoPedido(const QString &tipo);
+    void visualizaPedido(bool ativa);
+    /// The sales team typed in the search box ("0" unless the field is the team).
+    QString EqpVenda();
+    /// The sales region typed in the search box ("0" unless the field is the region and set).
+    QString RegVenda();
+    /// The alerts of a new order.
+    void verificaPedidoPedentes();
+    void verificaPedidoEntregaFutura();
+    /// The company chosen in the company combo (null when none).
+    erp::Value EmpresaSelecionada() const;
+    /// Chooses the company in the combo and positions `Q_Empresa` on it.
+    void SelecionaEmpresa(const erp::Value &empresa);
+
+    // --- handlers ---------------------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormDestroy();
+    void B_LocalizaClick();
+    void ComboCampoCloseUp();
+    void ComboEmpresaCloseUp();
+    void ComboPeriodoCloseUp();
+    void Word_SearchChange();
+    void Word_SearchEnter();
+    void Word_SearchExit();
+    void Word_SearchKeyDown(int &Key);
+    void btnPesquisaClienteClick();
+    void btnPesqEquipeVendasClick();
+    void btnPesqRegiaoVendaClick();
+    /// Click of one of the eight status boxes.
+    void SituacaoClick(QCheckBox *box);
+    void cbSituacoesClick();
+    void cb_somente_aguardando_liberacaoClick();
+    void cxButton1Click();
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void b_ExpandirClick();
+    void b_RetrairClick();
+    void view_PedidoCustomDrawCell(int record, erp::ui::GridColumn *column, erp::ui::CellStyle &style);
+    void view_PedidoSELECIONAPropertiesEditValueChanged();
+    void view_PedidoCellDblClick();
+
+    void MainTableAfterInsert();
+    void MainTableBeforeEdit();
+    void MainTableBeforeDelete();
+    void MainTableAfterCancel();
+    void MainTableAfterOpen();
+    void MainTableAfterPost();
+    /// The gate of the save validation: print-mark posts and posts with validation off pass.
+    void MainTableBeforePost();
+    void Q_EmpresaAfterScroll();
+
+    /// The text colour the list paints a status with: its check box's colour.
+    static QColor CorSituacao(const QString &situacao);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void criaControles();
+    void criaGrade();
+    void criaConsultas();
+    /// Reopens Q_Parametros for a company.
+    void abreParametros(const erp::Value &empresa);
+    /// Enables or disables the period and status controls.
+    void habilitaFiltros(bool habilita);
+    /// Sets every shown order's print mark by `novaMarca` (given the current one).
+    void marcaPedidos(const std::function<erp::Value(const erp::Value &)> &novaMarca);
+    QList<QCheckBox *> caixasSituacao() const;
+    void preencheEmpresas();
+    bool m_mudandoSituacoes = false;
+};
+
+/// The order list while it exists; nullptr otherwise.
+extern TF_DigitacaoPedido *F_DigitacaoPedido;

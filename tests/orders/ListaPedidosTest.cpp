@@ -1,0 +1,449 @@
+#include "PedidoFixture.h"
+
+#include "Rotinas.h"
+#include "core/Error.h"
+#include "db/Query.h"
+#include "forms/BaseForms.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "ui/Clock.h"
+#include "ui/Grid.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <libpq-fe.h>
+
+using erp::Value;
+
+namespace erp::test {
+namespace {
+
+using ListaPedidosTest = PedidoTest;
+
+QDateTime as(const QDate &d, const QTime &t = QTime())
+{
+    return QDateTime(d, t);
+}
+
+// The search by field, operator and text, with the period and status boxes, on an injected
+// server clock.
+TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
+{
+    const QDate quarta(2031, 3, 12); // a Wednesday
+    ASSERT_EQ(quarta.dayOfWeek(), 3);
+    qint64 codigoEquipe = 0;
+    const qint64 equipe = c->equipe(c->grupoPadrao, &codigoEquipe);
+    c->equipeUsuario(c->usuario, equipe);
+    const qint64 outraCategoria = c->categoria(QStringLiteral("V"));
+
+    auto emitido = [&](const QDate &d, const QString &situacao = QStringLiteral("A")) {
+        Pedido p;
+        p.emissao = as(d);
+        p.situacao = situacao;
+        const qint64 k = pedido(p);
+        item(k, 1, 10);
+        return k;
+    };
+    const qint64 segundaPassada = emitido(QDate(2031, 3, 3));
+    const qint64 domingoPassado = emitido(QDate(2031, 3, 9));
+    emitido(QDate(2031, 3, 2)); // the Sunday before last week: outside it
+    const qint64 segundaAtual = emitido(QDate(2031, 3, 10));
+    const qint64 hoje = emitido(quarta);
+    const qint64 cancelado = emitido(quarta, QStringLiteral("C"));
+    const qint64 semSituacao = emitido(quarta, QStringLiteral("X"));
+    Pedido p;
+    p.emissao = as(quarta);
+    p.equipe = equipe;
+    p.digitadoPor = c->usuario;
+    const qint64 daEquipe = pedido(p);
+    p = {};
+    p.emissao = as(QDate(2020, 1, 1));
+    p.categoria = outraCategoria;
+    const qint64 antigo = pedido(p);
+    const qint64 carregado = emitido(QDate(2031, 1, 5));
+    sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (sequencial_romaneio) VALUES ($1)"), {carregado});
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1 WHERE sequencial_pedido = $1"),
+        {carregado});
+
+    const ui::ScopedClocks relogio(ui::fixedClock(as(quarta, QTime(9, 0))), ui::fixedClock(as(quarta, QTime(9, 0))));
+    TF_DigitacaoPedido &l = abreLista();
+    const QString cliente = QString::number(c->clientePadrao);
+
+    struct Caso
+    {
+        const char *nome;
+        const char *campo;
+        const char *operador;
+        QString texto;
+        const char *periodo;
+        QList<QCheckBox *> desmarcadas;
+        QSet<qint64> esperado;
+    };
+    const QSet<qint64> deHoje = {hoje, cancelado, semSituacao, daEquipe};
+    const Caso casos[] = {
+        {"número ignora período e situações",
+         "Número Pedido", "=", QString::number(antigo), "Hoje", {l.cbAprovados}, {antigo}},
+        {"romaneio vazio aplica o período", "Romaneio", "=", QString(), "Hoje", {}, deHoje},
+        {"romaneio pelo número", "Romaneio", "=", QString::number(carregado), "Hoje", {}, {carregado}},
+        {"semana passada numa quarta",
+         "Número Pedido", "=", QString(), "Semana Passada", {}, {segundaPassada, domingoPassado}},
+        {"esta semana", "Número Pedido", "=", QString(), "Esta Semana", {}, deHoje + QSet<qint64>{segundaAtual}},
+        {"E-12 procura a equipe 12",
+         "Equipe de Venda", "=", QStringLiteral("E-%1").arg(codigoEquipe), "Hoje", {}, {daEquipe}},
+        {"cliente contendo parte do código",
+         "Cliente", "Contendo", cliente.mid(2, 4), "Hoje", {}, deHoje - QSet<qint64>{}},
+        {"cliente iniciado", "Cliente", "Iniciado", cliente.left(5), "Hoje", {}, deHoje},
+        {"cliente finalizado por outro código", "Cliente", "Finalizado", QStringLiteral("X"), "Hoje", {}, {}},
+        {"categoria diferente", "Categoria", "<>", QString::number(c->categoriaVenda), "Periodo Personalizado", {}, {antigo}},
+        {"sete caixas escondem os sem situação", "Número Pedido", "=", QString(), "Hoje", {l.cbCancelados},
+         {hoje, daEquipe}},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        l.ComboCampo->setCurrentText(QString::fromUtf8(k.campo));
+        l.ComboOperador->setCurrentText(QString::fromUtf8(k.operador));
+        l.Word_Search->setText(k.texto);
+        l.ComboPeriodo->setCurrentText(QString::fromUtf8(k.periodo));
+        l.Data->setDate(QDate(2019, 1, 1));
+        l.DataFinal->setDate(QDate(2020, 12, 31));
+        l.cbSituacoes->setChecked(true);
+        l.cbSituacoesClick();
+        for (QCheckBox *box : k.desmarcadas) {
+            box->setChecked(false);
+            l.SituacaoClick(box);
+        }
+        l.B_LocalizaClick();
+        const QList<qint64> achados = listados();
+        EXPECT_EQ(QSet<qint64>(achados.begin(), achados.end()), k.esperado);
+        // the item rows of the listed orders are loaded with them
+        for (const qint64 k2 : achados)
+            EXPECT_EQ(l.view_Pedido->detailRecords(l.MainTable->recNo() >= 0 ? achados.indexOf(k2) : 0).size(),
+                      k2 == antigo || k2 == daEquipe ? 0 : 1);
+    }
+    EXPECT_FALSE(l.cbSituacoes->isChecked()); // the last case left a box unticked
+}
+
+// "Mês Passado" on 1 March of a leap year is the whole of February.
+TEST_F(ListaPedidosTest, MesPassadoEmPrimeiroDeMarco)
+{
+    const QDate primeiro(2032, 3, 1);
+    QSet<qint64> fevereiro;
+    for (const QDate d : {QDate(2032, 1, 31), QDate(2032, 2, 1), QDate(2032, 2, 29), primeiro}) {
+        Pedido p;
+        p.emissao = as(d, QTime(15, 30));
+        const qint64 k = pedido(p);
+        if (d.month() == 2)
+            fevereiro << k;
+    }
+    const ui::ScopedClocks relogio(ui::fixedClock(as(primeiro)), ui::fixedClock(as(primeiro, QTime(0, 5))));
+    TF_DigitacaoPedido &l = abreLista();
+    l.ComboPeriodo->setCurrentText(QStringLiteral("Mês Passado"));
+    l.B_LocalizaClick();
+    const QList<qint64> achados = listados();
+    EXPECT_EQ(QSet<qint64>(achados.begin(), achados.end()), fevereiro);
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA")).value(), Value(as(QDate(2032, 2, 1))));
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA_FINAL")).value(), Value(as(QDate(2032, 2, 29))));
+}
+
+// A text that is no number for a numeric field is refused by name, and the list keeps its rows.
+TEST_F(ListaPedidosTest, TextoQueNaoENumeroERecusado)
+{
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    const qint64 k = pedido();
+    TF_DigitacaoPedido &l = abreLista();
+    l.B_LocalizaClick();
+    ASSERT_EQ(listados(), QList<qint64>{k});
+    struct Caso
+    {
+        const char *campo;
+        const char *operador;
+        const char *texto;
+    };
+    const Caso casos[] = {
+        {"Categoria", "=", "ABC"},
+        {"Cliente", ">=", "1O"},
+        {"Equipe de Venda", "=", "E-"},
+        {"Equipe de Venda", "Contendo", "X"},
+        {"Região de Venda", "<", "norte"},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        l.ComboCampo->setCurrentText(QString::fromUtf8(caso.campo));
+        l.ComboOperador->setCurrentText(QString::fromUtf8(caso.operador));
+        l.Word_Search->setText(QString::fromUtf8(caso.texto));
+        m_dialogs.clearRecords();
+        EXPECT_THROW(l.B_LocalizaClick(), erp::Abort);
+        ASSERT_EQ(m_dialogs.messages().size(), 1);
+        EXPECT_TRUE(m_dialogs.lastMessage().text.contains(QString::fromUtf8(caso.campo)));
+        EXPECT_EQ(m_dialogs.lastMessage().icon, ui::Icon::Warning);
+        EXPECT_EQ(listados(), QList<qint64>{k});
+    }
+}
+
+// The drill-down's narrowing of both branches to one order of one day.
+TEST_F(ListaPedidosTest, DrillDownEstreitaAUmPedido)
+{
+    const QString invisivel = c->novoUsuario(true, 0, 0);
+    const qint64 outraEmpresa = c->novaEmpresa(QStringLiteral("Outra"));
+    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa, filtro_digitacao_pedido) VALUES ($1, 'E')"),
+        {outraEmpresa});
+    const qint64 visivel = pedido();
+    const qint64 container = pedido();
+    sql(QStringLiteral("INSERT INTO nuvra_ven.container (sequencial_pedido) VALUES ($1)"), {container});
+    Pedido p;
+    p.emissao = as(c->dia, QTime(10, 15));
+    const qint64 comHora = pedido(p);
+    p = {};
+    p.empresa = outraEmpresa;
+    const qint64 deOutra = pedido(p);
+
+    struct Caso
+    {
+        const char *nome;
+        QString usuario;
+        qint64 pedido;
+        qint64 empresa;
+        bool acha;
+    };
+    const Caso casos[] = {
+        {"visível", {}, visivel, c->empresa, true},
+        {"usuário que não o vê", invisivel, visivel, c->empresa, false},
+        {"pedido de container", {}, container, c->empresa, false},
+        {"emissão com hora", {}, comHora, c->empresa, false},
+        {"outra empresa", {}, deOutra, outraEmpresa, true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        TF_DigitacaoPedido &l = abreLista(k.usuario);
+        l.origem = QStringLiteral("CO");
+        l.MainTable->close();
+        SubstituiMarcadorSQL(*l.MainTable, QStringLiteral("/*FILTRO_DATA*/"), QStringLiteral(" AND PEDIDO.DATA_EMISSAO = :DATA "));
+        SubstituiMarcadorSQL(*l.MainTable,
+                             QStringLiteral("/*FILTRO_PEDIDO*/"),
+                             QStringLiteral(" AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "));
+        l.MainTable->setParam(QStringLiteral("SOMENTE_AGUARDANDO_LIBERACAO"), Value(0));
+        l.MainTable->setParam(QStringLiteral("REGIAO_VENDA"), Value(0));
+        l.MainTable->setParam(QStringLiteral("CODIGO_EQUIPE_VENDA"), Value(0));
+        l.MainTable->setParam(QStringLiteral("CONSULTA"), Value(0));
+        l.MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(k.empresa));
+        l.MainTable->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(k.pedido));
+        l.MainTable->setParam(QStringLiteral("DATA"), Value(as(c->dia)));
+        l.MainTable->setParam(QStringLiteral("DATA_FINAL"), Value(as(c->dia)));
+        l.MainTable->open();
+        EXPECT_EQ(listados(), k.acha ? QList<qint64>{k.pedido} : QList<qint64>{});
+        if (k.acha) {
+            l.Q_Parametros->close();
+            l.Q_Parametros->setParam(QStringLiteral("codigo_empresa"), Value(k.empresa));
+            l.Q_Parametros->open();
+            EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), k.empresa);
+            EXPECT_EQ(l.Q_Parametros->fieldByName(QStringLiteral("filtro_digitacao_pedido")).asString(),
+                      k.empresa == outraEmpresa ? QStringLiteral("E") : QStringLiteral("R"));
+            // the list's own re-run keeps container orders (origin "CO")
+            l.B_LocalizaClick();
+            EXPECT_EQ(l.MainTable->paramByName(QStringLiteral("CONSULTA")).value(), Value(1));
+        }
+        c->comoAdministrador();
+    }
+}
+
+// The defaults of a new order row: a future period start, the occurrence row, the two alerts.
+TEST_F(ListaPedidosTest, PadroesDoPedidoNovo)
+{
+    const QDate hoje(2031, 3, 14);
+    sql(QStringLiteral("UPDATE nuvra.config_nuvra SET controla_numeracao_pedido = 1"));
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET emitir_alerta_pedido_pendente = 1, cancelar_aut_pedidos = 1, "
+                       "dias_cancelamento_pedido = 5, emitir_alert_pedido_dt_futura = 1 WHERE codigo_empresa = $1"),
+        {c->empresa});
+    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET id_entidade = (SELECT id_entidade FROM nuvra_fin.representante "
+                       "WHERE codigo_representante = $2) WHERE username = $1"),
+        {c->usuario, c->representantePadrao});
+    Pedido p;
+    p.emissao = as(hoje.addDays(-3));
+    p.situacao = QStringLiteral("E");
+    const qint64 pendente = pedido(p);
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET data_criacao = $2, data_entrega = $3 WHERE sequencial_pedido = $1"),
+        {pendente, as(hoje.addDays(-3)), as(hoje.addDays(4))});
+
+    const ui::ScopedClocks relogio(ui::fixedClock(as(hoje, QTime(8, 0))), ui::fixedClock(as(hoje, QTime(8, 0))));
+    TF_DigitacaoPedido &l = abreLista();
+    l.FormShow();
+    l.B_LocalizaClick();
+    ASSERT_EQ(l.v_controla_numeracao_pedido, 1);
+    l.Data->setDate(hoje.addDays(2));
+    m_dialogs.clearRecords();
+    l.MainTable->insert();
+    const qint64 chave = l.MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger();
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA_EMISSAO")).value(), Value(as(hoje.addDays(2))));
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("NUMERO_PEDIDO")).asInteger(), chave);
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("A"));
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("SITUACAO_PED")).asString(), QStringLiteral("Incompleto"));
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("USUARIO_DIGITACAO")).asString(), c->usuario);
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DESCRICAO_CARTAO_SITUACAO")).asString(),
+              QStringLiteral("Aguardando geração do link."));
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.ocorrencia_pedido WHERE sequencial_pedido = $1 "
+                                 "AND status_pedido = 0"),
+                  {chave})
+                  .toInt(),
+              1);
+    ASSERT_EQ(m_dialogs.messages().size(), 2);
+    // delivery on day +4 plus 5 days of automatic cancellation, counted from today
+    EXPECT_EQ(m_dialogs.messages()[0].text,
+              QStringLiteral("Atenção! Existem pedidos pendentes digitados em dias anteriores, verifique para atualizar "
+                             "as infromações. Não havendo atualizações o pedido será cancelado em 9 dias!"));
+    EXPECT_EQ(m_dialogs.messages()[1].text,
+              QStringLiteral("Atenção! Existem pedidos digitados em dias anteriores com data entrega futura, verifique "
+                             "os pedidos para evitar futuros problemas!"));
+    l.MainTable->cancel();
+
+    // With the period start today or earlier, today.
+    l.Data->setDate(hoje.addDays(-10));
+    l.MainTable->insert();
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA_EMISSAO")).value(), Value(as(hoje)));
+    l.MainTable->cancel();
+
+    // A sequence name that is not an identifier never reaches the database.
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET sq_pedido = 'nuvra_ven.sq_pedido; select 1' WHERE "
+                       "codigo_empresa = $1"),
+        {c->empresa});
+    try {
+        l.MainTable->insert();
+        ADD_FAILURE() << "the insert took a sequence name that is no identifier";
+    } catch (const erp::Error &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sequence nuvra_ven.sq_pedido; select 1 não existe!"));
+    }
+}
+
+// The mark walks take the rows the grid shows, after its column filter.
+TEST_F(ListaPedidosTest, MarcasDepoisDoFiltroDaColuna)
+{
+    const qint64 outroCliente = c->cliente(QStringLiteral("22222222000191"));
+    const qint64 a = pedido();
+    Pedido p;
+    p.cliente = outroCliente;
+    const qint64 b = pedido(p);
+    const qint64 d = pedido(p);
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    TF_DigitacaoPedido &l = abreLista();
+    l.B_LocalizaClick();
+    ASSERT_EQ(listados().size(), 3);
+    auto marcas = [&] {
+        QMap<qint64, qint64> out;
+        const int k = l.MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).index();
+        const int s = l.MainTable->fieldByName(QStringLiteral("SELECIONA")).index();
+        for (int r = 0; r < l.MainTable->recordCount(); ++r)
+            out[l.MainTable->valueAt(r, k).toInt()] = l.MainTable->valueAt(r, s).toInt();
+        return out;
+    };
+    l.view_Pedido->setColumnFilter(l.view_Pedido->columnByField(QStringLiteral("CODIGO_CLIENTE"))->index(),
+                                   {Value(outroCliente)});
+    EXPECT_EQ(l.view_Pedido->shownRecords().size(), 2);
+    l.b_SelecionarTodosClick();
+    EXPECT_EQ(marcas(), (QMap<qint64, qint64>{{a, 0}, {b, 1}, {d, 1}}));
+    EXPECT_FALSE(l.vSelecao);
+    l.view_Pedido->clearColumnFilters();
+    l.b_InverterSelecaoClick();
+    EXPECT_EQ(marcas(), (QMap<qint64, qint64>{{a, 1}, {b, 0}, {d, 0}}));
+    l.b_DesmarcarTodosClick();
+    EXPECT_EQ(marcas(), (QMap<qint64, qint64>{{a, 0}, {b, 0}, {d, 0}}));
+    // A mark ticked in the grid posts without passing the save's gate.
+    const int linha = l.view_Pedido->viewRowOf(0);
+    const int coluna = l.view_Pedido->columnByField(QStringLiteral("SELECIONA"))->index();
+    l.view_Pedido->model()->setData(l.view_Pedido->model()->index(linha, coluna), Qt::Checked, Qt::CheckStateRole);
+    EXPECT_EQ(l.MainTable->valueAt(0, l.MainTable->fieldByName(QStringLiteral("SELECIONA")).index()).toInt(), 1);
+    EXPECT_FALSE(l.vSelecao); // reset by the post
+    // Items under each order: expanded and collapsed by the two commands.
+    item(a, 1, 10);
+    l.B_LocalizaClick();
+    const int linhas = l.view_Pedido->model()->rowCount();
+    l.b_ExpandirClick();
+    EXPECT_EQ(l.view_Pedido->model()->rowCount(), linhas + 1);
+    l.b_RetrairClick();
+    EXPECT_EQ(l.view_Pedido->model()->rowCount(), linhas);
+}
+
+// The permissions row belongs to exactly the session's user: an underscore in the name is no
+// wildcard.
+TEST_F(ListaPedidosTest, PermissaoDoUsuarioExato)
+{
+    const qint64 k = c->chave();
+    const QString usuario = QStringLiteral("TST_%1").arg(k);
+    sql(QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(usuario));
+    sql(QStringLiteral("GRANT nuvra_user TO \"%1\"").arg(usuario));
+    c->permiteEmpresa(usuario, c->empresa);
+    // Another user's row that "TST_<k>" as a LIKE pattern would match.
+    sql(QStringLiteral("INSERT INTO nuvra_rh.funcionario (nome, username, cancelar_pedido) VALUES ('x', $1, 1)"),
+        {QStringLiteral("TSTX%1").arg(k)});
+    TF_DigitacaoPedido &l = abreLista(usuario);
+    EXPECT_TRUE(l.Q_VerificaPermissao->isEmpty());
+    EXPECT_FALSE(l.B_Cancela->isEnabled());
+}
+
+// The audit row rides on a savepoint of an open transaction (never committing it) and swallows
+// its own failure.
+TEST_F(ListaPedidosTest, LinhaDeAuditoriaNaTransacaoAberta)
+{
+    sql(QStringLiteral("UPDATE nuvra.config_nuvra SET ativa_log_auditoria = 1"));
+    const QString marca = QStringLiteral("auditoria %1").arg(c->chave());
+    TF_DigitacaoPedido &l = abreLista();
+    ASSERT_TRUE(DataBase().inTransaction());
+    QString log = marca;
+    l.Registra_Log_Nuvra(log, QStringLiteral("Alteração"), QStringLiteral("F_DigitacaoPedido"));
+    EXPECT_TRUE(log.isEmpty());
+    EXPECT_TRUE(DataBase().inTransaction());
+    c->comoAdministrador();
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE observacao = $1"), {marca}).toInt(), 1);
+    {
+        Connection outra(connect());
+        EXPECT_EQ(execOn(outra.get(), QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE observacao = $1"), {marca})
+                      .toInt(),
+                  0);
+    }
+    // A failing row (a form name longer than the column) is dropped; the transaction goes on.
+    QString outro = QStringLiteral("falha");
+    l.Registra_Log_Nuvra(outro, QStringLiteral("Alteração"), QString(200, QLatin1Char('F')));
+    EXPECT_TRUE(outro.isEmpty());
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE observacao = $1"), {marca}).toInt(), 1);
+    // With the audit off nothing is written and the text stays.
+    sql(QStringLiteral("UPDATE nuvra.config_nuvra SET ativa_log_auditoria = 0"));
+    QString desligado = QStringLiteral("fica");
+    l.Registra_Log_Nuvra(desligado, QStringLiteral("Alteração"), QStringLiteral("F_DigitacaoPedido"));
+    EXPECT_EQ(desligado, QStringLiteral("fica"));
+}
+
+// Each row is painted in the colour of its status box; the current row in white on dark blue.
+TEST_F(ListaPedidosTest, CoresDasSituacoes)
+{
+    item(pedido(), 1, 10);
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    TF_DigitacaoPedido &l = abreLista();
+    l.B_LocalizaClick();
+    ui::CellStyle estilo;
+    l.view_PedidoCustomDrawCell(0, nullptr, estilo);
+    EXPECT_EQ(estilo.text, QColor(0, 0, 255)); // an approved order with nothing shipped
+    EXPECT_EQ(TF_DigitacaoPedido::CorSituacao(QStringLiteral("Incompleto")), QColor(255, 0, 0));
+    EXPECT_EQ(TF_DigitacaoPedido::CorSituacao(QStringLiteral("Em Expedição")), QColor(0, 255, 128));
+    EXPECT_FALSE(TF_DigitacaoPedido::CorSituacao(QStringLiteral("Outro")).isValid());
+    ui::CellStyle selecionada;
+    selecionada.selected = true;
+    l.view_PedidoCustomDrawCell(0, nullptr, selecionada);
+    EXPECT_EQ(selecionada.text, QColor(255, 255, 255));
+    EXPECT_EQ(selecionada.background, QColor(10, 36, 106));
+    // EqpVenda and RegVenda hand the typed team and region over, "0" otherwise.
+    l.ComboCampo->setCurrentText(QStringLiteral("Cliente"));
+    l.Word_Search->setText(QStringLiteral("12"));
+    EXPECT_EQ(l.EqpVenda(), QStringLiteral("0"));
+    EXPECT_EQ(l.RegVenda(), QStringLiteral("0"));
+    l.ComboCampo->setCurrentText(QStringLiteral("Região de Venda"));
+    l.Word_Search->setText(QString());
+    EXPECT_EQ(l.RegVenda(), QStringLiteral("0"));
+    l.ComboCampo->setCurrentText(QStringLiteral("Equipe de Venda"));
+    l.Word_Search->setText(QStringLiteral(" E-12 "));
+    EXPECT_EQ(l.EqpVenda(), QStringLiteral("E-12"));
+}
+
+} // namespace
+} // namespace erp::test

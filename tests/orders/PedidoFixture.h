@@ -1,0 +1,69 @@
+#pragma once
+
+#include "../sales_summary/CenarioVendas.h"
+#include "frame/FrameTest.h"
+
+#include "core/Value.h"
+#include "orders/U_DigitacaoPedido.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+
+#include <memory>
+
+namespace erp::test {
+
+/// Orders of a test's own company (with its sales parameters), written inside the test's
+/// transaction, and the order list run as one of the scenario's users.
+class PedidoTest : public FrameDbTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    struct Pedido
+    {
+        QString situacao = QStringLiteral("A");
+        int fechado = 1;
+        QDateTime emissao = QDateTime(QDate(2031, 3, 14), QTime());
+        qint64 regiao = 0;     ///< 0: the scenario's region
+        Value equipe;          ///< id of the sales team; null: a region order
+        QString digitadoPor;   ///< USUARIO_DIGITACAO (empty: null)
+        qint64 cliente = 0;    ///< 0: the scenario's customer
+        qint64 empresa = 0;    ///< 0: the scenario's company
+        qint64 representante = 0;
+        qint64 categoria = 0;
+    };
+    /// An order without items; returns its key (its number is the key as well).
+    qint64 pedido(const Pedido &p);
+    qint64 pedido() { return pedido(Pedido{}); }
+    /// An item sold by the unit ('U') or by weight ('P').
+    qint64 item(qint64 pedido,
+                double quantidade,
+                double valorUnitario,
+                int expedido = 0,
+                const Value &quantidadeExpedido = {},
+                const Value &quantidadePeso = {},
+                const QString &tipo = QStringLiteral("U"),
+                const Value &pesoMedio = {},
+                qint64 produto = 0);
+
+    /// The orders the order statement returns to the session's user, for the company.
+    QSet<qint64> visiveis(int consulta = 0, qint64 empresa = 0);
+    /// One column of one order as the order statement returns it (as the scenario's user).
+    Value coluna(qint64 pedido, const QString &nome);
+
+    /// Creates the order list as `usuario` (the scenario's user when empty).
+    TF_DigitacaoPedido &abreLista(const QString &usuario = {});
+    /// The keys of the rows of the list's order query, in its order.
+    QList<qint64> listados();
+
+    std::unique_ptr<CenarioVendas> c;
+    qint64 linha = 0;
+    qint64 produtoUnidade = 0; ///< sold per kg, counted in boxes of 10 kg ("KG")
+    qint64 produtoPeca = 0;    ///< sold per piece ("UN")
+    std::unique_ptr<TF_DigitacaoPedido> lista;
+};
+
+} // namespace erp::test
