@@ -51,6 +51,13 @@ grant update (situacao_sefaz_expedicao, situacao_sefaz_remessa) on nuvra_ven.ped
 grant insert on nuvra_fin.cidade to nuvra_user;
 grant insert on nuvra_fin.cep to nuvra_user;
 
+-- orders.sql: the order header the order window saves through the list (with its observation
+-- texts), a new order's occurrence row, the audit row, and the voided numbers of a deleted order.
+grant insert, update, delete on nuvra_ven.pedido to nuvra_user;
+grant insert on nuvra_ven.ocorrencia_pedido to nuvra_user;
+grant insert on nuvra.log_nuvra to nuvra_user;
+grant delete on nuvra_mat.inutilizacao_nfe to nuvra_user;
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

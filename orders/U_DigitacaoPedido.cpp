@@ -7,6 +7,7 @@
 #include "forms/U_PesquisaGlobal5.h"
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
+#include "integrations/U_SEFAZ.h"
 #include "orders/PedidoSql.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
@@ -592,6 +593,7 @@ void TF_DigitacaoPedido::FormCreate()
     preencheEmpresas();
     SelecionaEmpresa(EmpresaAtual());
     MainTableOriginal = MainTable->sqlText();
+    F_SEFAZ = erp::ui::create<TF_SEFAZ>(this);
     validarGravacaoPedido = true;
     BuscaPermissaoUsuario();
     B_Cancela->setEnabled(Q_VerificaPermissao->fieldByName(QStringLiteral("CANCELAR_PEDIDO")).asInteger() == 1);
@@ -644,6 +646,8 @@ void TF_DigitacaoPedido::FormShow()
 void TF_DigitacaoPedido::FormDestroy()
 {
     TF_EntryGrid5::FormDestroy();
+    delete F_SEFAZ;
+    F_SEFAZ = nullptr;
 }
 
 // --- companion datasets ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "integrations/U_SEFAZ.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "ui/Clock.h"
 #include "ui/Grid.h"
@@ -306,6 +307,7 @@ TEST_F(ListaPedidosTest, PadroesDoPedidoNovo)
     l.MainTable->cancel();
 
     // A sequence name that is not an identifier never reaches the database.
+    c->comoAdministrador();
     sql(QStringLiteral("UPDATE nuvra_ven.parametros SET sq_pedido = 'nuvra_ven.sq_pedido; select 1' WHERE "
                        "codigo_empresa = $1"),
         {c->empresa});
@@ -356,7 +358,9 @@ TEST_F(ListaPedidosTest, MarcasDepoisDoFiltroDaColuna)
     EXPECT_EQ(l.MainTable->valueAt(0, l.MainTable->fieldByName(QStringLiteral("SELECIONA")).index()).toInt(), 1);
     EXPECT_FALSE(l.vSelecao); // reset by the post
     // Items under each order: expanded and collapsed by the two commands.
+    c->comoAdministrador();
     item(a, 1, 10);
+    c->comoUsuario();
     l.B_LocalizaClick();
     const int linhas = l.view_Pedido->model()->rowCount();
     l.b_ExpandirClick();
@@ -380,6 +384,11 @@ TEST_F(ListaPedidosTest, PermissaoDoUsuarioExato)
     TF_DigitacaoPedido &l = abreLista(usuario);
     EXPECT_TRUE(l.Q_VerificaPermissao->isEmpty());
     EXPECT_FALSE(l.B_Cancela->isEnabled());
+    // The registry lookup lives hidden as long as the list.
+    ASSERT_NE(F_SEFAZ, nullptr);
+    EXPECT_FALSE(F_SEFAZ->isVisible());
+    lista.reset();
+    EXPECT_EQ(F_SEFAZ, nullptr);
 }
 
 // The audit row rides on a savepoint of an open transaction (never committing it) and swallows
