@@ -15,7 +15,8 @@ QStringList linhas(const QString &texto)
 }
 
 // The stored columns of an order that the query returns under their own names.
-const char *const ColunasPedido = R"(       PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.SEQUENCIAL_ROMANEIO, PEDIDO.CODIGO_EMPRESA,
+const char *const ColunasPedido
+    = R"(       PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.SEQUENCIAL_ROMANEIO, PEDIDO.CODIGO_EMPRESA,
        PEDIDO.SEQUENCIAL_CATEGORIA_PEDIDO, PEDIDO.CODIGO_CLIENTE, PEDIDO.SEQUENCIAL_TABELA_PRECO,
        PEDIDO.SEQUENCIAL_CONDICAO_PAGAMENTO, PEDIDO.CODIGO_REPRESENTANTE, PEDIDO.SEQUENCIAL_COTA,
        PEDIDO.SEQUENCIAL_TRANSPORTADORA, PEDIDO.SEQUENCIAL_REDESPACHO,
@@ -54,7 +55,8 @@ const char *const ColunasPedido = R"(       PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.SEQ
        COALESCE(PEDIDO.FECHADO, 0) AS FECHADO, COALESCE(PEDIDO.REENTREGA, 0) AS REENTREGA,)";
 
 // Joined descriptions and the invoice, alike in both branches.
-const char *const ColunasJuntadas = R"(       EMP.RAZAO_SOCIAL AS RAZAO_SOCIAL_EMPRESA, RV.NOME AS REGIAO_VENDA,
+const char *const ColunasJuntadas
+    = R"(       EMP.RAZAO_SOCIAL AS RAZAO_SOCIAL_EMPRESA, RV.NOME AS REGIAO_VENDA,
        ENT.CODIGO_ENTIDADE AS CODIGO_ENTIDADE_CLIENTE, CLI.CGC AS CGC_CLIENTE,
        CLI.NOME_FANTAZIA AS NOME_FANTASIA_CLIENTE, CLI.RAZAO_SOCIAL AS RAZAO_SOCIAL_CLIENTE,
        ENT.CEP AS CLIENTE_CEP, CID.DESCRICAO AS CLIENTE_CIDADE, CID.UF AS CLIENTE_UF,
@@ -126,7 +128,8 @@ const char *const ColunasJuntadas = R"(       EMP.RAZAO_SOCIAL AS RAZAO_SOCIAL_E
             ELSE 0 END AS QTDE_AGUARDANDO_LIBERACAO)";
 
 // The joins of both branches. The staff row is an inner join: a user without one sees nothing.
-const char *const Juncoes = R"(  JOIN NUVRA_RH.FUNCIONARIO F ON F.USERNAME = CAST(session_user AS varchar)
+const char *const Juncoes
+    = R"(  JOIN NUVRA_RH.FUNCIONARIO F ON F.USERNAME = CAST(session_user AS varchar)
   JOIN NUVRA_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = PEDIDO.CODIGO_EMPRESA
   JOIN NUVRA_FIN.CLIENTE CLI ON CLI.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE
   LEFT JOIN NUVRA_VEN.ENTIDADE ENT ON ENT.ID_ENTIDADE = CLI.ID_ENTIDADE
@@ -217,12 +220,13 @@ QString ramo(bool regiao)
               .arg(regiao ? QStringLiteral("COALESCE(IT.PESO_MEDIO, PR.PESO_LIQUIDO)")
                           : QStringLiteral("PR.PESO_LIQUIDO"),
                    regiao ? QStringLiteral(
-                                "COALESCE(NULLIF(COALESCE(IT.PESO_MEDIO, PR.PESO_LIQUIDO), 0), "
-                                "NULLIF(PR.PESO_LIQUIDO, 0))")
+                       "COALESCE(NULLIF(COALESCE(IT.PESO_MEDIO, PR.PESO_LIQUIDO), 0), "
+                       "NULLIF(PR.PESO_LIQUIDO, 0))")
                           : QStringLiteral("NULLIF(COALESCE(IT.PESO_MEDIO, PR.PESO_LIQUIDO), 0)"),
                    regiao ? QStringLiteral("round(") : QString(),
                    regiao ? QStringLiteral(", 2)") : QString());
-    QString texto = QStringLiteral("SELECT\n") + QString::fromUtf8(ColunasPedido) + QLatin1Char('\n');
+    QString texto = QStringLiteral("SELECT\n") + QString::fromUtf8(ColunasPedido)
+                    + QLatin1Char('\n');
     if (regiao)
         texto += QStringLiteral(
             "       CAST(NULL AS numeric) AS CODIGO_EQUIPE_VENDA, CAST(NULL AS varchar) AS "
@@ -235,7 +239,8 @@ QString ramo(bool regiao)
     if (!regiao)
         texto += QStringLiteral(
             "  JOIN NUVRA_VEN.EQUIPE_VENDA EV ON EV.ID_EQUIPE_VENDA = PEDIDO.ID_EQUIPE_VENDA\n"
-            "  JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO EVU ON EVU.ID_EQUIPE_VENDA = EV.ID_EQUIPE_VENDA\n"
+            "  JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO EVU ON EVU.ID_EQUIPE_VENDA = "
+            "EV.ID_EQUIPE_VENDA\n"
             "       AND EVU.USERNAME = CAST(session_user AS varchar)\n");
     texto += QString::fromUtf8(Juncoes) + QLatin1Char('\n') + somas + QLatin1Char('\n');
     texto += QString::fromUtf8(CondicoesComuns) + QLatin1Char('\n');
@@ -245,16 +250,16 @@ QString ramo(bool regiao)
             "   AND (F.VISUALIZAR_PEDIDOS = 1\n"
             "        OR (F.VISUALIZAR_PEDIDOS = 0\n"
             "            AND EXISTS (SELECT 1 FROM NUVRA_FIN.REGIAO_USUARIO RU\n"
-            "                         WHERE RU.SEQUENCIAL_REGIAO_VENDA = PEDIDO.SEQUENCIAL_REGIAO_VENDA\n"
+            "                         WHERE RU.SEQUENCIAL_REGIAO_VENDA = "
+            "PEDIDO.SEQUENCIAL_REGIAO_VENDA\n"
             "                           AND RU.USUARIO = CAST(session_user AS varchar))))\n"
             "   AND (F.VISUALIZA_PEDIDOS_USUARIO = 0\n"
             "        OR (F.VISUALIZA_PEDIDOS_USUARIO = 1\n"
             "            AND (PEDIDO.USUARIO_DIGITACAO = CAST(session_user AS varchar)\n"
             "                 OR REP.ID_ENTIDADE = F.ID_ENTIDADE)))\n");
     else
-        texto += QStringLiteral(
-            "   AND (PEDIDO.USUARIO_DIGITACAO = CAST(session_user AS varchar)\n"
-            "        OR EVU.VISUALIZA_PEDIDO_EQUIPE = 1)\n");
+        texto += QStringLiteral("   AND (PEDIDO.USUARIO_DIGITACAO = CAST(session_user AS varchar)\n"
+                                "        OR EVU.VISUALIZA_PEDIDO_EQUIPE = 1)\n");
     texto += QString::fromUtf8(MarcadoresRamo);
     return texto;
 }
@@ -425,8 +430,8 @@ VALUES (:SEQUENCIAL_PEDIDO, :NUMERO_PEDIDO, :CODIGO_EMPRESA, :DATA_EMISSAO, :SEQ
 
 QStringList TextoExcluiPedido()
 {
-    return linhas(QStringLiteral(
-        "DELETE /*PRG# 0263*/ FROM NUVRA_VEN.PEDIDO WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO"));
+    return linhas(QStringLiteral("DELETE /*PRG# 0263*/ FROM NUVRA_VEN.PEDIDO WHERE "
+                                 "SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO"));
 }
 
 QStringList TextoItensPedido()

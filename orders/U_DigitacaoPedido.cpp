@@ -69,7 +69,8 @@ constexpr int CampoCliente = 3;
 constexpr int CampoEquipe = 5;
 constexpr int CampoRegiao = 6;
 
-const char *const Operadores[] = {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"};
+const char *const Operadores[]
+    = {"Contendo", "Iniciado", "Finalizado", "=", "<", "<=", ">", ">=", "<>"};
 
 const char *const Periodos[] = {"Hoje",
                                 "Ontem",
@@ -83,9 +84,12 @@ const char *const Periodos[] = {"Hoje",
 // index on the date column serves it.
 const QString FiltroData = QStringLiteral(
     " AND ((:TIPO_DATA = 0 AND PEDIDO.DATA_EMISSAO >= date_trunc('day', CAST(:DATA AS timestamp))"
-    " AND PEDIDO.DATA_EMISSAO < date_trunc('day', CAST(:DATA_FINAL AS timestamp)) + interval '1 day')"
-    " OR (:TIPO_DATA <> 0 AND PEDIDO.DATA_FATURAMENTO >= date_trunc('day', CAST(:DATA AS timestamp))"
-    " AND PEDIDO.DATA_FATURAMENTO < date_trunc('day', CAST(:DATA_FINAL AS timestamp)) + interval '1 day'))");
+    " AND PEDIDO.DATA_EMISSAO < date_trunc('day', CAST(:DATA_FINAL AS timestamp)) + interval '1 "
+    "day')"
+    " OR (:TIPO_DATA <> 0 AND PEDIDO.DATA_FATURAMENTO >= date_trunc('day', CAST(:DATA AS "
+    "timestamp))"
+    " AND PEDIDO.DATA_FATURAMENTO < date_trunc('day', CAST(:DATA_FINAL AS timestamp)) + interval "
+    "'1 day'))");
 
 Query *consulta(QObject *dono, const QString &nome, const QStringList &texto)
 {
@@ -260,8 +264,12 @@ void TF_DigitacaoPedido::criaControles()
     B_Pesquisa_Principal->show();
     erp::forms::MoveParaFimDaBarra(B_Sair);
 
-    Localiza1 = new erp::forms::MenuItem(PopupMenu1, QStringLiteral("Localiza1"), QStringLiteral("Localiza"));
-    Estoque1 = new erp::forms::MenuItem(PopupMenu1, QStringLiteral("Estoque1"), QStringLiteral("Estoque"));
+    Localiza1 = new erp::forms::MenuItem(PopupMenu1,
+                                         QStringLiteral("Localiza1"),
+                                         QStringLiteral("Localiza"));
+    Estoque1 = new erp::forms::MenuItem(PopupMenu1,
+                                        QStringLiteral("Estoque1"),
+                                        QStringLiteral("Estoque"));
 
     Panel2 = new QFrame(this);
     Panel2->setObjectName(QStringLiteral("Panel2"));
@@ -348,15 +356,21 @@ void TF_DigitacaoPedido::criaControles()
     gbSituacoes = new QGroupBox(Panel2);
     gbSituacoes->setObjectName(QStringLiteral("gbSituacoes"));
     auto *situacoes = new QHBoxLayout(gbSituacoes);
-    cbIncompletos = caixa(gbSituacoes, QStringLiteral("cbIncompletos"), QStringLiteral(" Incompletos"));
+    cbIncompletos = caixa(gbSituacoes,
+                          QStringLiteral("cbIncompletos"),
+                          QStringLiteral(" Incompletos"));
     cbPendentes = caixa(gbSituacoes, QStringLiteral("cbPendentes"), QStringLiteral(" Pendentes"));
     cbAprovados = caixa(gbSituacoes, QStringLiteral("cbAprovados"), QStringLiteral(" Aprovados"));
-    cbEmExpedicao = caixa(gbSituacoes, QStringLiteral("cbEmExpedicao"), QStringLiteral(" Em Expedição"));
+    cbEmExpedicao = caixa(gbSituacoes,
+                          QStringLiteral("cbEmExpedicao"),
+                          QStringLiteral(" Em Expedição"));
     cbFaturados = caixa(gbSituacoes, QStringLiteral("cbFaturados"), QStringLiteral(" Faturados"));
     cbCancelados = caixa(gbSituacoes, QStringLiteral("cbCancelados"), QStringLiteral(" Cancelados"));
     cbReprovados = caixa(gbSituacoes, QStringLiteral("cbReprovados"), QStringLiteral(" Reprovados"));
     cbExpedidos = caixa(gbSituacoes, QStringLiteral("cbExpedidos"), QStringLiteral(" Expedidos"));
-    cbSituacoes = caixa(gbSituacoes, QStringLiteral("cbSituacoes"), QStringLiteral(" &Todas Situações "));
+    cbSituacoes = caixa(gbSituacoes,
+                        QStringLiteral("cbSituacoes"),
+                        QStringLiteral(" &Todas Situações "));
     // The status colours of the list are these boxes' text colours (Windows colour values in the
     // form: red in the low byte).
     const std::pair<QCheckBox *, QColor> cores[] = {
@@ -394,14 +408,21 @@ void TF_DigitacaoPedido::criaControles()
 
     cxButton1 = botao(Panel2, QStringLiteral("cxButton1"), QStringLiteral("Salvar"));
     cxButton1->hide();
-    b_SelecionarTodos = botao(Panel2, QStringLiteral("b_SelecionarTodos"), QStringLiteral("Selecionar Todos"));
-    b_DesmarcarTodos = botao(Panel2, QStringLiteral("b_DesmarcarTodos"), QStringLiteral("Desmarcar Todos"));
-    b_InverterSelecao = botao(Panel2, QStringLiteral("b_InverterSelecao"), QStringLiteral("Inverter Seleção"));
+    b_SelecionarTodos = botao(Panel2,
+                              QStringLiteral("b_SelecionarTodos"),
+                              QStringLiteral("Selecionar Todos"));
+    b_DesmarcarTodos = botao(Panel2,
+                             QStringLiteral("b_DesmarcarTodos"),
+                             QStringLiteral("Desmarcar Todos"));
+    b_InverterSelecao = botao(Panel2,
+                              QStringLiteral("b_InverterSelecao"),
+                              QStringLiteral("Inverter Seleção"));
     b_Expandir = botao(Panel2, QStringLiteral("b_Expandir"), QStringLiteral("Expandir Ítens"));
     b_Retrair = botao(Panel2, QStringLiteral("b_Retrair"), QStringLiteral("Retrair Ítens"));
     auto *linha3 = new QHBoxLayout;
     painel->addLayout(linha3);
-    for (QPushButton *b : {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao, b_Expandir, b_Retrair})
+    for (QPushButton *b :
+         {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao, b_Expandir, b_Retrair})
         linha3->addWidget(b);
     linha3->addStretch(1);
     Cliente->addWidget(Panel2);
@@ -536,7 +557,8 @@ void TF_DigitacaoPedido::criaGrade()
     marca->setCheckBox(Value(1), Value(0));
     marca->setEditing(erp::ui::ColumnEditing::Editable);
     view_Pedido->setFooterVisible(true);
-    view_Pedido->columnByField(QStringLiteral("PESO"))->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0.000"));
+    view_Pedido->columnByField(QStringLiteral("PESO"))
+        ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0.000"));
     view_Pedido->columnByField(QStringLiteral("TOTAL_DESCONTOS"))
         ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0.00"));
     view_Pedido->columnByField(QStringLiteral("VALOR_TOTAL_GRID"))
@@ -550,7 +572,9 @@ void TF_DigitacaoPedido::criaGrade()
     view_Pedido->setPalette(p);
     view_Pedido->setDataSet(MainTable);
 
-    view_Pedido->setDetail(Q_ItemPedido, QStringLiteral("SEQUENCIAL_PEDIDO"), QStringLiteral("SEQUENCIAL_PEDIDO"));
+    view_Pedido->setDetail(Q_ItemPedido,
+                           QStringLiteral("SEQUENCIAL_PEDIDO"),
+                           QStringLiteral("SEQUENCIAL_PEDIDO"));
     const Coluna itens[] = {
         {0, "CODIGO_PRODUTO", "Produto", ""},
         {0, "NOME", "Descrição", ""},
@@ -563,23 +587,37 @@ void TF_DigitacaoPedido::criaGrade()
     };
     for (const Coluna &c : itens) {
         const QString campo = QString::fromUtf8(c.campo);
-        view_Pedido->addDetailColumn(campo, QString::fromUtf8(c.titulo), QStringLiteral("view_ItemPedido") + campo)
+        view_Pedido
+            ->addDetailColumn(campo,
+                              QString::fromUtf8(c.titulo),
+                              QStringLiteral("view_ItemPedido") + campo)
             ->setDisplayFormat(QString::fromUtf8(c.mascara));
     }
 
-    view_Pedido->onCustomDrawCell = [this](int record, erp::ui::GridColumn *column, erp::ui::CellStyle &style) {
-        view_PedidoCustomDrawCell(record, column, style);
-    };
+    view_Pedido->onCustomDrawCell =
+        [this](int record, erp::ui::GridColumn *column, erp::ui::CellStyle &style) {
+            view_PedidoCustomDrawCell(record, column, style);
+        };
     view_Pedido->onEditValueChanged = [this](erp::ui::GridColumn *column) {
         if (column && column->fieldName() == QStringLiteral("SELECIONA"))
             view_PedidoSELECIONAPropertiesEditValueChanged();
     };
-    erp::ui::bind(view_Pedido, &erp::ui::Grid::dblClick, this, &TF_DigitacaoPedido::view_PedidoCellDblClick);
+    erp::ui::bind(view_Pedido,
+                  &erp::ui::Grid::dblClick,
+                  this,
+                  &TF_DigitacaoPedido::view_PedidoCellDblClick);
 }
 
 QList<QCheckBox *> TF_DigitacaoPedido::caixasSituacao() const
 {
-    return {cbIncompletos, cbPendentes, cbAprovados, cbEmExpedicao, cbFaturados, cbCancelados, cbReprovados, cbExpedidos};
+    return {cbIncompletos,
+            cbPendentes,
+            cbAprovados,
+            cbEmExpedicao,
+            cbFaturados,
+            cbCancelados,
+            cbReprovados,
+            cbExpedidos};
 }
 
 // --- lifetime ----------------------------------------------------------------------------------
@@ -596,11 +634,15 @@ void TF_DigitacaoPedido::FormCreate()
     F_SEFAZ = erp::ui::create<TF_SEFAZ>(this);
     validarGravacaoPedido = true;
     BuscaPermissaoUsuario();
-    B_Cancela->setEnabled(Q_VerificaPermissao->fieldByName(QStringLiteral("CANCELAR_PEDIDO")).asInteger() == 1);
-    abreParametros(Q_Empresa->isEmpty() ? Value() : Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-    vFiltro_digitacao_pedido = Q_Parametros->isEmpty()
-                                   ? QString()
-                                   : Q_Parametros->fieldByName(QStringLiteral("filtro_digitacao_pedido")).asString();
+    B_Cancela->setEnabled(
+        Q_VerificaPermissao->fieldByName(QStringLiteral("CANCELAR_PEDIDO")).asInteger() == 1);
+    abreParametros(Q_Empresa->isEmpty()
+                       ? Value()
+                       : Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    vFiltro_digitacao_pedido
+        = Q_Parametros->isEmpty()
+              ? QString()
+              : Q_Parametros->fieldByName(QStringLiteral("filtro_digitacao_pedido")).asString();
     vGerarRomaneioPedido = int(BuscaConfig(QStringLiteral("gerar_romaneio_pedido")).toInt());
     B_Carregamento->setVisible(vGerarRomaneioPedido != 0);
 }
@@ -623,8 +665,8 @@ void TF_DigitacaoPedido::FormShow()
     MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"), EmpresaSelecionada());
     {
         Query q(&DataBase());
-        q.setSql({QStringLiteral(
-            " select /*PRG# 0263*/ controla_numeracao_pedido, calculo_faturamento from nuvra.config_nuvra")});
+        q.setSql({QStringLiteral(" select /*PRG# 0263*/ controla_numeracao_pedido, "
+                                 "calculo_faturamento from nuvra.config_nuvra")});
         q.open();
         v_controla_numeracao_pedido = q.isEmpty() ? 0 : int(q.field(0).asInteger());
         vCalculoFaturamento = q.isEmpty() ? QString() : q.field(1).asString();
@@ -634,7 +676,8 @@ void TF_DigitacaoPedido::FormShow()
     cb_somente_aguardando_liberacao->setChecked(false);
     pnl_aguardando_liberacao_preco->setVisible(
         !Q_Funcionario->isEmpty()
-        && Q_Funcionario->fieldByName(QStringLiteral("PERMITE_LIBERAR_PRECO_VENDA")).asInteger() == 1);
+        && Q_Funcionario->fieldByName(QStringLiteral("PERMITE_LIBERAR_PRECO_VENDA")).asInteger()
+               == 1);
     ChamadaTelaDetalhe = false;
     try {
         CarregaPreferenciaUsuario(name(), gbSituacoes);
@@ -691,18 +734,28 @@ void TF_DigitacaoPedido::SelecionaEmpresa(const Value &empresa)
             indice = i;
     ComboEmpresa->setCurrentIndex(indice);
     if (indice >= 0 && Q_Empresa->isActive())
-        Q_Empresa->locate(QStringLiteral("CODIGO_EMPRESA"), {Value::fromVariant(ComboEmpresa->itemData(indice))});
+        Q_Empresa->locate(QStringLiteral("CODIGO_EMPRESA"),
+                          {Value::fromVariant(ComboEmpresa->itemData(indice))});
 }
 
 void TF_DigitacaoPedido::Q_EmpresaAfterScroll()
 {
     if (!Q_Empresa->isActive() || Q_Empresa->isEmpty())
         return;
-    const bool razao = Q_Empresa->fieldByName(QStringLiteral("tipo_nome_cliente")).asString() == QStringLiteral("R");
-    if (erp::ui::GridColumn *nome = view_Pedido ? view_Pedido->columnByField(QStringLiteral("NOME_CLIENTE")) : nullptr)
-        nome->setCaption(razao ? QStringLiteral("Razão Social") : QStringLiteral("Nome Fantasia"));
+    if (erp::ui::GridColumn *nome = view_Pedido
+                                        ? view_Pedido->columnByField(QStringLiteral("NOME_CLIENTE"))
+                                        : nullptr)
+        nome->setCaption(nomePorRazaoSocial() ? QStringLiteral("Razão Social")
+                                              : QStringLiteral("Nome Fantasia"));
     ProcessoSimplificadoExpedicaoManual
         = Q_Empresa->fieldByName(QStringLiteral("EXPEDICAO_MANUAL_SIMPLIFICADA")).asInteger() != 0;
+}
+
+bool TF_DigitacaoPedido::nomePorRazaoSocial() const
+{
+    return Q_Empresa->isActive() && !Q_Empresa->isEmpty()
+           && Q_Empresa->fieldByName(QStringLiteral("tipo_nome_cliente")).asString()
+                  == QStringLiteral("R");
 }
 
 void TF_DigitacaoPedido::setFiltroDigitacaoPedido(const QString &tipo)
@@ -737,10 +790,12 @@ void TF_DigitacaoPedido::Registra_Log_Nuvra(QString &log, const QString &action,
     // savepoint and commits with that action, never in its middle; a failure undoes only the row.
     try {
         DataBase().transact([&] {
-            DataBase().exec(QStringLiteral(
-                                "INSERT /*PRG #0263*/ INTO NUVRA.LOG_NUVRA (USUARIO, DATA, FORM, ACTION, "
-                                "OBSERVACAO) VALUES (CAST(session_user AS varchar), localtimestamp(0), $1, $2, $3)"),
-                            {form, action, log});
+            DataBase()
+                .exec(QStringLiteral(
+                          "INSERT /*PRG #0263*/ INTO NUVRA.LOG_NUVRA (USUARIO, DATA, FORM, ACTION, "
+                          "OBSERVACAO) VALUES (CAST(session_user AS varchar), localtimestamp(0), "
+                          "$1, $2, $3)"),
+                      {form, action, log});
         });
     } catch (...) {
         // the audit row never stops the action it records
@@ -756,7 +811,8 @@ void TF_DigitacaoPedido::B_LocalizaClick()
     const int campo = std::clamp(ComboCampo->currentIndex(), 0, int(std::size(Campos)) - 1);
     const CampoPesquisa &c = Campos[campo];
     const QString operador = ComboOperador->currentText();
-    const bool like = operador == QStringLiteral("Contendo") || operador == QStringLiteral("Iniciado")
+    const bool like = operador == QStringLiteral("Contendo")
+                      || operador == QStringLiteral("Iniciado")
                       || operador == QStringLiteral("Finalizado");
     QString valor = Word_Search->text().trimmed();
     const bool comTexto = !valor.isEmpty();
@@ -769,17 +825,21 @@ void TF_DigitacaoPedido::B_LocalizaClick()
     if (comTexto) {
         const QString nomeCampo = QString::fromUtf8(c.nome);
         auto recusa = [&] {
-            erp::ui::messageDlg(QStringLiteral("O valor \"%1\" não é um número válido para o campo \"%2\".")
-                                           .arg(Word_Search->text().trimmed(), nomeCampo), Icon::Warning,
-                                       {Result::Ok});
+            erp::ui::messageDlg(QStringLiteral(
+                                    "O valor \"%1\" não é um número válido para o campo \"%2\".")
+                                    .arg(Word_Search->text().trimmed(), nomeCampo),
+                                Icon::Warning,
+                                {Result::Ok});
             throw erp::Abort();
         };
         if (campo == CampoEquipe && valor.isEmpty())
             recusa();
         if (like) {
-            const QString padrao = operador == QStringLiteral("Contendo")   ? QStringLiteral("%") + valor + QStringLiteral("%")
-                                   : operador == QStringLiteral("Iniciado") ? valor + QStringLiteral("%")
-                                                                            : QStringLiteral("%") + valor;
+            const QString padrao = operador == QStringLiteral("Contendo")
+                                       ? QStringLiteral("%") + valor + QStringLiteral("%")
+                                   : operador == QStringLiteral("Iniciado")
+                                       ? valor + QStringLiteral("%")
+                                       : QStringLiteral("%") + valor;
             parametro = Value(padrao);
         } else if (c.valorTexto) {
             parametro = Value(valor);
@@ -787,7 +847,9 @@ void TF_DigitacaoPedido::B_LocalizaClick()
             double numero = 0;
             if (!erp::parseFloat(valor, numero))
                 recusa();
-            parametro = numero == std::trunc(numero) && std::abs(numero) < 1e15 ? Value(qint64(numero)) : Value(numero);
+            parametro = numero == std::trunc(numero) && std::abs(numero) < 1e15
+                            ? Value(qint64(numero))
+                            : Value(numero);
         }
     }
 
@@ -795,9 +857,12 @@ void TF_DigitacaoPedido::B_LocalizaClick()
     MainTable->setSqlText(MainTableOriginal);
     if (comTexto) {
         const QString coluna = QString::fromUtf8(c.coluna);
-        const QString expressao = like && c.numerico ? QStringLiteral("CAST(%1 AS text)").arg(coluna) : coluna;
+        const QString expressao = like && c.numerico
+                                      ? QStringLiteral("CAST(%1 AS text)").arg(coluna)
+                                      : coluna;
         const QString condicao = QStringLiteral(" AND ") + expressao + QLatin1Char(' ')
-                                 + (like ? QStringLiteral("LIKE") : operador) + QStringLiteral(" :VALOR_PESQUISA ");
+                                 + (like ? QStringLiteral("LIKE") : operador)
+                                 + QStringLiteral(" :VALOR_PESQUISA ");
         SubstituiMarcadorSQL(*MainTable, QString::fromUtf8(c.marcador), condicao);
         MainTable->setParam(QStringLiteral("VALOR_PESQUISA"), parametro);
     }
@@ -862,13 +927,17 @@ void TF_DigitacaoPedido::B_LocalizaClick()
                 nomes << QStringLiteral(":SITUACAO_%1").arg(i + 1);
             SubstituiMarcadorSQL(*MainTable,
                                  QStringLiteral("/*FILTRO_SITUACAO*/"),
-                                 QStringLiteral(" AND (SITUACAO_PED IN ( ") + nomes.join(QStringLiteral(", ")) + QStringLiteral(" ) ) "));
+                                 QStringLiteral(" AND (SITUACAO_PED IN ( ")
+                                     + nomes.join(QStringLiteral(", ")) + QStringLiteral(" ) ) "));
             for (int i = 0; i < marcadas.size(); ++i)
                 MainTable->setParam(QStringLiteral("SITUACAO_%1").arg(i + 1), Value(marcadas[i]));
         }
     }
     MainTable->setParam(QStringLiteral("SOMENTE_AGUARDANDO_LIBERACAO"),
-                        Value(cb_somente_aguardando_liberacao->isEnabled() && cb_somente_aguardando_liberacao->isChecked() ? 1 : 0));
+                        Value(cb_somente_aguardando_liberacao->isEnabled()
+                                      && cb_somente_aguardando_liberacao->isChecked()
+                                  ? 1
+                                  : 0));
     BuscaPermissaoUsuario();
     MainTable->setParam(QStringLiteral("CONSULTA"), Value(origem == QStringLiteral("CO") ? 1 : 0));
     MainTable->setParam(QStringLiteral("REGIAO_VENDA"), Value(0));
@@ -876,16 +945,25 @@ void TF_DigitacaoPedido::B_LocalizaClick()
     MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"), EmpresaSelecionada());
     MainTable->open();
     MainTable->first();
-    if (MainTable->isEmpty() || MainTable->fieldByName(QStringLiteral("SITUACAO")).asString() == QStringLiteral("C"))
+    if (MainTable->isEmpty()
+        || MainTable->fieldByName(QStringLiteral("SITUACAO")).asString() == QStringLiteral("C"))
         B_Cancela->setEnabled(false);
     else
-        B_Cancela->setEnabled(!Q_VerificaPermissao->isEmpty()
-                              && Q_VerificaPermissao->fieldByName(QStringLiteral("CANCELAR_PEDIDO")).asInteger() == 1);
+        B_Cancela->setEnabled(
+            !Q_VerificaPermissao->isEmpty()
+            && Q_VerificaPermissao->fieldByName(QStringLiteral("CANCELAR_PEDIDO")).asInteger() == 1);
 }
 
 void TF_DigitacaoPedido::habilitaFiltros(bool habilita)
 {
-    const QList<QWidget *> controles = {lblPeriodo, ComboTipoData, ComboPeriodo, Data, DataFinal, lblA, cb_somente_aguardando_liberacao, gbSituacoes};
+    const QList<QWidget *> controles = {lblPeriodo,
+                                        ComboTipoData,
+                                        ComboPeriodo,
+                                        Data,
+                                        DataFinal,
+                                        lblA,
+                                        cb_somente_aguardando_liberacao,
+                                        gbSituacoes};
     for (QWidget *w : controles)
         w->setEnabled(habilita);
     cbSituacoes->setEnabled(habilita);
@@ -924,7 +1002,8 @@ void TF_DigitacaoPedido::ComboPeriodoCloseUp()
 void TF_DigitacaoPedido::Word_SearchChange()
 {
     const int campo = ComboCampo->currentIndex();
-    const bool semPeriodo = (campo == CampoNumeroPedido || campo == CampoRomaneio) && !Word_Search->text().trimmed().isEmpty();
+    const bool semPeriodo = (campo == CampoNumeroPedido || campo == CampoRomaneio)
+                            && !Word_Search->text().trimmed().isEmpty();
     habilitaFiltros(!semPeriodo);
 }
 
@@ -940,19 +1019,14 @@ void TF_DigitacaoPedido::Word_SearchExit()
     const QString texto = Word_Search->text().trimmed();
     switch (ComboCampo->currentIndex()) {
     case CampoCliente: {
-        if (texto.isEmpty()) {
-            lbCliente->clear();
-            break;
-        }
         double codigo = 0;
-        if (!erp::parseFloat(texto, codigo)) {
+        if (texto.isEmpty() || !erp::parseFloat(texto, codigo)) {
             lbCliente->clear();
             break;
         }
-        const bool razao = Q_Empresa->isActive() && !Q_Empresa->isEmpty()
-                           && Q_Empresa->fieldByName(QStringLiteral("tipo_nome_cliente")).asString() == QStringLiteral("R");
         lbCliente->setText(BuscaValorChave(QStringLiteral("NUVRA_FIN.CLIENTE"),
-                                           razao ? QStringLiteral("RAZAO_SOCIAL") : QStringLiteral("NOME_FANTAZIA"),
+                                           nomePorRazaoSocial() ? QStringLiteral("RAZAO_SOCIAL")
+                                                                : QStringLiteral("NOME_FANTAZIA"),
                                            QStringLiteral("CODIGO_CLIENTE"),
                                            QString(),
                                            Value(codigo))
@@ -964,9 +1038,12 @@ void TF_DigitacaoPedido::Word_SearchExit()
         Value descricao;
         if (erp::parseFloat(texto, codigo)) {
             Query q(&DataBase());
-            q.setSql({QStringLiteral("SELECT /*PRG# 0263*/ EV.DESCRICAO FROM NUVRA_VEN.EQUIPE_VENDA EV "
-                                     "JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO EVU ON EVU.ID_EQUIPE_VENDA = EV.ID_EQUIPE_VENDA "
-                                     "WHERE EVU.USERNAME = CAST(session_user AS varchar) AND EV.CODIGO_EQUIPE_VENDA = :CODIGO")});
+            q.setSql(
+                {QStringLiteral("SELECT /*PRG# 0263*/ EV.DESCRICAO FROM NUVRA_VEN.EQUIPE_VENDA EV "
+                                "JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO EVU ON EVU.ID_EQUIPE_VENDA = "
+                                "EV.ID_EQUIPE_VENDA "
+                                "WHERE EVU.USERNAME = CAST(session_user AS varchar) AND "
+                                "EV.CODIGO_EQUIPE_VENDA = :CODIGO")});
             q.setParam(QStringLiteral("CODIGO"), Value(codigo));
             q.open();
             if (!q.isEmpty())
@@ -976,25 +1053,27 @@ void TF_DigitacaoPedido::Word_SearchExit()
         break;
     }
     case CampoRegiao: {
-        if (texto.isEmpty()) {
-            lbRegiaoVenda->clear();
-            break;
-        }
         double codigo = 0;
-        if (!erp::parseFloat(texto, codigo)) {
+        if (texto.isEmpty() || !erp::parseFloat(texto, codigo)) {
             lbRegiaoVenda->clear();
             break;
         }
         const bool todas = !Q_VerificaPermissao->isActive() || Q_VerificaPermissao->isEmpty()
                                ? false
-                               : Q_VerificaPermissao->fieldByName(QStringLiteral("VISUALIZAR_PEDIDOS")).asInteger() != 0;
+                               : Q_VerificaPermissao
+                                         ->fieldByName(QStringLiteral("VISUALIZAR_PEDIDOS"))
+                                         .asInteger()
+                                     != 0;
         Query q(&DataBase());
         if (todas)
-            q.setSql({QStringLiteral("SELECT /*PRG# 0263*/ NOME FROM NUVRA_FIN.REGIAO_VENDA WHERE SEQUENCIAL_REGIAO_VENDA = :REGIAO")});
+            q.setSql({QStringLiteral("SELECT /*PRG# 0263*/ NOME FROM NUVRA_FIN.REGIAO_VENDA WHERE "
+                                     "SEQUENCIAL_REGIAO_VENDA = :REGIAO")});
         else
             q.setSql({QStringLiteral("SELECT /*PRG# 0263*/ RV.NOME FROM NUVRA_FIN.REGIAO_VENDA RV "
-                                     "JOIN NUVRA_FIN.REGIAO_USUARIO RU ON RU.SEQUENCIAL_REGIAO_VENDA = RV.SEQUENCIAL_REGIAO_VENDA "
-                                     "WHERE RU.USUARIO = CAST(session_user AS varchar) AND RV.SEQUENCIAL_REGIAO_VENDA = :REGIAO")});
+                                     "JOIN NUVRA_FIN.REGIAO_USUARIO RU ON "
+                                     "RU.SEQUENCIAL_REGIAO_VENDA = RV.SEQUENCIAL_REGIAO_VENDA "
+                                     "WHERE RU.USUARIO = CAST(session_user AS varchar) AND "
+                                     "RV.SEQUENCIAL_REGIAO_VENDA = :REGIAO")});
         q.setParam(QStringLiteral("REGIAO"), Value(qint64(codigo)));
         q.open();
         lbRegiaoVenda->setText(q.isEmpty() ? QString() : q.field(0).asString());
@@ -1012,17 +1091,19 @@ void TF_DigitacaoPedido::Word_SearchKeyDown(int &Key)
     if (Word_Search->text().trimmed().isEmpty())
         return;
     B_LocalizaClick();
-    if (!ChamadaTelaDetalhe && ComboCampo->currentIndex() == CampoNumeroPedido && ComboOperador->currentText() == QStringLiteral("=")
-        && MainTable->recordCount() == 1)
+    if (!ChamadaTelaDetalhe && ComboCampo->currentIndex() == CampoNumeroPedido
+        && ComboOperador->currentText() == QStringLiteral("=") && MainTable->recordCount() == 1)
         B_Altera->Click();
 }
 
 void TF_DigitacaoPedido::btnPesquisaClienteClick()
 {
-    const bool razao = Q_Empresa->isActive() && !Q_Empresa->isEmpty()
-                       && Q_Empresa->fieldByName(QStringLiteral("tipo_nome_cliente")).asString() == QStringLiteral("R");
-    const QString sql = razao ? QStringLiteral("SELECT DISTINCT CODIGO_CLIENTE \"Código\", RAZAO_SOCIAL \"Razão Social\" FROM NUVRA_FIN.CLIENTE")
-                              : QStringLiteral("SELECT DISTINCT CODIGO_CLIENTE \"Código\", NOME_FANTAZIA \"Nome Fantasia\" FROM NUVRA_FIN.CLIENTE");
+    const QString sql = nomePorRazaoSocial()
+                            ? QStringLiteral("SELECT DISTINCT CODIGO_CLIENTE \"Código\", "
+                                             "RAZAO_SOCIAL \"Razão Social\" FROM NUVRA_FIN.CLIENTE")
+                            : QStringLiteral(
+                                "SELECT DISTINCT CODIGO_CLIENTE \"Código\", NOME_FANTAZIA \"Nome "
+                                "Fantasia\" FROM NUVRA_FIN.CLIENTE");
     const Value v = F_PesquisaGlobal5->Open(sql, 1, 2, 1, pgWordSearch, QString());
     if (v.isNull())
         return;
@@ -1033,10 +1114,11 @@ void TF_DigitacaoPedido::btnPesquisaClienteClick()
 void TF_DigitacaoPedido::btnPesqEquipeVendasClick()
 {
     const Value v = F_PesquisaGlobal5->Open(
-        QStringLiteral("SELECT DISTINCT EV.CODIGO_EQUIPE_VENDA \"Código\", EV.DESCRICAO \"Descrição\" "
-                       "FROM NUVRA_VEN.EQUIPE_VENDA EV JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO EVU "
-                       "ON EVU.ID_EQUIPE_VENDA = EV.ID_EQUIPE_VENDA "
-                       "WHERE EVU.USERNAME = CAST(session_user AS varchar) ORDER BY 2"),
+        QStringLiteral(
+            "SELECT DISTINCT EV.CODIGO_EQUIPE_VENDA \"Código\", EV.DESCRICAO \"Descrição\" "
+            "FROM NUVRA_VEN.EQUIPE_VENDA EV JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO EVU "
+            "ON EVU.ID_EQUIPE_VENDA = EV.ID_EQUIPE_VENDA "
+            "WHERE EVU.USERNAME = CAST(session_user AS varchar) ORDER BY 2"),
         1,
         2,
         1,
@@ -1052,18 +1134,25 @@ void TF_DigitacaoPedido::btnPesqRegiaoVendaClick()
 {
     BuscaPermissaoUsuario();
     const bool todas = !Q_VerificaPermissao->isEmpty()
-                       && Q_VerificaPermissao->fieldByName(QStringLiteral("VISUALIZAR_PEDIDOS")).asInteger() != 0;
-    const QString regioes = todas ? QStringLiteral("SELECT DISTINCT RV.SEQUENCIAL_REGIAO_VENDA, RV.NOME FROM NUVRA_FIN.REGIAO_VENDA RV")
-                                  : QStringLiteral("SELECT DISTINCT RV.SEQUENCIAL_REGIAO_VENDA, RV.NOME FROM NUVRA_FIN.REGIAO_VENDA RV "
-                                                   "JOIN NUVRA_FIN.REGIAO_USUARIO RU ON RU.SEQUENCIAL_REGIAO_VENDA = "
-                                                   "RV.SEQUENCIAL_REGIAO_VENDA WHERE RU.USUARIO = CAST(session_user AS varchar)");
-    const Value v = F_PesquisaGlobal5->Open(QStringLiteral("SELECT 0 \"Código\", '< Todas >' \"Nome\" UNION ALL SELECT * FROM (")
-                                                + regioes + QStringLiteral(") R"),
-                                            1,
-                                            2,
-                                            1,
-                                            pgWordSearch,
-                                            QString());
+                       && Q_VerificaPermissao->fieldByName(QStringLiteral("VISUALIZAR_PEDIDOS"))
+                                  .asInteger()
+                              != 0;
+    const QString regioes
+        = todas ? QStringLiteral(
+              "SELECT DISTINCT RV.SEQUENCIAL_REGIAO_VENDA, RV.NOME FROM NUVRA_FIN.REGIAO_VENDA RV")
+                : QStringLiteral(
+                    "SELECT DISTINCT RV.SEQUENCIAL_REGIAO_VENDA, RV.NOME FROM "
+                    "NUVRA_FIN.REGIAO_VENDA RV "
+                    "JOIN NUVRA_FIN.REGIAO_USUARIO RU ON RU.SEQUENCIAL_REGIAO_VENDA = "
+                    "RV.SEQUENCIAL_REGIAO_VENDA WHERE RU.USUARIO = CAST(session_user AS varchar)");
+    const Value v = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT 0 \"Código\", '< Todas >' \"Nome\" UNION ALL SELECT * FROM (")
+            + regioes + QStringLiteral(") R"),
+        1,
+        2,
+        1,
+        pgWordSearch,
+        QString());
     if (v.isNull())
         return;
     Word_Search->setText(v.toString());
@@ -1095,8 +1184,9 @@ void TF_DigitacaoPedido::cb_somente_aguardando_liberacaoClick()
 
 void TF_DigitacaoPedido::cxButton1Click()
 {
-    if (erp::ui::messageDlg(QStringLiteral("Deseja salvar as personalização de filtros da tela?"), Icon::Confirmation,
-                                   {Result::Yes, Result::No})
+    if (erp::ui::messageDlg(QStringLiteral("Deseja salvar as personalização de filtros da tela?"),
+                            Icon::Confirmation,
+                            {Result::Yes, Result::No})
         != Result::Yes)
         return;
     SalvaPreferenciaUsuario(name(), gbSituacoes);
@@ -1123,7 +1213,9 @@ QColor TF_DigitacaoPedido::CorSituacao(const QString &situacao)
     return {};
 }
 
-void TF_DigitacaoPedido::view_PedidoCustomDrawCell(int record, erp::ui::GridColumn *, erp::ui::CellStyle &style)
+void TF_DigitacaoPedido::view_PedidoCustomDrawCell(int record,
+                                                   erp::ui::GridColumn *,
+                                                   erp::ui::CellStyle &style)
 {
     if (style.selected) {
         style.text = QColor(255, 255, 255);
@@ -1250,7 +1342,8 @@ void TF_DigitacaoPedido::MainTableAfterOpen()
     Q_ItemPedido->setSqlText(SqlItemPedido);
     SubstituiMarcadorSQL(*Q_ItemPedido, QStringLiteral("/*FILTRO*/"), FiltroItens);
     Q_ItemPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value());
-    Q_ItemPedido->setParam(QStringLiteral("CODIGO_EMPRESA"), MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    Q_ItemPedido->setParam(QStringLiteral("CODIGO_EMPRESA"),
+                           MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     Q_ItemPedido->open();
 }
 
@@ -1273,7 +1366,9 @@ void TF_DigitacaoPedido::MainTableAfterInsert()
     vExibirQtdeNegociadaMixProduto = false;
     vQtdeNegociadaPorItem = false;
 
-    auto campo = [this](const char *nome) -> erp::db::Field & { return MainTable->fieldByName(QString::fromUtf8(nome)); };
+    auto campo = [this](const char *nome) -> erp::db::Field & {
+        return MainTable->fieldByName(QString::fromUtf8(nome));
+    };
     const double sequencial = ProximoSequencial(sequencia);
     campo("SEQUENCIAL_PEDIDO").setValue(Value(qint64(sequencial)));
     campo("CODIGO_EMPRESA").setValue(empresa);
@@ -1284,13 +1379,15 @@ void TF_DigitacaoPedido::MainTableAfterInsert()
         throw erp::Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(RegVenda()));
     campo("SEQUENCIAL_REGIAO_VENDA").setValue(Value(regiao));
     const QString equipe = EqpVenda().trimmed();
-    if (vFiltro_digitacao_pedido == QStringLiteral("E") && !equipe.isEmpty() && equipe != QStringLiteral("0")) {
+    if (vFiltro_digitacao_pedido == QStringLiteral("E") && !equipe.isEmpty()
+        && equipe != QStringLiteral("0")) {
         campo("CODIGO_EQUIPE_VENDA").setValue(Value(equipe));
-        campo("ID_EQUIPE_VENDA").setValue(BuscaValorChave(QStringLiteral("NUVRA_VEN.EQUIPE_VENDA"),
-                                                          QStringLiteral("ID_EQUIPE_VENDA"),
-                                                          QStringLiteral("CODIGO_EQUIPE_VENDA"),
-                                                          QString(),
-                                                          Value(equipe)));
+        campo("ID_EQUIPE_VENDA")
+            .setValue(BuscaValorChave(QStringLiteral("NUVRA_VEN.EQUIPE_VENDA"),
+                                      QStringLiteral("ID_EQUIPE_VENDA"),
+                                      QStringLiteral("CODIGO_EQUIPE_VENDA"),
+                                      QString(),
+                                      Value(equipe)));
         campo("DESCRICAO_EQUIPE_VENDA").setValue(Value(lblEqpVenda->text()));
     }
     const QDateTime agora = DataServidor();
@@ -1306,8 +1403,15 @@ void TF_DigitacaoPedido::MainTableAfterInsert()
     campo("ORDEM_CARREGAMENTO").setValue(Value(0));
     campo("REGIAO_VENDA").setValue(Value(lbRegiaoVenda->text()));
     campo("TIPO_FRETE").setValue(Value("C"));
-    for (const char *zero : {"DESCONTO_PROMOCIONAL", "DESCONTO_ESPECIAL", "DESCONTO_DUPLICATA", "PEDIDO_PLATAFORMA",
-                             "VALOR_FRETE", "DISTRIBUICAO_REDE", "FECHADO", "COBRAR_FRETE_VENDA", "REENTREGA"})
+    for (const char *zero : {"DESCONTO_PROMOCIONAL",
+                             "DESCONTO_ESPECIAL",
+                             "DESCONTO_DUPLICATA",
+                             "PEDIDO_PLATAFORMA",
+                             "VALOR_FRETE",
+                             "DISTRIBUICAO_REDE",
+                             "FECHADO",
+                             "COBRAR_FRETE_VENDA",
+                             "REENTREGA"})
         campo(zero).setValue(Value(0));
     campo("SITUACAO_PED").setValue(Value("Incompleto"));
     campo("CODIGO_MODALIDADE_FRETE")
@@ -1320,11 +1424,15 @@ void TF_DigitacaoPedido::MainTableAfterInsert()
     if (origem == QStringLiteral("BO"))
         campo("ORIGEM").setValue(Value("R"));
     if (v_controla_numeracao_pedido == 1)
-        DataBase().exec(QStringLiteral("INSERT INTO NUVRA_VEN.OCORRENCIA_PEDIDO (ID_OCORRENCIA_PEDIDO, SEQUENCIAL_PEDIDO, "
-                                       "CODIGO_EMPRESA, DATA_ULT_ALTERACAO, STATUS_PEDIDO, USUARIO_ULT_ALT_PEDIDO, "
-                                       "STATUS_FATURAMENTO, DATA_PEDIDO) VALUES (nextval('nuvra_ven.sq_ocorrencia_pedido'), "
-                                       "$1, $2, localtimestamp(0), 0, CAST(session_user AS varchar), 0, localtimestamp(0))"),
-                        {Value(qint64(sequencial)), empresa});
+        DataBase().exec(
+            QStringLiteral(
+                "INSERT INTO NUVRA_VEN.OCORRENCIA_PEDIDO (ID_OCORRENCIA_PEDIDO, SEQUENCIAL_PEDIDO, "
+                "CODIGO_EMPRESA, DATA_ULT_ALTERACAO, STATUS_PEDIDO, USUARIO_ULT_ALT_PEDIDO, "
+                "STATUS_FATURAMENTO, DATA_PEDIDO) VALUES "
+                "(nextval('nuvra_ven.sq_ocorrencia_pedido'), "
+                "$1, $2, localtimestamp(0), 0, CAST(session_user AS varchar), 0, "
+                "localtimestamp(0))"),
+            {Value(qint64(sequencial)), empresa});
     verificaPedidoPedentes();
     verificaPedidoEntregaFutura();
 }
@@ -1337,8 +1445,10 @@ void TF_DigitacaoPedido::MainTableBeforeEdit()
 void TF_DigitacaoPedido::MainTableBeforeDelete()
 {
     Query q(&DataBase());
-    q.setSql({QStringLiteral(" delete from nuvra_mat.inutilizacao_nfe "), QStringLiteral("       where sequencial_pedido = :sequencial_pedido ")});
-    q.setParam(QStringLiteral("sequencial_pedido"), MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
+    q.setSql({QStringLiteral(" delete from nuvra_mat.inutilizacao_nfe "),
+              QStringLiteral("       where sequencial_pedido = :sequencial_pedido ")});
+    q.setParam(QStringLiteral("sequencial_pedido"),
+               MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
     q.execSql();
 }
 
@@ -1386,24 +1496,36 @@ void TF_DigitacaoPedido::verificaPedidoPedentes()
 {
     if (!Q_Parametros->isActive())
         Q_Parametros->open();
-    if (Q_Parametros->isEmpty() || Q_Parametros->fieldByName(QStringLiteral("EMITIR_ALERTA_PEDIDO_PENDENTE")).asInteger() != 1)
+    if (Q_Parametros->isEmpty()
+        || Q_Parametros->fieldByName(QStringLiteral("EMITIR_ALERTA_PEDIDO_PENDENTE")).asInteger()
+               != 1)
         return;
     Query q(&DataBase());
-    q.setSqlText(QStringLiteral("SELECT /*PRG# 0263*/ GREATEST(EXTRACT(EPOCH FROM (COALESCE(P.DATA_ENTREGA, P.DATA_EMISSAO) "
-                                "+ COALESCE(COALESCE((SELECT X.DIAS_CANCELAMENTO FROM NUVRA_VEN.PARAMETROS_EXCECAO_AGENTE_CAN X "
-                                "WHERE X.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE AND X.CODIGO_EMPRESA = P.CODIGO_EMPRESA), "
-                                "(SELECT PA.DIAS_CANCELAMENTO_PEDIDO FROM NUVRA_VEN.PARAMETROS PA WHERE PA.CODIGO_EMPRESA = "
-                                "P.CODIGO_EMPRESA)), 0) * INTERVAL '1 day' - CAST(:HOJE AS timestamp))) / 86400, 0) "
-                                "AS DIAS_CANCELAMENTO_AUTOMATICO\n")
-                 + QString::fromUtf8(PedidosDoUsuario) + QStringLiteral("\n   AND P.DATA_EMISSAO < CAST(:HOJE AS timestamp)"));
+    q.setSqlText(
+        QStringLiteral(
+            "SELECT /*PRG# 0263*/ GREATEST(EXTRACT(EPOCH FROM (COALESCE(P.DATA_ENTREGA, "
+            "P.DATA_EMISSAO) "
+            "+ COALESCE(COALESCE((SELECT X.DIAS_CANCELAMENTO FROM "
+            "NUVRA_VEN.PARAMETROS_EXCECAO_AGENTE_CAN X "
+            "WHERE X.CODIGO_REPRESENTANTE = P.CODIGO_REPRESENTANTE AND X.CODIGO_EMPRESA = "
+            "P.CODIGO_EMPRESA), "
+            "(SELECT PA.DIAS_CANCELAMENTO_PEDIDO FROM NUVRA_VEN.PARAMETROS PA WHERE "
+            "PA.CODIGO_EMPRESA = "
+            "P.CODIGO_EMPRESA)), 0) * INTERVAL '1 day' - CAST(:HOJE AS timestamp))) / 86400, 0) "
+            "AS DIAS_CANCELAMENTO_AUTOMATICO\n")
+        + QString::fromUtf8(PedidosDoUsuario)
+        + QStringLiteral("\n   AND P.DATA_EMISSAO < CAST(:HOJE AS timestamp)"));
     q.setParam(QStringLiteral("CODIGO_EMPRESA"),
-               Q_Empresa->isEmpty() ? Value() : Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+               Q_Empresa->isEmpty()
+                   ? Value()
+                   : Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     q.setParam(QStringLiteral("HOJE"), Value(dia(DataServidor().date())));
     q.open();
     if (q.isEmpty())
         return;
-    QString texto = QStringLiteral("Atenção! Existem pedidos pendentes digitados em dias anteriores, verifique para "
-                                   "atualizar as infromações.");
+    QString texto = QStringLiteral(
+        "Atenção! Existem pedidos pendentes digitados em dias anteriores, verifique para "
+        "atualizar as infromações.");
     if (Q_Parametros->fieldByName(QStringLiteral("CANCELAR_AUT_PEDIDOS")).asInteger() == 1)
         texto += QStringLiteral(" Não havendo atualizações o pedido será cancelado em ")
                  + erp::floatToStr(q.field(0).asFloat()) + QStringLiteral(" dias!");
@@ -1414,19 +1536,26 @@ void TF_DigitacaoPedido::verificaPedidoEntregaFutura()
 {
     if (!Q_Parametros->isActive())
         Q_Parametros->open();
-    if (Q_Parametros->isEmpty() || Q_Parametros->fieldByName(QStringLiteral("EMITIR_ALERT_PEDIDO_DT_FUTURA")).asInteger() != 1)
+    if (Q_Parametros->isEmpty()
+        || Q_Parametros->fieldByName(QStringLiteral("EMITIR_ALERT_PEDIDO_DT_FUTURA")).asInteger()
+               != 1)
         return;
     Query q(&DataBase());
-    q.setSqlText(QStringLiteral("SELECT /*PRG# 0263*/ 1\n") + QString::fromUtf8(PedidosDoUsuario)
-                 + QStringLiteral("\n   AND date_trunc('day', P.DATA_CRIACAO) < CAST(:HOJE AS timestamp)"
-                                  "\n   AND P.DATA_ENTREGA > CAST(:HOJE AS timestamp)\n LIMIT 1"));
+    q.setSqlText(
+        QStringLiteral("SELECT /*PRG# 0263*/ 1\n") + QString::fromUtf8(PedidosDoUsuario)
+        + QStringLiteral("\n   AND date_trunc('day', P.DATA_CRIACAO) < CAST(:HOJE AS timestamp)"
+                         "\n   AND P.DATA_ENTREGA > CAST(:HOJE AS timestamp)\n LIMIT 1"));
     q.setParam(QStringLiteral("CODIGO_EMPRESA"),
-               Q_Empresa->isEmpty() ? Value() : Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+               Q_Empresa->isEmpty()
+                   ? Value()
+                   : Q_Empresa->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     q.setParam(QStringLiteral("HOJE"), Value(dia(DataServidor().date())));
     q.open();
     if (q.isEmpty())
         return;
-    erp::ui::messageDlg(QStringLiteral("Atenção! Existem pedidos digitados em dias anteriores com data entrega "
-                                              "futura, verifique os pedidos para evitar futuros problemas!"), Icon::Warning,
-                               {Result::Ok});
+    erp::ui::messageDlg(
+        QStringLiteral("Atenção! Existem pedidos digitados em dias anteriores com data entrega "
+                       "futura, verifique os pedidos para evitar futuros problemas!"),
+        Icon::Warning,
+        {Result::Ok});
 }

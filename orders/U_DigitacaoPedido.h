@@ -176,7 +176,9 @@ public:
     void b_InverterSelecaoClick();
     void b_ExpandirClick();
     void b_RetrairClick();
-    void view_PedidoCustomDrawCell(int record, erp::ui::GridColumn *column, erp::ui::CellStyle &style);
+    void view_PedidoCustomDrawCell(int record,
+                                   erp::ui::GridColumn *column,
+                                   erp::ui::CellStyle &style);
     void view_PedidoSELECIONAPropertiesEditValueChanged();
     void view_PedidoCellDblClick();
 
@@ -208,7 +210,8 @@ private:
     void marcaPedidos(const std::function<erp::Value(const erp::Value &)> &novaMarca);
     QList<QCheckBox *> caixasSituacao() const;
     void preencheEmpresas();
-    bool m_mudandoSituacoes = false;
+    /// True when the company shows its customers by company name ("R").
+    bool nomePorRazaoSocial() const;
 };
 
 /// The order list while it exists; nullptr otherwise.

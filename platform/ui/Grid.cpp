@@ -946,7 +946,9 @@ void Grid::setDetail(Query *detail, const QString &masterKey, const QString &det
     detailReset();
 }
 
-GridColumn *Grid::addDetailColumn(const QString &fieldName, const QString &caption, const QString &name)
+GridColumn *Grid::addDetailColumn(const QString &fieldName,
+                                  const QString &caption,
+                                  const QString &name)
 {
     auto *c = new GridColumn(this);
     c->m_detail = true;

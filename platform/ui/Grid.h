@@ -113,7 +113,7 @@ private:
     explicit GridColumn(Grid *grid);
     void changed();
 
-    Grid *m_grid; // not owned (parent)
+    Grid *m_grid;          // not owned (parent)
     bool m_detail = false; // a column of the detail level
     QString m_caption;
     QString m_fieldName;
@@ -214,7 +214,6 @@ public:
     erp::Value footerValue(int column) const;
     /// The footer text under a column, formatted by the column's footer mask.
     QString footerText(int column) const;
-
 
     // --- user column filter ------------------------------------------------------------
     /// Shows only the records whose value in the column is one of `values` (the user's filter of
@@ -324,7 +323,7 @@ private:
     bool m_footerVisible = false;
     std::vector<erp::Value> m_footerValues;
     int m_focusColumn = -1;
-    std::map<int, QList<erp::Value>> m_filters;       // by column index
+    std::map<int, QList<erp::Value>> m_filters; // by column index
     QPointer<erp::db::Query> m_detailQuery;
     QString m_masterKey, m_detailKey;
     std::vector<GridColumn *> m_detailColumns;         // owned (children)

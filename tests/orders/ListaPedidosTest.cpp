@@ -66,11 +66,14 @@ TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
     p.categoria = outraCategoria;
     const qint64 antigo = pedido(p);
     const qint64 carregado = emitido(QDate(2031, 1, 5));
-    sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (sequencial_romaneio) VALUES ($1)"), {carregado});
-    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1 WHERE sequencial_pedido = $1"),
+    sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (sequencial_romaneio) VALUES ($1)"),
+        {carregado});
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1 WHERE sequencial_pedido = $1"),
         {carregado});
 
-    const ui::ScopedClocks relogio(ui::fixedClock(as(quarta, QTime(9, 0))), ui::fixedClock(as(quarta, QTime(9, 0))));
+    const ui::ScopedClocks relogio(ui::fixedClock(as(quarta, QTime(9, 0))),
+                                   ui::fixedClock(as(quarta, QTime(9, 0))));
     TF_DigitacaoPedido &l = abreLista();
     const QString cliente = QString::number(c->clientePadrao);
 
@@ -87,20 +90,63 @@ TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
     const QSet<qint64> deHoje = {hoje, cancelado, semSituacao, daEquipe};
     const Caso casos[] = {
         {"número ignora período e situações",
-         "Número Pedido", "=", QString::number(antigo), "Hoje", {l.cbAprovados}, {antigo}},
+         "Número Pedido",
+         "=",
+         QString::number(antigo),
+         "Hoje",
+         {l.cbAprovados},
+         {antigo}},
         {"romaneio vazio aplica o período", "Romaneio", "=", QString(), "Hoje", {}, deHoje},
         {"romaneio pelo número", "Romaneio", "=", QString::number(carregado), "Hoje", {}, {carregado}},
         {"semana passada numa quarta",
-         "Número Pedido", "=", QString(), "Semana Passada", {}, {segundaPassada, domingoPassado}},
-        {"esta semana", "Número Pedido", "=", QString(), "Esta Semana", {}, deHoje + QSet<qint64>{segundaAtual}},
+         "Número Pedido",
+         "=",
+         QString(),
+         "Semana Passada",
+         {},
+         {segundaPassada, domingoPassado}},
+        {"esta semana",
+         "Número Pedido",
+         "=",
+         QString(),
+         "Esta Semana",
+         {},
+         deHoje + QSet<qint64>{segundaAtual}},
         {"E-12 procura a equipe 12",
-         "Equipe de Venda", "=", QStringLiteral("E-%1").arg(codigoEquipe), "Hoje", {}, {daEquipe}},
+         "Equipe de Venda",
+         "=",
+         QStringLiteral("E-%1").arg(codigoEquipe),
+         "Hoje",
+         {},
+         {daEquipe}},
         {"cliente contendo parte do código",
-         "Cliente", "Contendo", cliente.mid(2, 4), "Hoje", {}, deHoje - QSet<qint64>{}},
+         "Cliente",
+         "Contendo",
+         cliente.mid(2, 4),
+         "Hoje",
+         {},
+         deHoje - QSet<qint64>{}},
         {"cliente iniciado", "Cliente", "Iniciado", cliente.left(5), "Hoje", {}, deHoje},
-        {"cliente finalizado por outro código", "Cliente", "Finalizado", QStringLiteral("X"), "Hoje", {}, {}},
-        {"categoria diferente", "Categoria", "<>", QString::number(c->categoriaVenda), "Periodo Personalizado", {}, {antigo}},
-        {"sete caixas escondem os sem situação", "Número Pedido", "=", QString(), "Hoje", {l.cbCancelados},
+        {"cliente finalizado por outro código",
+         "Cliente",
+         "Finalizado",
+         QStringLiteral("X"),
+         "Hoje",
+         {},
+         {}},
+        {"categoria diferente",
+         "Categoria",
+         "<>",
+         QString::number(c->categoriaVenda),
+         "Periodo Personalizado",
+         {},
+         {antigo}},
+        {"sete caixas escondem os sem situação",
+         "Número Pedido",
+         "=",
+         QString(),
+         "Hoje",
+         {l.cbCancelados},
          {hoje, daEquipe}},
     };
     for (const Caso &k : casos) {
@@ -122,7 +168,9 @@ TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
         EXPECT_EQ(QSet<qint64>(achados.begin(), achados.end()), k.esperado);
         // the item rows of the listed orders are loaded with them
         for (const qint64 k2 : achados)
-            EXPECT_EQ(l.view_Pedido->detailRecords(l.MainTable->recNo() >= 0 ? achados.indexOf(k2) : 0).size(),
+            EXPECT_EQ(l.view_Pedido
+                          ->detailRecords(l.MainTable->recNo() >= 0 ? achados.indexOf(k2) : 0)
+                          .size(),
                       k2 == antigo || k2 == daEquipe ? 0 : 1);
     }
     EXPECT_FALSE(l.cbSituacoes->isChecked()); // the last case left a box unticked
@@ -140,14 +188,17 @@ TEST_F(ListaPedidosTest, MesPassadoEmPrimeiroDeMarco)
         if (d.month() == 2)
             fevereiro << k;
     }
-    const ui::ScopedClocks relogio(ui::fixedClock(as(primeiro)), ui::fixedClock(as(primeiro, QTime(0, 5))));
+    const ui::ScopedClocks relogio(ui::fixedClock(as(primeiro)),
+                                   ui::fixedClock(as(primeiro, QTime(0, 5))));
     TF_DigitacaoPedido &l = abreLista();
     l.ComboPeriodo->setCurrentText(QStringLiteral("Mês Passado"));
     l.B_LocalizaClick();
     const QList<qint64> achados = listados();
     EXPECT_EQ(QSet<qint64>(achados.begin(), achados.end()), fevereiro);
-    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA")).value(), Value(as(QDate(2032, 2, 1))));
-    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA_FINAL")).value(), Value(as(QDate(2032, 2, 29))));
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA")).value(),
+              Value(as(QDate(2032, 2, 1))));
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA_FINAL")).value(),
+              Value(as(QDate(2032, 2, 29))));
 }
 
 // A text that is no number for a numeric field is refused by name, and the list keeps its rows.
@@ -190,11 +241,13 @@ TEST_F(ListaPedidosTest, DrillDownEstreitaAUmPedido)
 {
     const QString invisivel = c->novoUsuario(true, 0, 0);
     const qint64 outraEmpresa = c->novaEmpresa(QStringLiteral("Outra"));
-    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa, filtro_digitacao_pedido) VALUES ($1, 'E')"),
+    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa, filtro_digitacao_pedido) "
+                       "VALUES ($1, 'E')"),
         {outraEmpresa});
     const qint64 visivel = pedido();
     const qint64 container = pedido();
-    sql(QStringLiteral("INSERT INTO nuvra_ven.container (sequencial_pedido) VALUES ($1)"), {container});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.container (sequencial_pedido) VALUES ($1)"),
+        {container});
     Pedido p;
     p.emissao = as(c->dia, QTime(10, 15));
     const qint64 comHora = pedido(p);
@@ -222,7 +275,9 @@ TEST_F(ListaPedidosTest, DrillDownEstreitaAUmPedido)
         TF_DigitacaoPedido &l = abreLista(k.usuario);
         l.origem = QStringLiteral("CO");
         l.MainTable->close();
-        SubstituiMarcadorSQL(*l.MainTable, QStringLiteral("/*FILTRO_DATA*/"), QStringLiteral(" AND PEDIDO.DATA_EMISSAO = :DATA "));
+        SubstituiMarcadorSQL(*l.MainTable,
+                             QStringLiteral("/*FILTRO_DATA*/"),
+                             QStringLiteral(" AND PEDIDO.DATA_EMISSAO = :DATA "));
         SubstituiMarcadorSQL(*l.MainTable,
                              QStringLiteral("/*FILTRO_PEDIDO*/"),
                              QStringLiteral(" AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "));
@@ -240,8 +295,10 @@ TEST_F(ListaPedidosTest, DrillDownEstreitaAUmPedido)
             l.Q_Parametros->close();
             l.Q_Parametros->setParam(QStringLiteral("codigo_empresa"), Value(k.empresa));
             l.Q_Parametros->open();
-            EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(), k.empresa);
-            EXPECT_EQ(l.Q_Parametros->fieldByName(QStringLiteral("filtro_digitacao_pedido")).asString(),
+            EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger(),
+                      k.empresa);
+            EXPECT_EQ(l.Q_Parametros->fieldByName(QStringLiteral("filtro_digitacao_pedido"))
+                          .asString(),
                       k.empresa == outraEmpresa ? QStringLiteral("E") : QStringLiteral("R"));
             // the list's own re-run keeps container orders (origin "CO")
             l.B_LocalizaClick();
@@ -256,20 +313,25 @@ TEST_F(ListaPedidosTest, PadroesDoPedidoNovo)
 {
     const QDate hoje(2031, 3, 14);
     sql(QStringLiteral("UPDATE nuvra.config_nuvra SET controla_numeracao_pedido = 1"));
-    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET emitir_alerta_pedido_pendente = 1, cancelar_aut_pedidos = 1, "
-                       "dias_cancelamento_pedido = 5, emitir_alert_pedido_dt_futura = 1 WHERE codigo_empresa = $1"),
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET emitir_alerta_pedido_pendente = 1, "
+                       "cancelar_aut_pedidos = 1, "
+                       "dias_cancelamento_pedido = 5, emitir_alert_pedido_dt_futura = 1 WHERE "
+                       "codigo_empresa = $1"),
         {c->empresa});
-    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET id_entidade = (SELECT id_entidade FROM nuvra_fin.representante "
+    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET id_entidade = (SELECT id_entidade FROM "
+                       "nuvra_fin.representante "
                        "WHERE codigo_representante = $2) WHERE username = $1"),
         {c->usuario, c->representantePadrao});
     Pedido p;
     p.emissao = as(hoje.addDays(-3));
     p.situacao = QStringLiteral("E");
     const qint64 pendente = pedido(p);
-    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET data_criacao = $2, data_entrega = $3 WHERE sequencial_pedido = $1"),
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET data_criacao = $2, data_entrega = $3 WHERE "
+                       "sequencial_pedido = $1"),
         {pendente, as(hoje.addDays(-3)), as(hoje.addDays(4))});
 
-    const ui::ScopedClocks relogio(ui::fixedClock(as(hoje, QTime(8, 0))), ui::fixedClock(as(hoje, QTime(8, 0))));
+    const ui::ScopedClocks relogio(ui::fixedClock(as(hoje, QTime(8, 0))),
+                                   ui::fixedClock(as(hoje, QTime(8, 0))));
     TF_DigitacaoPedido &l = abreLista();
     l.FormShow();
     l.B_LocalizaClick();
@@ -278,25 +340,32 @@ TEST_F(ListaPedidosTest, PadroesDoPedidoNovo)
     m_dialogs.clearRecords();
     l.MainTable->insert();
     const qint64 chave = l.MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger();
-    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA_EMISSAO")).value(), Value(as(hoje.addDays(2))));
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DATA_EMISSAO")).value(),
+              Value(as(hoje.addDays(2))));
     EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("NUMERO_PEDIDO")).asInteger(), chave);
     EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("A"));
-    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("SITUACAO_PED")).asString(), QStringLiteral("Incompleto"));
+    EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("SITUACAO_PED")).asString(),
+              QStringLiteral("Incompleto"));
     EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("USUARIO_DIGITACAO")).asString(), c->usuario);
     EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("DESCRICAO_CARTAO_SITUACAO")).asString(),
               QStringLiteral("Aguardando geração do link."));
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.ocorrencia_pedido WHERE sequencial_pedido = $1 "
-                                 "AND status_pedido = 0"),
-                  {chave})
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        sql(QStringLiteral(
+                "SELECT count(*) FROM nuvra_ven.ocorrencia_pedido WHERE sequencial_pedido = $1 "
+                "AND status_pedido = 0"),
+            {chave})
+            .toInt(),
+        1);
     ASSERT_EQ(m_dialogs.messages().size(), 2);
     // delivery on day +4 plus 5 days of automatic cancellation, counted from today
     EXPECT_EQ(m_dialogs.messages()[0].text,
-              QStringLiteral("Atenção! Existem pedidos pendentes digitados em dias anteriores, verifique para atualizar "
-                             "as infromações. Não havendo atualizações o pedido será cancelado em 9 dias!"));
+              QStringLiteral(
+                  "Atenção! Existem pedidos pendentes digitados em dias anteriores, verifique para "
+                  "atualizar "
+                  "as infromações. Não havendo atualizações o pedido será cancelado em 9 dias!"));
     EXPECT_EQ(m_dialogs.messages()[1].text,
-              QStringLiteral("Atenção! Existem pedidos digitados em dias anteriores com data entrega futura, verifique "
+              QStringLiteral("Atenção! Existem pedidos digitados em dias anteriores com data "
+                             "entrega futura, verifique "
                              "os pedidos para evitar futuros problemas!"));
     l.MainTable->cancel();
 
@@ -308,8 +377,9 @@ TEST_F(ListaPedidosTest, PadroesDoPedidoNovo)
 
     // A sequence name that is not an identifier never reaches the database.
     c->comoAdministrador();
-    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET sq_pedido = 'nuvra_ven.sq_pedido; select 1' WHERE "
-                       "codigo_empresa = $1"),
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.parametros SET sq_pedido = 'nuvra_ven.sq_pedido; select 1' WHERE "
+            "codigo_empresa = $1"),
         {c->empresa});
     try {
         l.MainTable->insert();
@@ -340,8 +410,9 @@ TEST_F(ListaPedidosTest, MarcasDepoisDoFiltroDaColuna)
             out[l.MainTable->valueAt(r, k).toInt()] = l.MainTable->valueAt(r, s).toInt();
         return out;
     };
-    l.view_Pedido->setColumnFilter(l.view_Pedido->columnByField(QStringLiteral("CODIGO_CLIENTE"))->index(),
-                                   {Value(outroCliente)});
+    l.view_Pedido
+        ->setColumnFilter(l.view_Pedido->columnByField(QStringLiteral("CODIGO_CLIENTE"))->index(),
+                          {Value(outroCliente)});
     EXPECT_EQ(l.view_Pedido->shownRecords().size(), 2);
     l.b_SelecionarTodosClick();
     EXPECT_EQ(marcas(), (QMap<qint64, qint64>{{a, 0}, {b, 1}, {d, 1}}));
@@ -354,8 +425,12 @@ TEST_F(ListaPedidosTest, MarcasDepoisDoFiltroDaColuna)
     // A mark ticked in the grid posts without passing the save's gate.
     const int linha = l.view_Pedido->viewRowOf(0);
     const int coluna = l.view_Pedido->columnByField(QStringLiteral("SELECIONA"))->index();
-    l.view_Pedido->model()->setData(l.view_Pedido->model()->index(linha, coluna), Qt::Checked, Qt::CheckStateRole);
-    EXPECT_EQ(l.MainTable->valueAt(0, l.MainTable->fieldByName(QStringLiteral("SELECIONA")).index()).toInt(), 1);
+    l.view_Pedido->model()->setData(l.view_Pedido->model()->index(linha, coluna),
+                                    Qt::Checked,
+                                    Qt::CheckStateRole);
+    EXPECT_EQ(l.MainTable->valueAt(0, l.MainTable->fieldByName(QStringLiteral("SELECIONA")).index())
+                  .toInt(),
+              1);
     EXPECT_FALSE(l.vSelecao); // reset by the post
     // Items under each order: expanded and collapsed by the two commands.
     c->comoAdministrador();
@@ -379,7 +454,8 @@ TEST_F(ListaPedidosTest, PermissaoDoUsuarioExato)
     sql(QStringLiteral("GRANT nuvra_user TO \"%1\"").arg(usuario));
     c->permiteEmpresa(usuario, c->empresa);
     // Another user's row that "TST_<k>" as a LIKE pattern would match.
-    sql(QStringLiteral("INSERT INTO nuvra_rh.funcionario (nome, username, cancelar_pedido) VALUES ('x', $1, 1)"),
+    sql(QStringLiteral("INSERT INTO nuvra_rh.funcionario (nome, username, cancelar_pedido) VALUES "
+                       "('x', $1, 1)"),
         {QStringLiteral("TSTX%1").arg(k)});
     TF_DigitacaoPedido &l = abreLista(usuario);
     EXPECT_TRUE(l.Q_VerificaPermissao->isEmpty());
@@ -404,10 +480,16 @@ TEST_F(ListaPedidosTest, LinhaDeAuditoriaNaTransacaoAberta)
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(DataBase().inTransaction());
     c->comoAdministrador();
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE observacao = $1"), {marca}).toInt(), 1);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE observacao = $1"),
+                  {marca})
+                  .toInt(),
+              1);
     {
         Connection outra(connect());
-        EXPECT_EQ(execOn(outra.get(), QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE observacao = $1"), {marca})
+        EXPECT_EQ(execOn(outra.get(),
+                         QStringLiteral(
+                             "SELECT count(*) FROM nuvra.log_nuvra WHERE observacao = $1"),
+                         {marca})
                       .toInt(),
                   0);
     }
@@ -415,11 +497,16 @@ TEST_F(ListaPedidosTest, LinhaDeAuditoriaNaTransacaoAberta)
     QString outro = QStringLiteral("falha");
     l.Registra_Log_Nuvra(outro, QStringLiteral("Alteração"), QString(200, QLatin1Char('F')));
     EXPECT_TRUE(outro.isEmpty());
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE observacao = $1"), {marca}).toInt(), 1);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE observacao = $1"),
+                  {marca})
+                  .toInt(),
+              1);
     // With the audit off nothing is written and the text stays.
     sql(QStringLiteral("UPDATE nuvra.config_nuvra SET ativa_log_auditoria = 0"));
     QString desligado = QStringLiteral("fica");
-    l.Registra_Log_Nuvra(desligado, QStringLiteral("Alteração"), QStringLiteral("F_DigitacaoPedido"));
+    l.Registra_Log_Nuvra(desligado,
+                         QStringLiteral("Alteração"),
+                         QStringLiteral("F_DigitacaoPedido"));
     EXPECT_EQ(desligado, QStringLiteral("fica"));
 }
 

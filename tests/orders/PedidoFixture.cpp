@@ -12,13 +12,16 @@ void PedidoTest::SetUp()
 {
     FrameDbTest::SetUp();
     c = std::make_unique<CenarioVendas>(DataBase());
-    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa) VALUES ($1)"), {c->empresa});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa) VALUES ($1)"),
+        {c->empresa});
     linha = c->linha(QStringLiteral("Bovinos"));
     produtoUnidade = c->produto(linha, QStringLiteral("KG"));
     produtoPeca = c->produto(linha, QStringLiteral("UN"));
-    sql(QStringLiteral("UPDATE nuvra_ven.produto SET peso_liquido = 10 WHERE sequencial_produto = $1"),
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.produto SET peso_liquido = 10 WHERE sequencial_produto = $1"),
         {produtoUnidade});
-    sql(QStringLiteral("UPDATE nuvra_ven.produto SET peso_liquido = 0.5 WHERE sequencial_produto = $1"),
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.produto SET peso_liquido = 0.5 WHERE sequencial_produto = $1"),
         {produtoPeca});
 }
 
@@ -41,9 +44,10 @@ qint64 PedidoTest::pedido(const Pedido &p)
     base.categoria = p.categoria;
     base.faturamento = p.emissao;
     const qint64 chave = c->pedido(base);
-    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET numero_pedido = sequencial_pedido, situacao = $2, "
-                       "fechado = $3, usuario_digitacao = $4, data_faturamento = NULL "
-                       "WHERE sequencial_pedido = $1"),
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.pedido SET numero_pedido = sequencial_pedido, situacao = $2, "
+            "fechado = $3, usuario_digitacao = $4, data_faturamento = NULL "
+            "WHERE sequencial_pedido = $1"),
         {chave, p.situacao, p.fechado, p.digitadoPor.isEmpty() ? Value() : Value(p.digitadoPor)});
     return chave;
 }
@@ -58,10 +62,11 @@ qint64 PedidoTest::item(qint64 pedido,
                         const Value &pesoMedio,
                         qint64 produto)
 {
-    return sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido (sequencial_pedido, sequencial_produto, "
-                              "quantidade, valor_unitario, expedido, quantidade_expedido, quantidade_peso, "
-                              "tipo_unidade_medida, peso_medio) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
-                              "RETURNING sequencial_item_pedido"),
+    return sql(QStringLiteral(
+                   "INSERT INTO nuvra_ven.item_pedido (sequencial_pedido, sequencial_produto, "
+                   "quantidade, valor_unitario, expedido, quantidade_expedido, quantidade_peso, "
+                   "tipo_unidade_medida, peso_medio) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9) "
+                   "RETURNING sequencial_item_pedido"),
                {pedido,
                 produto ? produto : produtoUnidade,
                 quantidade,
@@ -74,17 +79,27 @@ qint64 PedidoTest::item(qint64 pedido,
         .toInt();
 }
 
+namespace {
+
+// The parameters that filter nothing.
+void semFiltros(db::Query &q)
+{
+    q.setParam(QStringLiteral("SOMENTE_AGUARDANDO_LIBERACAO"), Value(0));
+    q.setParam(QStringLiteral("REGIAO_VENDA"), Value(0));
+    q.setParam(QStringLiteral("CODIGO_EQUIPE_VENDA"), Value(0));
+    q.setParam(QStringLiteral("DATA"), Value());
+    q.setParam(QStringLiteral("DATA_FINAL"), Value());
+}
+
+} // namespace
+
 QSet<qint64> PedidoTest::visiveis(int consulta, qint64 empresa)
 {
     db::Query q(&DataBase());
     q.setSql(TextoPedidos());
     q.setParam(QStringLiteral("CODIGO_EMPRESA"), Value(empresa ? empresa : c->empresa));
     q.setParam(QStringLiteral("CONSULTA"), Value(consulta));
-    q.setParam(QStringLiteral("SOMENTE_AGUARDANDO_LIBERACAO"), Value(0));
-    q.setParam(QStringLiteral("REGIAO_VENDA"), Value(0));
-    q.setParam(QStringLiteral("CODIGO_EQUIPE_VENDA"), Value(0));
-    q.setParam(QStringLiteral("DATA"), Value());
-    q.setParam(QStringLiteral("DATA_FINAL"), Value());
+    semFiltros(q);
     q.open();
     QSet<qint64> out;
     for (int r = 0; r < q.recordCount(); ++r)
@@ -103,11 +118,7 @@ Value PedidoTest::coluna(qint64 pedido, const QString &nome)
     q.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido));
     q.setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
     q.setParam(QStringLiteral("CONSULTA"), Value(1));
-    q.setParam(QStringLiteral("SOMENTE_AGUARDANDO_LIBERACAO"), Value(0));
-    q.setParam(QStringLiteral("REGIAO_VENDA"), Value(0));
-    q.setParam(QStringLiteral("CODIGO_EQUIPE_VENDA"), Value(0));
-    q.setParam(QStringLiteral("DATA"), Value());
-    q.setParam(QStringLiteral("DATA_FINAL"), Value());
+    semFiltros(q);
     q.open();
     c->comoAdministrador();
     if (q.recordCount() != 1)
@@ -118,7 +129,8 @@ Value PedidoTest::coluna(qint64 pedido, const QString &nome)
 TF_DigitacaoPedido &PedidoTest::abreLista(const QString &usuario)
 {
     c->comoUsuario(usuario);
-    sql(QStringLiteral("SELECT set_config('nuvra.empresa', $1, true)"), {QString::number(c->empresa)});
+    sql(QStringLiteral("SELECT set_config('nuvra.empresa', $1, true)"),
+        {QString::number(c->empresa)});
     lista.reset(ui::create<TF_DigitacaoPedido>(nullptr));
     lista->SelecionaEmpresa(Value(c->empresa));
     return *lista;

@@ -27,11 +27,11 @@ protected:
         QString situacao = QStringLiteral("A");
         int fechado = 1;
         QDateTime emissao = QDateTime(QDate(2031, 3, 14), QTime());
-        qint64 regiao = 0;     ///< 0: the scenario's region
-        Value equipe;          ///< id of the sales team; null: a region order
-        QString digitadoPor;   ///< USUARIO_DIGITACAO (empty: null)
-        qint64 cliente = 0;    ///< 0: the scenario's customer
-        qint64 empresa = 0;    ///< 0: the scenario's company
+        qint64 regiao = 0;   ///< 0: the scenario's region
+        Value equipe;        ///< id of the sales team; null: a region order
+        QString digitadoPor; ///< USUARIO_DIGITACAO (empty: null)
+        qint64 cliente = 0;  ///< 0: the scenario's customer
+        qint64 empresa = 0;  ///< 0: the scenario's company
         qint64 representante = 0;
         qint64 categoria = 0;
     };

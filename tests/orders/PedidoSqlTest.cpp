@@ -22,7 +22,8 @@ TEST_F(PedidoSqlTest, VisibilidadePorUsuario)
     c->regiaoUsuario(vendas, c->regiaoPadrao);
     const QString semFunc = c->novoUsuario(false);
     const QString proprios = c->novoUsuario(true, 0, 1);
-    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET visualiza_pedidos_usuario = 1 WHERE username = $1"),
+    sql(QStringLiteral(
+            "UPDATE nuvra_rh.funcionario SET visualiza_pedidos_usuario = 1 WHERE username = $1"),
         {proprios});
     const QString membro = c->novoUsuario(true, 1, 1);
     const QString membroEquipe = c->novoUsuario(true, 1, 1);
@@ -33,8 +34,9 @@ TEST_F(PedidoSqlTest, VisibilidadePorUsuario)
         {membroEquipe});
     // The agent of one order is the entity of the user who sees only his own orders.
     const qint64 agente = c->representante();
-    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET id_entidade = (SELECT id_entidade FROM "
-                       "nuvra_fin.representante WHERE codigo_representante = $2) WHERE username = $1"),
+    sql(QStringLiteral(
+            "UPDATE nuvra_rh.funcionario SET id_entidade = (SELECT id_entidade FROM "
+            "nuvra_fin.representante WHERE codigo_representante = $2) WHERE username = $1"),
         {proprios, agente});
 
     const qint64 regiaoA = pedido();
@@ -54,7 +56,8 @@ TEST_F(PedidoSqlTest, VisibilidadePorUsuario)
     p.digitadoPor = gerente;
     const qint64 equipeDeOutro = pedido(p);
     const qint64 container = pedido();
-    sql(QStringLiteral("INSERT INTO nuvra_ven.container (sequencial_pedido) VALUES ($1)"), {container});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.container (sequencial_pedido) VALUES ($1)"),
+        {container});
 
     const QSet<qint64> regiao = {regiaoA, regiaoB, digitadoProprios, agenteProprios};
     struct Caso
@@ -90,15 +93,17 @@ TEST_F(PedidoSqlTest, SituacaoPorRegra)
 {
     // Species with a minimum order of 100 for the default agent; customers limited to one species
     // and to none.
-    const qint64 especie = sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
-                                              "VALUES ('Boleto', 'CO') RETURNING id_especie_cobranca"))
+    const qint64 especie = sql(QStringLiteral(
+                                   "INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
+                                   "VALUES ('Boleto', 'CO') RETURNING id_especie_cobranca"))
                                .toInt();
     sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca_repres (codigo_representante, "
                        "id_especie_cobranca, pedido_minimo) VALUES ($1, $2, 100)"),
         {c->representantePadrao, especie});
     const qint64 clienteUmaEspecie = c->cliente(QStringLiteral("11111111000191"));
-    sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca) "
-                       "VALUES ($1, $2)"),
+    sql(QStringLiteral(
+            "INSERT INTO nuvra_fin.especie_cobranca_cliente (codigo_cliente, id_especie_cobranca) "
+            "VALUES ($1, $2)"),
         {clienteUmaEspecie, especie});
 
     struct Caso
@@ -106,12 +111,12 @@ TEST_F(PedidoSqlTest, SituacaoPorRegra)
         const char *nome;
         QString situacao;
         int fechado;
-        int itens;         ///< items of 1 box × 10 kg at the price below
-        double preco;      ///< per kg
-        int expedidos;     ///< items shipped (EXPEDIDO = 1)
+        int itens;          ///< items of 1 box × 10 kg at the price below
+        double preco;       ///< per kg
+        int expedidos;      ///< items shipped (EXPEDIDO = 1)
         double emExpedicao; ///< quantity shipped on an item not yet shipped
-        bool minimo;       ///< the species with its minimum of 100
-        bool umaEspecie;   ///< the customer limited to one species
+        bool minimo;        ///< the species with its minimum of 100
+        bool umaEspecie;    ///< the customer limited to one species
         QString sintegra;
         Value esperado;
     };
@@ -138,8 +143,9 @@ TEST_F(PedidoSqlTest, SituacaoPorRegra)
         if (k.umaEspecie)
             p.cliente = clienteUmaEspecie;
         const qint64 chave = pedido(p);
-        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET situacao_sintegra = $2, id_especie_cobranca = $3 "
-                           "WHERE sequencial_pedido = $1"),
+        sql(QStringLiteral(
+                "UPDATE nuvra_ven.pedido SET situacao_sintegra = $2, id_especie_cobranca = $3 "
+                "WHERE sequencial_pedido = $1"),
             {chave, k.sintegra, k.minimo ? Value(especie) : Value()});
         for (int i = 0; i < k.itens; ++i) {
             const bool expedido = i < k.expedidos;
@@ -147,7 +153,8 @@ TEST_F(PedidoSqlTest, SituacaoPorRegra)
                  1,
                  k.preco,
                  expedido ? 1 : 0,
-                 expedido ? Value(1) : (k.emExpedicao != 0 && i == 0 ? Value(k.emExpedicao) : Value()),
+                 expedido ? Value(1)
+                          : (k.emExpedicao != 0 && i == 0 ? Value(k.emExpedicao) : Value()),
                  expedido ? Value(10.0) : Value());
         }
         EXPECT_EQ(coluna(chave, QStringLiteral("SITUACAO_PED")), k.esperado);
@@ -164,16 +171,20 @@ TEST_F(PedidoSqlTest, CondicaoSituacaoETextos)
     const qint64 cancelada = pedido(cancelado);
     const qint64 comNota = pedido();
     item(comNota, 1, 20);
-    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET data_faturamento = data_emissao WHERE sequencial_pedido = $1"),
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET data_faturamento = data_emissao WHERE "
+                       "sequencial_pedido = $1"),
         {comNota});
     const qint64 nota = c->notaSaida(comNota);
-    sql(QStringLiteral("INSERT INTO nuvra_nfe.nota_fiscal (sequencial_nota_saida, chave_acesso, situacao) "
-                       "VALUES ($1, '35310000000000000000550010000000011000000019', 'X')"),
+    sql(QStringLiteral(
+            "INSERT INTO nuvra_nfe.nota_fiscal (sequencial_nota_saida, chave_acesso, situacao) "
+            "VALUES ($1, '35310000000000000000550010000000011000000019', 'X')"),
         {nota});
     const qint64 carregado = pedido();
-    sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (sequencial_romaneio) VALUES ($1)"), {carregado});
-    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1, situacao_sintegra = 'Z', "
-                       "cartao_situacao = 'P', situacao_sefaz_remessa = 'B' WHERE sequencial_pedido = $1"),
+    sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (sequencial_romaneio) VALUES ($1)"),
+        {carregado});
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1, situacao_sintegra = 'Z', "
+            "cartao_situacao = 'P', situacao_sefaz_remessa = 'B' WHERE sequencial_pedido = $1"),
         {carregado});
 
     EXPECT_EQ(coluna(aberto, QStringLiteral("CONDICAO_PEDIDO")), Value("ABERTO"));
@@ -205,10 +216,10 @@ TEST_F(PedidoSqlTest, ValorTotalNosDoisRamos)
     p.digitadoPor = c->usuario;
     const qint64 time = pedido(p);
     for (const qint64 chave : {regiao, time}) {
-        item(chave, 3, 1.111);                                              // 3 × 10 kg × 1,111
-        item(chave, 1, 0.333);                                              // 10 kg × 0,333
+        item(chave, 3, 1.111);                                             // 3 × 10 kg × 1,111
+        item(chave, 1, 0.333);                                             // 10 kg × 0,333
         item(chave, 2, 1.005, 0, {}, {}, QStringLiteral("U"), Value(2.5)); // average 2,5 kg
-        item(chave, 7, 0.125, 0, {}, {}, QStringLiteral("P"));              // by weight
+        item(chave, 7, 0.125, 0, {}, {}, QStringLiteral("P"));             // by weight
     }
     const double linhasRegiao = 33.33 + 3.33 + 5.03 + 0.88; // 2 × 2,5 × 1,005 = 5,025 → 5,03
     const double linhasTime = 33.33 + 3.33 + 20.1 + 0.875;
