@@ -75,6 +75,7 @@ class TypeDecl:
         self.step = step
         self.where = where
         self.internal = None            # the internal name passed to the registry
+        self.used = False               # declared by another contract, which writes it
 
 
 class Record(TypeDecl):
@@ -120,16 +121,22 @@ class Array(TypeDecl):
         return self.item if self.item_type is None else self.item_type.kind
 
 
+class Stream(TypeDecl):
+    """Bytes carried as one Base64 element (`StreamBody`)."""
+    kind = 'stream'
+
+
 class Model:
     def __init__(self):
         self.namespaces = []            # in file order
         self.records = []
         self.enums = []
         self.arrays = []
+        self.streams = []
         self.by_spec = {}
 
     def types(self):
-        return self.enums + self.arrays + self.records
+        return self.enums + self.arrays + self.records + self.streams
 
 
 def _step(words, k, where):
@@ -198,7 +205,10 @@ def _parse_field(words, where):
     return Field(name, type_word, flags, where, array)
 
 
-def parse_file(model, path):
+def parse_file(model, path, stepped=True, used=False):
+    """Reads one model file into `model`. A contract that registers its types in an order of its
+    own (`stepped` false) gives no steps; types of `used` files belong to another contract, which
+    declares and writes them."""
     namespace = None
     current = None
     with open(path, encoding='utf-8') as stream:
@@ -236,44 +246,54 @@ def parse_file(model, path):
             namespace = words[1]
             model.namespaces.append(namespace)
             continue
-        if keyword not in ('record', 'enum', 'array'):
+        if keyword not in ('record', 'enum', 'array', 'stream'):
             raise where.error('unknown word "%s"' % keyword)
         if namespace is None:
             raise where.error('a type before the namespace line')
         if len(words) < 2:
             raise where.error('%s without a name' % keyword)
         spec = words[1]
+        step_words = {'step': True} if stepped else {}
+        if keyword == 'stream':
+            _head_options(words, 2, {}, where)
+            decl = Stream(spec, spec, namespace, None, where)
+            decl.used = used
+            model.streams.append(decl)
+            current = None
+            continue
         if keyword == 'record':
-            opts = _head_options(words, 2, {'xml': True, 'plain': False, 'step': True,
-                                            'element': True}, where)
-            if 'step' not in opts:
+            opts = _head_options(words, 2, dict(xml=True, plain=False, element=True, **step_words)
+                                 if stepped else {'xml': True, 'plain': False}, where)
+            if stepped and 'step' not in opts:
                 raise where.error('record "%s" has no step' % spec)
-            step = _step([opts['step']], 0, where)
+            step = _step([opts['step']], 0, where) if stepped else None
             element_step = _step([opts['element']], 0, where) if 'element' in opts else step
-            if element_step < step:
+            if stepped and element_step < step:
                 raise where.error('the element type of "%s" would come before its record' % spec)
             decl = Record(spec, opts.get('xml', spec.split('.')[-1]), namespace, step,
                           element_step, bool(opts.get('plain')), where)
             model.records.append(decl)
         elif keyword == 'enum':
-            opts = _head_options(words, 2, {'xml': True, 'step': True}, where)
-            if 'step' not in opts:
+            opts = _head_options(words, 2, dict(xml=True, **step_words), where)
+            if stepped and 'step' not in opts:
                 raise where.error('enumeration "%s" has no step' % spec)
             decl = Enum(spec, opts.get('xml', spec.split('.')[-1]), namespace,
-                        _step([opts['step']], 0, where), where)
+                        _step([opts['step']], 0, where) if stepped else None, where)
             model.enums.append(decl)
         else:
             # array ArrayOfX of ITEM items ELEMENT step N
             if len(words) < 4 or words[2] != 'of':
                 raise where.error('array must read "array ArrayOfX of ITEM items ELEMENT step N"')
-            opts = _head_options(words, 4, {'items': True, 'step': True}, where)
+            opts = _head_options(words, 4, dict(items=True, **step_words), where)
             if 'items' not in opts:
                 raise where.error('array "%s" has no item name' % spec)
-            if 'step' not in opts:
+            if stepped and 'step' not in opts:
                 raise where.error('array "%s" has no step' % spec)
-            decl = Array(spec, spec, namespace, _step([opts['step']], 0, where), words[3],
+            decl = Array(spec, spec, namespace,
+                         _step([opts['step']], 0, where) if stepped else None, words[3],
                          opts['items'], where)
             model.arrays.append(decl)
+        decl.used = used
         current = decl if keyword != 'array' else None
         if keyword != 'array':
             if spec in model.by_spec:
@@ -385,6 +405,18 @@ def load(paths):
     model = Model()
     for path in sorted(paths):
         parse_file(model, path)
+    check(model)
+    return model
+
+
+def load_with(paths, used_paths):
+    """A contract whose types need no steps, beside the stepped contract whose shared types it
+    uses (declared once, there)."""
+    model = Model()
+    for path in sorted(used_paths):
+        parse_file(model, path, used=True)
+    for path in sorted(paths):
+        parse_file(model, path, stepped=False)
     check(model)
     return model
 
