@@ -56,7 +56,8 @@ as $$ select 500000000::numeric $$;
 create or replace function nuvra_demo.tabelas() returns table (tabela text, chave text)
     language sql immutable
 as $$
-    values ('nuvra_mat.item_entrada', 'sequencial_item_entrada'),
+    values ('nuvra_ven.item_pedido_resumo', 'sequencial_item_pedido'),
+           ('nuvra_mat.item_entrada', 'sequencial_item_entrada'),
            ('nuvra_mat.nota_entrada', 'sequencial_nota_entrada'),
            ('nuvra_ven.item_saida_produto', 'sequencial_item_saida'),
            ('nuvra_mat.nota_saida_desconto', 'id_nota_saida_desconto'),
@@ -793,6 +794,12 @@ begin
     for v_indice in select * from demo_indice loop
         execute v_indice.definicao;
     end loop;
+
+    -- The facts the sales summary adds up, as their triggers keep them (which a superuser's load
+    -- does not fire; a delete first, for the rows another user's load did fire them for).
+    delete from nuvra_ven.item_pedido_resumo where sequencial_item_pedido < limite_chave();
+    insert into nuvra_ven.item_pedido_resumo
+    select * from nuvra_ven.v_item_pedido_resumo where sequencial_pedido < limite_chave();
     drop table demo_regiao, demo_produto, demo_agente, demo_cliente, demo_pedido, demo_indice;
     if current_setting('session_replication_role') <> v_replicacao then
         perform set_config('session_replication_role', v_replicacao, true);
@@ -806,7 +813,8 @@ begin
         nuvra_rh.funcionario, nuvra.empresa_usuario, nuvra_ven.pedido, nuvra_ven.item_pedido,
         nuvra_mat.nota_saida, nuvra_mat.nota_saida_desconto, nuvra_ven.item_saida_produto,
         nuvra_mat.nota_entrada, nuvra_mat.item_entrada, nuvra_ven.container,
-        nuvra_ven.condicao_pagamento, nuvra_ven.condicao_pagamento_parcela, nuvra_fis.classificacao_fiscal;
+        nuvra_ven.condicao_pagamento, nuvra_ven.condicao_pagamento_parcela, nuvra_fis.classificacao_fiscal,
+        nuvra_ven.item_pedido_resumo;
 
     select format('%s pedidos, %s itens, %s clientes, %s agentes, %s produtos, %s notas, %s devoluções',
                   (select count(*) from nuvra_ven.pedido where sequencial_pedido < limite_chave()),

@@ -40,7 +40,8 @@ grant insert, update, delete on nuvra.nuvra_session to nuvra_user;
 grant insert, update, delete on nuvra_fis.inconsistencia_contabilizacao to nuvra_user;
 grant insert, update on nuvra.preferencia_usuario to nuvra_user;
 
--- sales.sql: the sales summary only reads.
+-- sales.sql: the sales summary only reads (the facts it adds up are written by their triggers, as
+-- the owner).
 
 -- integrations.sql: the registry reply cache, the dispatch check's occurrences, blocks and order
 -- letters, and the cities and postal codes the postal-code lookup completes.

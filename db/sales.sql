@@ -409,7 +409,7 @@ create index if not exists ix_item_entrada_nota on nuvra_mat.item_entrada (seque
 -- Returns of sales: one row per returned product line of a return invoice that is not cancelled,
 -- with the order, customer, agent, region, team, category, product and line of the sale it returns.
 -- The company is the one that received the return; ID_GRUPO_REGIAO_VENDA is the region's group,
--- else the team's.
+-- else the team's; the payment condition is the order's.
 ------------------------------------------------------------------------------------------------------
 
 create or replace view nuvra_ven.v_devolucao_venda as
@@ -444,7 +444,8 @@ select ne.sequencial_nota_entrada,
        ie.quantidade,
        ie.peso                         as devolucao_peso,
        ie.valor_total                  as devolucao_venda,
-       ie.valor_unitario_item
+       ie.valor_unitario_item,
+       p.sequencial_condicao_pagamento
   from nuvra_mat.item_entrada ie
   join nuvra_mat.nota_entrada ne on ne.sequencial_nota_entrada = ie.sequencial_nota_entrada
   join nuvra_mat.nota_saida ns on ns.sequencial_nota_saida = ne.sequencial_nota_saida
@@ -487,3 +488,230 @@ select p.sequencial_pedido,
   from nuvra_ven.pedido p
   left join nuvra_ven.v_prazo_medio_condicao c
     on c.sequencial_condicao_pagamento = p.sequencial_condicao_pagamento;
+
+------------------------------------------------------------------------------------------------------
+-- Facts of each order item that the sales summary adds up, kept in nuvra_ven.item_pedido_resumo so
+-- that a summary over a year of items reads them instead of working them out row by row. Each is
+-- exact in the transaction of every change it follows: triggers on items, products, fiscal classes,
+-- invoices, their discounts and their product lines work the facts of the touched orders out afresh
+-- from v_item_pedido_resumo, the one place that says how they are computed.
+------------------------------------------------------------------------------------------------------
+
+-- The sale value of an item: the shipped quantity (rounded as the summary shows it), or the weight
+-- for products sold by the kg, times the unit price, to the cent. An order's invoice discounts and
+-- its products' invoiced IPI and freight are shared among its items by these values.
+create or replace function nuvra_ven.valor_venda_item(p_unidade varchar, p_expedido numeric,
+                                                      p_peso numeric, p_unitario numeric) returns numeric
+    language sql immutable parallel safe
+as $$
+    select case when p_unidade <> 'KG' then round(round(p_expedido, 2) * p_unitario, 2)
+                else round(p_peso * p_unitario, 2) end
+$$;
+
+-- An item's share of an amount of its order: in proportion to its value among the values of the
+-- items that share the amount, in equal parts among them when those are worth nothing; nothing when
+-- the amount is null or zero. Shared this way, each amount counts once however many items share it.
+create or replace function nuvra_ven.parte_do_item(p_montante numeric, p_valor_item numeric,
+                                                   p_valor_itens numeric, p_itens numeric) returns numeric
+    language sql immutable parallel safe
+as $$
+    select case when coalesce(p_montante, 0) = 0 then 0
+                when coalesce(p_valor_itens, 0) <> 0
+                then p_montante * coalesce(p_valor_item, 0) / p_valor_itens
+                else p_montante / p_itens end
+$$;
+
+-- The facts of every item, worked out from what is stored now. Only issued invoices ('I') count:
+-- a cancelled invoice charged nothing.
+--   QUANTIDADE, PESO   shipped quantity and weight as the summary adds them up
+--   DESCONTO           the item's share of the discounts of the order's invoices
+--   IPI_FRETE          its share of the IPI and freight invoiced for its product in the order,
+--                      among the order's items of that product
+--   VALOR              sale value with the fiscal class's IPI, less DESCONTO, plus IPI_FRETE
+--   VALOR_VENDA        value at table price with the fiscal class's IPI, less DESCONTO
+--   ACORDO             the contractual discount as a fraction
+--   NOTA_EMITIDA       whether the order has an issued invoice
+create or replace view nuvra_ven.v_item_pedido_resumo as
+select i.sequencial_item_pedido,
+       i.sequencial_pedido,
+       i.sequencial_produto,
+       trunc(coalesce(i.quantidade_expedido, 0), 2) as quantidade,
+       round(coalesce(i.quantidade_peso, 0), 2) as peso,
+       x.desconto,
+       x.ipi_frete,
+       coalesce(case when v.ipi <> 0 then v.valor_item + v.valor_item * v.ipi / 100
+                     else v.valor_item end, 0)
+       - x.desconto + x.ipi_frete as valor,
+       coalesce(case when pr.codigo_unidade_medida <> 'KG' then
+                         case when v.ipi <> 0
+                              then i.quantidade_expedido * i.valor_unitario_tabela
+                                   + i.quantidade_expedido * i.valor_unitario_tabela * v.ipi / 100
+                              else i.quantidade_expedido * i.valor_unitario_tabela end
+                     when v.ipi = 0 then round(round(i.quantidade_peso, 2) * i.valor_unitario_tabela, 2)
+                     else round(i.quantidade_peso * i.valor_unitario_tabela, 2)
+                          + round(round(i.quantidade_peso, 2) * i.valor_unitario_tabela, 2) * v.ipi / 100
+                end, 0)
+       - x.desconto as valor_venda,
+       coalesce(i.desconto_contratual, 0) / 100 as acordo,
+       n.nota_emitida
+  from nuvra_ven.item_pedido i
+  join nuvra_ven.produto pr on pr.sequencial_produto = i.sequencial_produto
+  left join nuvra_fis.classificacao_fiscal cf
+         on cf.sequencial_classificacao_fiscal = pr.sequencial_classificacao_fiscal
+ cross join lateral (
+       select coalesce(cf.aliquota_ipi, 0) as ipi,
+              nuvra_ven.valor_venda_item(pr.codigo_unidade_medida, i.quantidade_expedido,
+                                         i.quantidade_peso, i.valor_unitario) as valor_item) v
+ -- what the order's issued invoices charge
+ cross join lateral (
+       select exists (select 1 from nuvra_mat.nota_saida ns
+                       where ns.sequencial_pedido = i.sequencial_pedido and ns.situacao = 'I')
+                  as nota_emitida,
+              (select sum(d.valor)
+                 from nuvra_mat.nota_saida ns
+                 join nuvra_mat.nota_saida_desconto d on d.sequencial_nota_saida = ns.sequencial_nota_saida
+                where ns.sequencial_pedido = i.sequencial_pedido and ns.situacao = 'I') as desconto,
+              (select sum(coalesce(np.valor_ipi, 0) + coalesce(np.valor_frete, 0))
+                 from nuvra_mat.nota_saida ns
+                 join nuvra_ven.item_saida_produto np on np.sequencial_nota_saida = ns.sequencial_nota_saida
+                where ns.sequencial_pedido = i.sequencial_pedido and ns.situacao = 'I'
+                  and np.sequencial_produto = i.sequencial_produto) as ipi_frete) n
+ -- the values they are shared by: of the order's items, and of its items of the item's product
+ -- (read only when there is something to share)
+ cross join lateral (
+       select sum(v2.valor_item) as valor_itens,
+              count(*) as itens,
+              sum(v2.valor_item) filter (where i2.sequencial_produto = i.sequencial_produto)
+                  as valor_itens_produto,
+              count(*) filter (where i2.sequencial_produto = i.sequencial_produto) as itens_produto
+         from nuvra_ven.item_pedido i2
+         join nuvra_ven.produto pr2 on pr2.sequencial_produto = i2.sequencial_produto
+        cross join lateral (
+              select nuvra_ven.valor_venda_item(pr2.codigo_unidade_medida, i2.quantidade_expedido,
+                                                i2.quantidade_peso, i2.valor_unitario) as valor_item) v2
+        where i2.sequencial_pedido = i.sequencial_pedido
+          and (coalesce(n.desconto, 0) <> 0 or coalesce(n.ipi_frete, 0) <> 0)) o
+ cross join lateral (
+       select nuvra_ven.parte_do_item(n.desconto, v.valor_item, o.valor_itens, o.itens) as desconto,
+              nuvra_ven.parte_do_item(n.ipi_frete, v.valor_item, o.valor_itens_produto,
+                                      o.itens_produto) as ipi_frete) x;
+
+create table if not exists nuvra_ven.item_pedido_resumo (
+    sequencial_item_pedido  numeric primary key,
+    sequencial_pedido       numeric not null,
+    sequencial_produto      numeric not null,
+    quantidade              numeric not null,
+    peso                    numeric not null,
+    desconto                numeric not null,
+    ipi_frete               numeric not null,
+    valor                   numeric not null,
+    valor_venda             numeric not null,
+    acordo                  numeric not null,
+    nota_emitida            boolean not null
+);
+create index if not exists ix_item_pedido_resumo_pedido on nuvra_ven.item_pedido_resumo (sequencial_pedido);
+comment on table nuvra_ven.item_pedido_resumo is
+    'The facts of v_item_pedido_resumo, kept by triggers; written only by recalcula_item_pedido_resumo.';
+
+-- Works the facts of the given orders' items out afresh. Changes of one order take turns, each
+-- reading what the one before it committed; a change that touches very many orders (a fiscal
+-- class's rate, say) takes them all at once. Runs as the owner, so the module's users, whose
+-- changes the triggers follow, need no right to write the facts themselves.
+create or replace function nuvra_ven.recalcula_item_pedido_resumo(p_pedidos numeric[]) returns void
+    language plpgsql security definer
+    set search_path = pg_catalog, pg_temp
+as $$
+declare
+    c_chave constant integer := hashtext('nuvra_ven.item_pedido_resumo');
+    v_pedidos numeric[];
+    v_pedido numeric;
+begin
+    select coalesce(array_agg(distinct x order by x), '{}') into v_pedidos
+      from unnest(p_pedidos) x
+     where x is not null;
+    if cardinality(v_pedidos) = 0 then
+        return;
+    end if;
+    if cardinality(v_pedidos) > 1000 then
+        perform pg_advisory_xact_lock(c_chave, 0);
+    else
+        perform pg_advisory_xact_lock_shared(c_chave, 0);
+        foreach v_pedido in array v_pedidos loop
+            perform pg_advisory_xact_lock(c_chave, hashtext(v_pedido::text));
+        end loop;
+    end if;
+    delete from nuvra_ven.item_pedido_resumo r
+     using unnest(v_pedidos) p(sequencial_pedido)
+     where r.sequencial_pedido = p.sequencial_pedido;
+    insert into nuvra_ven.item_pedido_resumo
+    select v.*
+      from unnest(v_pedidos) p(sequencial_pedido)
+      join nuvra_ven.v_item_pedido_resumo v on v.sequencial_pedido = p.sequencial_pedido;
+end
+$$;
+
+-- Statement trigger of the tables the facts depend on. Its argument is a query over the trigger's
+-- transition tables (novas, velhas) that names the orders the statement touched.
+create or replace function nuvra_ven.tg_item_pedido_resumo() returns trigger
+    language plpgsql
+as $$
+declare
+    v_pedidos numeric[];
+begin
+    execute 'select array(' || tg_argv[0] || ')' into v_pedidos;
+    perform nuvra_ven.recalcula_item_pedido_resumo(v_pedidos);
+    return null;
+end
+$$;
+
+do $$
+declare
+    -- each table and the order of one of its rows (alias t)
+    c_tabelas constant text[][] := array[
+        ['nuvra_ven.item_pedido', 'select t.sequencial_pedido from %s t'],
+        ['nuvra_mat.nota_saida', 'select t.sequencial_pedido from %s t'],
+        ['nuvra_mat.nota_saida_desconto',
+         'select ns.sequencial_pedido from %s t join nuvra_mat.nota_saida ns'
+         ' on ns.sequencial_nota_saida = t.sequencial_nota_saida'],
+        ['nuvra_ven.item_saida_produto',
+         'select ns.sequencial_pedido from %s t join nuvra_mat.nota_saida ns'
+         ' on ns.sequencial_nota_saida = t.sequencial_nota_saida']];
+    v_tabela text;
+    v_nome text;
+    i integer;
+begin
+    for i in 1 .. array_length(c_tabelas, 1) loop
+        v_tabela := c_tabelas[i][1];
+        v_nome := split_part(v_tabela, '.', 2);
+        execute format('create or replace trigger %I after insert on %s referencing new table as novas '
+                       'for each statement execute function nuvra_ven.tg_item_pedido_resumo(%L)',
+                       'tg_' || v_nome || '_resumo_i', v_tabela, format(c_tabelas[i][2], 'novas'));
+        execute format('create or replace trigger %I after update on %s '
+                       'referencing new table as novas old table as velhas '
+                       'for each statement execute function nuvra_ven.tg_item_pedido_resumo(%L)',
+                       'tg_' || v_nome || '_resumo_u', v_tabela,
+                       format(c_tabelas[i][2], 'novas') || ' union ' || format(c_tabelas[i][2], 'velhas'));
+        execute format('create or replace trigger %I after delete on %s referencing old table as velhas '
+                       'for each statement execute function nuvra_ven.tg_item_pedido_resumo(%L)',
+                       'tg_' || v_nome || '_resumo_d', v_tabela, format(c_tabelas[i][2], 'velhas'));
+    end loop;
+end
+$$;
+
+-- A product's unit or fiscal class, and a fiscal class's rate, reach every item that uses them.
+create or replace trigger tg_produto_resumo_u after update on nuvra_ven.produto
+    referencing new table as novas old table as velhas
+    for each statement execute function nuvra_ven.tg_item_pedido_resumo(
+        'select i.sequencial_pedido from novas n join velhas o on o.sequencial_produto = n.sequencial_produto
+           join nuvra_ven.item_pedido i on i.sequencial_produto = n.sequencial_produto
+          where (n.codigo_unidade_medida, n.sequencial_classificacao_fiscal)
+                is distinct from (o.codigo_unidade_medida, o.sequencial_classificacao_fiscal)');
+
+create or replace trigger tg_classificacao_fiscal_resumo_u after update on nuvra_fis.classificacao_fiscal
+    referencing new table as novas old table as velhas
+    for each statement execute function nuvra_ven.tg_item_pedido_resumo(
+        'select i.sequencial_pedido from novas n
+           join velhas o on o.sequencial_classificacao_fiscal = n.sequencial_classificacao_fiscal
+           join nuvra_ven.produto pr on pr.sequencial_classificacao_fiscal = n.sequencial_classificacao_fiscal
+           join nuvra_ven.item_pedido i on i.sequencial_produto = pr.sequencial_produto
+          where n.aliquota_ipi is distinct from o.aliquota_ipi');

@@ -84,9 +84,9 @@ const char *const EquipeComMembros = R"SQL(CASE WHEN P.ID_EQUIPE_VENDA IS NOT NU
 const char *const EquipeDoPedido = R"SQL((CAST(:CODIGO_EQUIPE_VENDA AS numeric) = 0
                         OR COALESCE({CODIGO_EQUIPE}, 0) = CAST(:CODIGO_EQUIPE_VENDA AS numeric)))SQL";
 
-// What a sold item joins and the order-level sums its value needs. An agent whose invoicing flag
-// is unset counts as one who is not invoiced, as in the summary, so that the drill-down adds up to
-// the summary's row.
+// What a sold item joins, its kept facts among them. An agent whose invoicing flag is unset counts
+// as one who is not invoiced, as in the summary, so that the drill-down adds up to the summary's
+// row.
 const char *const JuncoesVenda
     = R"SQL(                  JOIN nuvra_ven.pedido P ON P.SEQUENCIAL_PEDIDO = I.SEQUENCIAL_PEDIDO
                   JOIN nuvra_ven.linha L ON L.SEQUENCIAL_LINHA = PR.SEQUENCIAL_LINHA
@@ -98,50 +98,13 @@ const char *const JuncoesVenda
                   LEFT JOIN nuvra_fis.classificacao_fiscal CF
                          ON CF.SEQUENCIAL_CLASSIFICACAO_FISCAL = PR.SEQUENCIAL_CLASSIFICACAO_FISCAL
                   LEFT JOIN nuvra_ven.equipe_venda EV ON EV.ID_EQUIPE_VENDA = P.ID_EQUIPE_VENDA
-                 CROSS JOIN LATERAL (
-                       -- the discounts of the order's issued invoices
-                       SELECT COALESCE(SUM(D.VALOR), 0) AS DESCONTO_PEDIDO
-                         FROM nuvra_mat.nota_saida NS
-                         JOIN nuvra_mat.nota_saida_desconto D ON D.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
-                        WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-                          AND NS.SITUACAO = 'I') ND0
-                 CROSS JOIN LATERAL (
-                       -- IPI and freight charged on the order's issued invoices for the item's product
-                       SELECT COALESCE(SUM(COALESCE(IS_.VALOR_IPI, 0) + COALESCE(IS_.VALOR_FRETE, 0)), 0) AS IPI_FRETE_PRODUTO
-                         FROM nuvra_mat.nota_saida NS
-                         JOIN nuvra_ven.item_saida_produto IS_ ON IS_.SEQUENCIAL_NOTA_SAIDA = NS.SEQUENCIAL_NOTA_SAIDA
-                        WHERE NS.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-                          AND NS.SITUACAO = 'I'
-                          AND IS_.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO) NI0
-                 CROSS JOIN LATERAL (
-                       -- the values of the order's items, of those of the item's product and of the
-                       -- item, read only when there is something to share
-                       SELECT SUM(V2.VALOR) AS VALOR_ITENS,
-                              COUNT(*) AS ITENS,
-                              SUM(V2.VALOR) FILTER (WHERE V2.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)
-                                  AS VALOR_ITENS_PRODUTO,
-                              COUNT(*) FILTER (WHERE V2.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO)
-                                  AS ITENS_PRODUTO,
-                              SUM(V2.VALOR) FILTER (WHERE V2.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO)
-                                  AS VALOR_ITEM
-                         FROM (SELECT I2.SEQUENCIAL_ITEM_PEDIDO,
-                                      I2.SEQUENCIAL_PRODUTO,
-                                      {VALOR_VENDA_I2} AS VALOR
-                                 FROM nuvra_ven.item_pedido I2
-                                 JOIN nuvra_ven.produto PR2 ON PR2.SEQUENCIAL_PRODUTO = I2.SEQUENCIAL_PRODUTO
-                                WHERE I2.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO
-                                  AND (ND0.DESCONTO_PEDIDO <> 0 OR NI0.IPI_FRETE_PRODUTO <> 0)) V2) OB
-                 CROSS JOIN LATERAL (
-                       -- the item's share of the order's discounts and of its product's IPI and
-                       -- freight, in proportion to its value (equal parts when the items are worth
-                       -- nothing), as the summary shares them
-                       SELECT {PARTE_DESCONTO} AS DESCONTO,
-                              {PARTE_IPI_FRETE} AS IPI_FRETE) XP
+                  -- the item's facts kept with it: its share of the order's invoice discounts
+                  -- and of its product's invoiced IPI and freight, as the summary adds them up
+                  JOIN nuvra_ven.item_pedido_resumo IR ON IR.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO
 )SQL";
 
-const char *const FiltroFaturar = R"SQL(                   AND (COALESCE(RE.FATURAR, 0) <> 1
-                        OR EXISTS (SELECT 1 FROM nuvra_mat.nota_saida NF
-                                    WHERE NF.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO AND NF.SITUACAO = 'I'))
+const char *const FiltroFaturar
+    = R"SQL(                   AND (COALESCE(RE.FATURAR, 0) <> 1 OR IR.NOTA_EMITIDA)
 )SQL";
 
 QString CondicoesVenda(const char *equipe)
@@ -208,18 +171,12 @@ const char *const TextoPedidos = R"SQL(SELECT /*PRG 335*/
                CAST(:DATA_FINAL AS date) AS DATA_FINAL,
                round(COALESCE(I.QUANTIDADE_PESO, 0), 2) AS PESO,
                I.VALOR_UNITARIO AS VALOR,
-               COALESCE(CASE WHEN X.IPI <> 0 THEN X.VALOR_ITEM + X.VALOR_ITEM * X.IPI / 100
-                             ELSE X.VALOR_ITEM END, 0)
-               - XP.DESCONTO
-               + XP.IPI_FRETE AS VALOR_TOTAL,
+               IR.VALOR AS VALOR_TOTAL,
                CASE WHEN CAST(:DESCONTAR_ACORDO_COMERCIAL AS numeric) = 0 THEN 0
                     ELSE round(COALESCE(I.DESCONTO_CONTRATUAL, 0) / 100, 2) END AS PORCENTAGEM_ABATIMENTO
           FROM nuvra_ven.item_pedido I
           JOIN nuvra_ven.produto PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO
 {JUNCOES_VENDA}          JOIN nuvra_fin.cliente CL ON CL.CODIGO_CLIENTE = P.CODIGO_CLIENTE
-         CROSS JOIN LATERAL (
-               SELECT COALESCE(CF.ALIQUOTA_IPI, 0) AS IPI,
-                      {VALOR_VENDA_I} AS VALOR_ITEM) X
 {CONDICOES_VENDA}                   AND I.SEQUENCIAL_PRODUTO = CAST(:CODIGO_PRODUTO AS numeric)
                    AND PR.SEQUENCIAL_LINHA = CAST(:SEQUENCIAL_LINHA AS numeric)
         UNION ALL
@@ -307,7 +264,7 @@ const char *const TextoGrafico = R"SQL(SELECT /*PRG 335*/
                        PR.CODIGO_UNIDADE_MEDIDA,
                        trunc(COALESCE(I.QUANTIDADE_EXPEDIDO, 0), 2) AS QUANTIDADE,
                        X.VALOR_ITEM
-                       + CASE WHEN I.SEQUENCIAL_PRODUTO_FATURAMENTO IS NULL THEN XP.IPI_FRETE ELSE 0 END AS VALOR,
+                       + CASE WHEN I.SEQUENCIAL_PRODUTO_FATURAMENTO IS NULL THEN IR.IPI_FRETE ELSE 0 END AS VALOR,
                        X.VALOR_ITEM AS VALOR_OUTROS,
                        round(COALESCE(I.QUANTIDADE_PESO, 0), 2) AS PESO,
                        CAST(:DATA_INICIAL AS date) AS DATA_INICIAL,
@@ -330,7 +287,7 @@ const char *const TextoGrafico = R"SQL(SELECT /*PRG 335*/
                        SELECT COALESCE(CASE WHEN COALESCE(CF.ALIQUOTA_IPI, 0) <> 0
                                             THEN B.BRUTO + B.BRUTO * CF.ALIQUOTA_IPI / 100
                                             ELSE B.BRUTO END, 0)
-                              - XP.DESCONTO AS VALOR_ITEM) X
+                              - IR.DESCONTO AS VALOR_ITEM) X
 {CONDICOES_VENDA}                   AND PR.SEQUENCIAL_LINHA = CAST(:SEQUENCIAL_LINHA AS numeric)
                 UNION ALL
                 -- one row per returned item
@@ -366,32 +323,12 @@ const char *const TextoGrafico = R"SQL(SELECT /*PRG 335*/
           K.DATA_FINAL
  ORDER BY PERCENTUAL DESC, K.GRUPO)SQL";
 
-/// What a sold item joins, with the pieces it shares among items filled in.
-QString JuncoesDaVenda()
-{
-    return Preenche(QString::fromUtf8(JuncoesVenda),
-                    {{QStringLiteral("PARTE_DESCONTO"),
-                      ParteDoItemSql(QStringLiteral("ND0.DESCONTO_PEDIDO"),
-                                     QStringLiteral("OB.VALOR_ITEM"),
-                                     QStringLiteral("OB.VALOR_ITENS"),
-                                     QStringLiteral("OB.ITENS"))},
-                     {QStringLiteral("PARTE_IPI_FRETE"),
-                      ParteDoItemSql(QStringLiteral("NI0.IPI_FRETE_PRODUTO"),
-                                     QStringLiteral("OB.VALOR_ITEM"),
-                                     QStringLiteral("OB.VALOR_ITENS_PRODUTO"),
-                                     QStringLiteral("OB.ITENS_PRODUTO"))},
-                     {QStringLiteral("VALOR_VENDA_I2"),
-                      ValorVendaItemSql(QStringLiteral("I2"), QStringLiteral("PR2"))}});
-}
-
 } // namespace
 
 QStringList TextoPedidosProduto()
 {
     return Preenche(QString::fromUtf8(TextoPedidos),
-                    {{QStringLiteral("JUNCOES_VENDA"), JuncoesDaVenda()},
-                     {QStringLiteral("VALOR_VENDA_I"),
-                      ValorVendaItemSql(QStringLiteral("I"), QStringLiteral("PR"))},
+                    {{QStringLiteral("JUNCOES_VENDA"), QString::fromUtf8(JuncoesVenda)},
                      {QStringLiteral("CONDICOES_VENDA"), CondicoesVenda(EquipeComMembros)},
                      {QStringLiteral("CONDICOES_DEVOLUCAO"), CondicoesDevolucao(EquipeComMembros)}})
         .split(QLatin1Char('\n'));
@@ -400,7 +337,7 @@ QStringList TextoPedidosProduto()
 QStringList TextoGraficoProduto()
 {
     return Preenche(QString::fromUtf8(TextoGrafico),
-                    {{QStringLiteral("JUNCOES_VENDA"), JuncoesDaVenda()},
+                    {{QStringLiteral("JUNCOES_VENDA"), QString::fromUtf8(JuncoesVenda)},
                      {QStringLiteral("CONDICOES_VENDA"), CondicoesVenda(EquipeDoPedido)},
                      {QStringLiteral("CONDICOES_DEVOLUCAO"), CondicoesDevolucao(EquipeDoPedido)},
                      {QStringLiteral("NO_GRAFICO"), QString::number(ProdutosNoGrafico)}})

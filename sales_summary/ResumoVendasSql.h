@@ -3,6 +3,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace erp::db {
+class Database;
+class Query;
+} // namespace erp::db
+
 // The sales summary statement and the pieces the summary and its drill-down splice into it.
 
 /// The level a summary statement groups at: one row per product line, or one row per product of
@@ -21,18 +30,17 @@ inline const QString MarcadorFiltroLinha = QStringLiteral("/*FILTRO*/");
 /// The companies and sales groups come from keys 2 and 1 of NUVRA.CLAUSULA_IN.
 QStringList TextoResumoVendas(NivelResumoVendas nivel);
 
-/// The sale value of an order item (alias `item`, its product `produto`): the shipped quantity, or
-/// the weight for products sold by "KG", times the unit price, rounded as the summary rounds it.
-/// One expression for every statement, since an order's discounts are shared by these values.
-QString ValorVendaItemSql(const QString &item, const QString &produto);
+/// The server settings the summary's statements run under, each made for the statement's own
+/// transaction only: no JIT compiling (it costs more than it saves on these statements), work
+/// memory for their sorts and hashes, and parallel workers.
+const std::vector<std::pair<QString, QString>> &AjustesConsultaResumo();
 
-/// An item's share of an amount of its order (`montante`): in proportion to the item's value
-/// among the values of the items that share it, in equal parts among them (`itens`) when those
-/// are worth nothing. Nothing is shared when the amount is null or zero.
-QString ParteDoItemSql(const QString &montante,
-                       const QString &valorItem,
-                       const QString &valorItens,
-                       const QString &itens);
+/// Runs `passo` with AjustesConsultaResumo made: in a transaction of its own, or inside the
+/// caller's open transaction, where the settings then hold until it ends.
+void ExecutaComAjustes(erp::db::Database &db, const std::function<void()> &passo);
+
+/// Opens a summary statement under AjustesConsultaResumo (see ExecutaComAjustes).
+void AbreComAjustes(erp::db::Query &q);
 
 /// A list the user typed as comma-separated codes, rewritten from the integers it holds
 /// ("3, 12" gives "3,12"). An element that is not an integer raises a conversion error, so

@@ -929,7 +929,7 @@ void TF_ResumoVendasLinhaProduto::B_LocalizaClick()
                          Value(QString::fromLatin1(item >= 0 && item < 3 ? operacoes[item] : "0")));
 
     // 13.
-    Q_Consulta->open();
+    AbreComAjustes(*Q_Consulta);
 }
 
 void TF_ResumoVendasLinhaProduto::Q_ConsultaAfterOpen()

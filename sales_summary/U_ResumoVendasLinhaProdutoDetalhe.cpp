@@ -227,7 +227,7 @@ void TF_ResumoVendasLinhaProdutoDetalhe::B_LocalizaClick()
                         F_ResumoVendasLinhaProduto->Q_Consulta
                             ->paramByName(QStringLiteral("CATEGORIA"))
                             .value());
-    Q_Produto->open();
+    AbreComAjustes(*Q_Produto);
 }
 
 void TF_ResumoVendasLinhaProdutoDetalhe::Q_ProdutoAfterOpen()
@@ -251,7 +251,7 @@ void TF_ResumoVendasLinhaProdutoDetalhe::b_graficoClick()
 {
     Q_Grafico->close();
     AplicaFiltrosResumo(*Q_Grafico, Q_Produto->paramByName(QStringLiteral("CATEGORIA")).value());
-    Q_Grafico->open();
+    AbreComAjustes(*Q_Grafico);
     MostraModal(F_ResumoVendasLinhaProdutoGraficoProduto, this);
 }
 

@@ -3,6 +3,7 @@
 #include "RadioGroup.h"
 #include "ResumoVendasDetalheSql.h"
 #include "ResumoVendasJanela.h"
+#include "ResumoVendasSql.h"
 #include "U_Datamodule_Library.h"
 #include "U_ResumoVendasLinhaProduto.h"
 #include "U_ResumoVendasLinhaProdutoDetalhe.h"
@@ -138,7 +139,7 @@ void TF_ResumoVendasLinhaProdutoDetalhePedido::FormShow()
     AplicaFiltrosResumo(*Q_Pedidos, r.Q_Consulta->paramByName(QStringLiteral("CATEGORIA")).value());
     Q_Pedidos->setParam(QStringLiteral("CODIGO_PRODUTO"),
                         Value(produto.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).asFloat()));
-    Q_Pedidos->open();
+    AbreComAjustes(*Q_Pedidos);
 }
 
 void TF_ResumoVendasLinhaProdutoDetalhePedido::Q_PedidosAfterOpen()

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -728,6 +729,164 @@ TEST_F(ResumoVendasSqlTest, NivelDeProdutoDeUmaLinha)
     const QString codigo = porProduto[a].at(QStringLiteral("CODIGO_PRODUTO")).toString();
     EXPECT_EQ(porProduto[a].at(QStringLiteral("NOME_1")).toString(),
               codigo + QStringLiteral(" - Produto ") + codigo);
+}
+
+// The facts kept with each item follow, in the same transaction, every change of what they are
+// worked out from: after each step they equal a fresh computation, and each step changes them.
+TEST_F(ResumoVendasSqlTest, FatosMantidosSeguemCadaMudanca)
+{
+    const qint64 linha = c->linha(QStringLiteral("Fatos"));
+    const qint64 pa = c->produto(linha, QStringLiteral("KG"), 10);
+    const qint64 pb = c->produto(linha, QStringLiteral("UN"));
+    const qint64 classeB = c->sql(QStringLiteral(
+                                      "SELECT sequencial_classificacao_fiscal "
+                                      "FROM nuvra_ven.produto WHERE sequencial_produto = $1"),
+                                  {pb})
+                               .toInt();
+    const qint64 o1 = c->pedido();
+    const qint64 a1 = c->item(o1, pa, 1, 10, 5, 6);
+    const qint64 a2 = c->item(o1, pa, 1, 30, 5, 6, 2);
+    const qint64 b1 = c->item(o1, pb, 4, 4, 10, 11);
+    const qint64 n1 = c->notaSaida(o1);
+    c->descontoNota(n1, 10);
+    c->itemSaida(n1, pa, 3, 2);
+    c->itemSaida(n1, pb, Value(), 1);
+    const qint64 o2 = c->pedido();
+    c->item(o2, pa, 1, 8, 9, 9);
+    const qint64 n2 = c->notaSaida(o2, QStringLiteral("C"));
+    c->descontoNota(n2, 5);
+    c->itemSaida(n2, pa, 1, 1);
+    const std::vector<Value> pedidos{o1, o2};
+    const auto texto = [&](const QString &fonte) {
+        return c
+            ->sql(QStringLiteral("SELECT string_agg(concat_ws('|', f.*), ';' ORDER BY "
+                                 "f.sequencial_item_pedido) FROM %1 f "
+                                 "WHERE f.sequencial_pedido IN ($1, $2)")
+                      .arg(fonte),
+                  pedidos)
+            .toString()
+            .toStdString();
+    };
+    const auto frescos = [&] { return texto(QStringLiteral("nuvra_ven.v_item_pedido_resumo")); };
+    const auto mantidos = [&] { return texto(QStringLiteral("nuvra_ven.item_pedido_resumo")); };
+    const auto executa = [&](const QString &sql) { c->sql(sql); };
+
+    struct Passo
+    {
+        const char *nome;
+        std::function<void()> muda;
+    };
+    const Passo passos[] = {
+        {"desconto alterado",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_mat.nota_saida_desconto SET valor = 20 "
+                                    "WHERE sequencial_nota_saida = %1")
+                         .arg(n1));
+         }},
+        {"desconto novo", [&] { c->descontoNota(n1, 4); }},
+        {"desconto apagado",
+         [&] {
+             executa(QStringLiteral("DELETE FROM nuvra_mat.nota_saida_desconto "
+                                    "WHERE sequencial_nota_saida = %1 AND valor = 4")
+                         .arg(n1));
+         }},
+        {"linha da nota alterada",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_ven.item_saida_produto SET valor_frete = 7 "
+                                    "WHERE sequencial_nota_saida = %1 AND sequencial_produto = %2")
+                         .arg(n1)
+                         .arg(pa));
+         }},
+        {"linha da nota apagada",
+         [&] {
+             executa(QStringLiteral("DELETE FROM nuvra_ven.item_saida_produto "
+                                    "WHERE sequencial_nota_saida = %1 AND sequencial_produto = %2")
+                         .arg(n1)
+                         .arg(pb));
+         }},
+        {"nota cancelada",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_mat.nota_saida SET situacao = 'C' "
+                                    "WHERE sequencial_nota_saida = %1")
+                         .arg(n1));
+         }},
+        {"nota reemitida",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_mat.nota_saida SET situacao = 'I' "
+                                    "WHERE sequencial_nota_saida = %1")
+                         .arg(n2));
+         }},
+        {"nota passada a outro pedido",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_mat.nota_saida SET sequencial_pedido = %1 "
+                                    "WHERE sequencial_nota_saida = %2")
+                         .arg(o1)
+                         .arg(n2));
+         }},
+        {"nota apagada",
+         [&] {
+             for (const char *tabela : {"nuvra_mat.nota_saida_desconto",
+                                        "nuvra_ven.item_saida_produto",
+                                        "nuvra_mat.nota_saida"})
+                 executa(QStringLiteral("DELETE FROM %1 WHERE sequencial_nota_saida = %2")
+                             .arg(QLatin1String(tabela))
+                             .arg(n2));
+         }},
+        {"nota emitida de novo",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_mat.nota_saida SET situacao = 'I' "
+                                    "WHERE sequencial_nota_saida = %1")
+                         .arg(n1));
+         }},
+        {"item alterado",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_ven.item_pedido SET quantidade_peso = 50 "
+                                    "WHERE sequencial_item_pedido = %1")
+                         .arg(a1));
+         }},
+        {"item passado a outro produto",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_ven.item_pedido SET sequencial_produto = %1 "
+                                    "WHERE sequencial_item_pedido = %2")
+                         .arg(pb)
+                         .arg(a2));
+         }},
+        {"item apagado",
+         [&] {
+             executa(QStringLiteral("DELETE FROM nuvra_ven.item_pedido "
+                                    "WHERE sequencial_item_pedido = %1")
+                         .arg(b1));
+         }},
+        {"item novo", [&] { c->item(o1, pb, 2, 2, 3, 3); }},
+        {"unidade do produto",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_ven.produto SET codigo_unidade_medida = 'UN' "
+                                    "WHERE sequencial_produto = %1")
+                         .arg(pa));
+         }},
+        {"classe fiscal do produto",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_ven.produto SET sequencial_classificacao_fiscal "
+                                    "= %1 WHERE sequencial_produto = %2")
+                         .arg(classeB)
+                         .arg(pa));
+         }},
+        {"alíquota da classe",
+         [&] {
+             executa(QStringLiteral("UPDATE nuvra_fis.classificacao_fiscal SET aliquota_ipi = 12 "
+                                    "WHERE sequencial_classificacao_fiscal = %1")
+                         .arg(classeB));
+         }},
+    };
+    ASSERT_FALSE(mantidos().empty());
+    EXPECT_EQ(mantidos(), frescos());
+    for (const Passo &passo : passos) {
+        SCOPED_TRACE(passo.nome);
+        const std::string antes = frescos();
+        passo.muda();
+        EXPECT_NE(frescos(), antes);
+        EXPECT_EQ(mantidos(), frescos());
+    }
 }
 
 TEST(ListaCodigosInteiros, SoInteirosChegamAoTexto)
