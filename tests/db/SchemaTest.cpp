@@ -388,6 +388,11 @@ TEST_F(Schema, DemoHasWhatTheSummaryShows)
          "'VENDAS'))"
          "   and p.codigo_empresa in (select codigo_empresa from nuvra.empresa_usuario"
          "                             where username = 'VENDAS')"},
+        {"the facts the summary adds up, kept for every item as they are worked out",
+         "select count(*) = (select count(*) from nuvra_ven.item_pedido)"
+         "   and not exists (select * from nuvra_ven.item_pedido_resumo"
+         "                   except select * from nuvra_ven.v_item_pedido_resumo)"
+         "  from nuvra_ven.item_pedido_resumo"},
         {"every company has a name, a logo and parameters",
          "select bool_and(e.razao_social <> '' and length(e.logotipo) > 8"
          "                and exists (select 1 from nuvra_ven.parametros p"

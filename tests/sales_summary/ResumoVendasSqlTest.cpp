@@ -889,6 +889,33 @@ TEST_F(ResumoVendasSqlTest, FatosMantidosSeguemCadaMudanca)
     }
 }
 
+// The statement's settings hold in its own transaction, never in the session after it.
+TEST(AjustesConsultaResumo, ValemSoNaTransacaoDaConsulta)
+{
+    erp::test::Connection conn(erp::test::connect());
+    erp::db::Database db;
+    db.adoptHandle(conn.get());
+    const auto ajustes = [&] {
+        QStringList valores;
+        for (const auto &[nome, valor] : AjustesConsultaResumo())
+            valores << db.exec(QStringLiteral("SELECT current_setting($1)"), {nome})
+                           .value(0, 0)
+                           .toString();
+        return valores;
+    };
+    const QStringList antes = ajustes();
+    QStringList esperados;
+    for (const auto &[nome, valor] : AjustesConsultaResumo())
+        esperados << valor;
+    ASSERT_NE(antes, esperados);
+    QStringList durante;
+    ExecutaComAjustes(db, [&] { durante = ajustes(); });
+    EXPECT_EQ(durante, esperados);
+    EXPECT_EQ(ajustes(), antes);
+    EXPECT_FALSE(db.inTransaction());
+    db.releaseHandle();
+}
+
 TEST(ListaCodigosInteiros, SoInteirosChegamAoTexto)
 {
     EXPECT_EQ(ListaCodigosInteiros(QStringLiteral("3, 12 ,+7")), QStringLiteral("3,12,7"));
