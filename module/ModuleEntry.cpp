@@ -1,4 +1,5 @@
 #include "ModuleEntry.h"
+#include "SoapContracts.h"
 
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
@@ -68,6 +69,7 @@ void load()
 {
     if (carregado)
         return;
+    registerSoapContracts();
     QApplication *app = aplicacao();
     app->setQuitOnLastWindowClosed(false);
     try {

@@ -12,6 +12,7 @@
 #include "forms/U_PesquisaGlobal5Report.h"
 #include "i18n/Translation.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
+#include "soap/InvokableRegistry.h"
 #include "support/DbTest.h"
 #include "ui/Clock.h"
 #include "ui/Dialogs.h"
@@ -86,6 +87,17 @@ TEST_F(Modulo, LoadCreatesTheGlobalsWithoutTouchingTheDatabase)
     EXPECT_FALSE(QApplication::quitOnLastWindowClosed());
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(w->isVisible()) << qPrintable(w->objectName());
+}
+
+TEST_F(Modulo, LoadRegistersTheSoapContractsAndInvokesNone)
+{
+    for (const char *name : {"LeitorCarnesWS",
+                             "InvoiceCareServicesSoap",
+                             "IKRX",
+                             "VisiLog_Rotas_PRO_WSSoap",
+                             "WSTransacional",
+                             "ATMWebSvrPortType"})
+        EXPECT_TRUE(erp::soap::InvokableRegistry::instance().find(name)) << name;
 }
 
 TEST_F(Modulo, DBSyncTakesTheHandOverRowsInOrderAndDeletesThem)

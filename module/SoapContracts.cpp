@@ -1,0 +1,24 @@
+#include "SoapContracts.h"
+
+#include "partners/InvoiceCareServices1.h"
+#include "partners/U_AverbacaoSeguroATM.h"
+#include "partners/U_RoterizacaoVisilogWS.h"
+#include "partners/WSIntegracaoSafeTrace.h"
+#include "partners/WS_MDE.h"
+#include "partners/WS_PamCard.h"
+
+namespace erp::module {
+
+void registerSoapContracts()
+{
+    // One line per unit, in this order: trip monitoring, meat traceability, load service, NF-e,
+    // CT-e, MDF-e, NF-e data, document server, route planning, freight payment, insurance.
+    erp::contracts::WSIntegracaoSafeTrace::initialization();
+    erp::contracts::InvoiceCareServices1::initialization();
+    erp::contracts::WS_MDE::initialization();
+    erp::contracts::U_RoterizacaoVisilogWS::initialization();
+    erp::contracts::WS_PamCard::initialization();
+    erp::contracts::U_AverbacaoSeguroATM::initialization();
+}
+
+} // namespace erp::module
