@@ -88,9 +88,7 @@ std::string ATMWebSvrPortType::averbaCTe(const std::string &usuario,
                                          const std::string &codatm,
                                          const std::string &xmlCTe)
 {
-    std::vector<Arg> args = account(usuario, senha, codatm);
-    args.push_back(in("xmlCTe", xmlCTe));
-    return call("averbaCTe", std::move(args));
+    return document("averbaCTe", usuario, senha, codatm, "xmlCTe", xmlCTe);
 }
 
 std::string ATMWebSvrPortType::averbaCTe20(const std::string &usuario,
@@ -98,9 +96,7 @@ std::string ATMWebSvrPortType::averbaCTe20(const std::string &usuario,
                                            const std::string &codatm,
                                            const std::string &xmlCTe)
 {
-    std::vector<Arg> args = account(usuario, senha, codatm);
-    args.push_back(in("xmlCTe", xmlCTe));
-    return call("averbaCTe20", std::move(args));
+    return document("averbaCTe20", usuario, senha, codatm, "xmlCTe", xmlCTe);
 }
 
 std::string ATMWebSvrPortType::averbaNFe(const std::string &usuario,
@@ -108,9 +104,7 @@ std::string ATMWebSvrPortType::averbaNFe(const std::string &usuario,
                                          const std::string &codatm,
                                          const std::string &xmlNFe)
 {
-    std::vector<Arg> args = account(usuario, senha, codatm);
-    args.push_back(in("xmlNFe", xmlNFe));
-    return call("averbaNFe", std::move(args));
+    return document("averbaNFe", usuario, senha, codatm, "xmlNFe", xmlNFe);
 }
 
 std::string ATMWebSvrPortType::averbaNFe20(const std::string &usuario,
@@ -118,9 +112,19 @@ std::string ATMWebSvrPortType::averbaNFe20(const std::string &usuario,
                                            const std::string &codatm,
                                            const std::string &xmlNFe)
 {
+    return document("averbaNFe20", usuario, senha, codatm, "xmlNFe", xmlNFe);
+}
+
+std::string ATMWebSvrPortType::document(std::string_view operation,
+                                        const std::string &usuario,
+                                        const std::string &senha,
+                                        const std::string &codatm,
+                                        std::string_view parameter,
+                                        const std::string &xml)
+{
     std::vector<Arg> args = account(usuario, senha, codatm);
-    args.push_back(in("xmlNFe", xmlNFe));
-    return call("averbaNFe20", std::move(args));
+    args.push_back(in(parameter, xml));
+    return call(operation, std::move(args));
 }
 
 std::string ATMWebSvrPortType::averbaATM(const std::string &usuario,

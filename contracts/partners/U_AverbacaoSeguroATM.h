@@ -117,6 +117,13 @@ public:
 
 private:
     std::string call(std::string_view operation, std::vector<erp::soap::Arg> args);
+    /// The account parameters and one document as text.
+    std::string document(std::string_view operation,
+                         const std::string &usuario,
+                         const std::string &senha,
+                         const std::string &codatm,
+                         std::string_view parameter,
+                         const std::string &xml);
 };
 
 void registerContract(erp::soap::InvokableRegistry &interfaces);

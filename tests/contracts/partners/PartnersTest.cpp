@@ -27,6 +27,22 @@ constexpr const char *kEnvelopeOpen
       R"(xmlns:SOAP-ENC="http://schemas.xmlsoap.org/soap/encoding/"><SOAP-ENV:Body>)";
 constexpr const char *kEnvelopeClose = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 
+// The elements of an NFeStruct in their declared order.
+constexpr const char *kNFeStructElements[] = {"chave",
+                                              "situacao",
+                                              "serie",
+                                              "dtautorizacao",
+                                              "dtemissao",
+                                              "dtcancelamento",
+                                              "docdestinatario",
+                                              "nomedestinatario",
+                                              "cnpj",
+                                              "nnf",
+                                              "codnf",
+                                              "xmldestinatario",
+                                              "eventos",
+                                              "email"};
+
 std::string bodyOf(const std::string &request)
 {
     const auto begin = request.find("<SOAP-ENV:Body>");
@@ -296,6 +312,18 @@ TEST_F(Partners, GoldenRequests)
          R"(<ns1:xml><ns1:xml>&lt;carne lote="1&amp;2"/&gt;</ns1:xml>)"
          R"(<ns1:codigoEmpresa>77</ns1:codigoEmpresa><ns1:senha>senha</ns1:senha></ns1:xml>)",
          ""},
+        {"averbaNFe: the document travels as text",
+         [](Partners &t) {
+             t.proxy<U_AverbacaoSeguroATM::ATMWebSvrPortType>().averbaNFe("u",
+                                                                          "p",
+                                                                          "c",
+                                                                          "<NFe>&</NFe>");
+         },
+         R"(<ns1:averbaNFe SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/soap/encoding/">)"
+         R"(<usuario xsi:type="xsd:string">u</usuario><senha xsi:type="xsd:string">p</senha>)"
+         R"(<codatm xsi:type="xsd:string">c</codatm>)"
+         R"(<xmlNFe xsi:type="xsd:string">&lt;NFe&gt;&amp;&lt;/NFe&gt;</xmlNFe></ns1:averbaNFe>)",
+         "urn:ATMWebSvr#averbaNFe"},
         {"ObterListagemNFe",
          [](Partners &t) {
              t.proxy<InvoiceCareServices1::InvoiceCareServicesSoap>().ObterListagemNFe("u",
@@ -339,20 +367,7 @@ TEST_F(Partners, NFeStructNeverFilledWritesAllFourteenElements)
     const std::string body = bodyOf(ikrx.buildRequest("Enviar", {in("nota", &nota)}).body);
     std::string expected = R"(<ns1:Enviar SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/)"
                            R"(soap/encoding/"><nota xsi:type="ns2:NFeStruct">)";
-    for (const char *name : {"chave",
-                             "situacao",
-                             "serie",
-                             "dtautorizacao",
-                             "dtemissao",
-                             "dtcancelamento",
-                             "docdestinatario",
-                             "nomedestinatario",
-                             "cnpj",
-                             "nnf",
-                             "codnf",
-                             "xmldestinatario",
-                             "eventos",
-                             "email"}) {
+    for (const char *name : kNFeStructElements) {
         const std::string n(name);
         const bool number = n == "nnf" || n == "codnf" || n == "eventos";
         expected += number ? "<" + n + R"( xsi:type="xsd:int">0</)" + n + ">"
@@ -400,21 +415,17 @@ TEST_F(Partners, AverbaATMSendsAllFortyNineInLatin1)
 std::string nfeStruct(const std::string &id, const std::string &chave, int nnf)
 {
     std::string s = "<k:NFeStruct id=\"" + id + R"(" xsi:type="k:NFeStruct">)";
-    for (const char *name : {"chave",
-                             "situacao",
-                             "serie",
-                             "dtautorizacao",
-                             "dtemissao",
-                             "dtcancelamento",
-                             "docdestinatario",
-                             "nomedestinatario",
-                             "cnpj",
-                             "xmldestinatario",
-                             "email"})
-        s += std::string("<") + name + R"( xsi:type="xsd:string">)"
-             + (std::string(name) == "chave" ? chave : "") + "</" + name + ">";
-    s += R"(<nnf xsi:type="xsd:int">)" + std::to_string(nnf) + "</nnf>";
-    s += R"(<codnf xsi:type="xsd:int">0</codnf><eventos xsi:type="xsd:int">2</eventos>)";
+    for (const std::string name : kNFeStructElements) {
+        if (name == "nnf" || name == "codnf" || name == "eventos")
+            s += "<" + name + R"( xsi:type="xsd:int">)"
+                 + (name == "nnf"       ? std::to_string(nnf)
+                    : name == "eventos" ? "2"
+                                        : "0")
+                 + "</" + name + ">";
+        else
+            s += "<" + name + R"( xsi:type="xsd:string">)" + (name == "chave" ? chave : "") + "</"
+                 + name + ">";
+    }
     return s + "</k:NFeStruct>";
 }
 
