@@ -14,12 +14,16 @@ import json
 import os
 import sys
 
-SIMPLE_TYPES = ('string', 'int', 'long', 'double', 'boolean', 'decimal', 'dateTime', 'anyType')
+SIMPLE_TYPES = ('string', 'int', 'long', 'double', 'boolean', 'decimal', 'dateTime', 'anyType',
+                'short', 'unsignedByte', 'xmlDocument')
 # Types whose value is an object the record owns (a null pointer when unset).
 OBJECT_SIMPLE = ('decimal', 'dateTime')
-FLAG_WORDS = ('optional', 'nillable')
+FLAG_WORDS = ('optional', 'nillable', 'reference')
 STEPS = range(1, 8)
 SERIALIZATION_ARRAYS = 'serialization-arrays'
+# The namespace word of a service whose types lie in its own target namespace: their fields keep
+# their declared order and the file's order is the registration order.
+SERVICE = 'service'
 
 
 class ModelError(Exception):
@@ -48,6 +52,8 @@ class Field:
         self.where = where
         self.array = array              # (array XML name, item spec name, item element) for arrays
         self.type = None                # the resolved Record, Enum or Array; None for simple types
+        # the item name registered for an array field; a service's array may go without one
+        self.item_name = array[2] if array else None
 
     @property
     def optional(self):
@@ -56,6 +62,10 @@ class Field:
     @property
     def nillable(self):
         return 'nillable' in self.flags
+
+    @property
+    def reference(self):
+        return 'reference' in self.flags
 
     @property
     def kind(self):
@@ -87,6 +97,9 @@ class Record(TypeDecl):
         self.plain = plain
         self.fields = []
         self.element_internal = None
+        self.declared = False           # fields in declared order (a service's own records)
+        self.external = False           # registered under its XML name as external name
+        self.has_element = True         # a service's records have an element class only if told
 
     def owned_fields(self):
         """The fields whose objects the record frees, in the order its destructor frees them."""
@@ -115,6 +128,7 @@ class Array(TypeDecl):
         self.item = item                # the item's spec name or simple type word
         self.element = element
         self.item_type = None
+        self.external = False
 
     @property
     def item_kind(self):
@@ -134,6 +148,8 @@ class Model:
         self.arrays = []
         self.streams = []
         self.by_spec = {}
+        self.arrays_by_spec = {}
+        self.order = []                 # a service's registrations: ('record'|'array'|'element', decl)
 
     def types(self):
         return self.enums + self.arrays + self.records + self.streams
@@ -172,7 +188,7 @@ def _head_options(words, start, allowed, where):
     return options
 
 
-def _parse_field(words, where):
+def _parse_field(words, where, service=False):
     name = words[0]
     if len(words) < 2:
         raise where.error('field "%s" has no type' % name)
@@ -183,11 +199,16 @@ def _parse_field(words, where):
         if len(rest) < 4 or rest[2] != 'of':
             raise where.error('array field "%s" must read "array ArrayOfX of ITEM items ELEMENT"'
                               % name)
-        if len(rest) < 6 or rest[4] != 'items':
-            raise where.error('array field "%s" has no item name' % name)
-        array = (rest[1], rest[3], rest[5])
+        if service and (len(rest) < 5 or rest[4] != 'items'):
+            # No item name registered: the items go by their type's XML name.
+            array = (rest[1], rest[3], None)
+            flag_words = rest[4:]
+        else:
+            if len(rest) < 6 or rest[4] != 'items':
+                raise where.error('array field "%s" has no item name' % name)
+            array = (rest[1], rest[3], rest[5])
+            flag_words = rest[6:]
         type_word = 'array'
-        flag_words = rest[6:]
     else:
         type_word = rest[0]
         flag_words = rest[1:]
@@ -223,7 +244,7 @@ def parse_file(model, path, stepped=True, used=False):
             if current is None:
                 raise where.error('an indented line outside a record or enumeration')
             if isinstance(current, Record):
-                field = _parse_field(words, where)
+                field = _parse_field(words, where, namespace == SERVICE)
                 for other in current.fields:
                     if other.name == field.name:
                         raise where.error('field "%s" repeated (first at line %d)'
@@ -246,13 +267,16 @@ def parse_file(model, path, stepped=True, used=False):
             namespace = words[1]
             model.namespaces.append(namespace)
             continue
-        if keyword not in ('record', 'enum', 'array', 'stream'):
+        if keyword not in ('record', 'enum', 'array', 'stream', 'element'):
             raise where.error('unknown word "%s"' % keyword)
         if namespace is None:
             raise where.error('a type before the namespace line')
         if len(words) < 2:
             raise where.error('%s without a name' % keyword)
         spec = words[1]
+        if namespace == SERVICE:
+            current = _parse_service_head(model, keyword, words, where)
+            continue
         step_words = {'step': True} if stepped else {}
         if keyword == 'stream':
             _head_options(words, 2, {}, where)
@@ -305,11 +329,99 @@ def parse_file(model, path, stepped=True, used=False):
         raise ModelError(path, 1, 'no namespace line')
 
 
+def _parse_service_head(model, keyword, words, where):
+    """A head in a service's own namespace: `record NAME [xml X] [external]`, `array NAME of ITEM
+    [items ELEMENT] [external]` or `element NAME` (the element class of a record above). Returns the
+    record whose fields follow, if any."""
+    spec = words[1]
+    if keyword == 'element':
+        _head_options(words, 2, {}, where)
+        record = model.by_spec.get(spec)
+        if not isinstance(record, Record):
+            raise where.error('element class of "%s", which is no record above' % spec)
+        if record.has_element:
+            raise where.error('a second element class of "%s"' % spec)
+        record.has_element = True
+        model.order.append(('element', record))
+        return None
+    if keyword == 'record':
+        opts = _head_options(words, 2, {'xml': True, 'external': False}, where)
+        decl = Record(spec, opts.get('xml', spec.split('.')[-1]), SERVICE, None, None, False,
+                      where)
+        decl.declared = True
+        decl.has_element = False
+        decl.external = bool(opts.get('external'))
+        if spec in model.by_spec:
+            raise where.error('"%s" declared twice' % spec)
+        model.by_spec[spec] = decl
+        model.records.append(decl)
+    elif keyword == 'array':
+        if len(words) < 4 or words[2] != 'of':
+            raise where.error('array must read "array NAME of ITEM [items ELEMENT] [external]"')
+        opts = _head_options(words, 4, {'items': True, 'external': False}, where)
+        decl = Array(spec, spec.split('.')[-1], SERVICE, None, words[3], opts.get('items'), where)
+        decl.external = bool(opts.get('external'))
+        if spec in model.arrays_by_spec:
+            raise where.error('"%s" declared twice' % spec)
+        model.arrays_by_spec[spec] = decl
+        model.arrays.append(decl)
+    else:
+        raise where.error('no %s in a service\'s own namespace' % keyword)
+    model.order.append((keyword, decl))
+    return decl if keyword == 'record' else None
+
+
+def _same_shape(a, b):
+    """Two declarations a service registers under one XML name must be one type twice."""
+    if a.kind != b.kind or a.namespace != SERVICE:
+        return False
+    if a.kind == 'array':
+        return a.item == b.item
+    return [(f.name, f.type_word, f.flags) for f in a.fields] == \
+        [(f.name, f.type_word, f.flags) for f in b.fields]
+
+
+def _check_service(model):
+    """The arrays and array fields of a service's own namespace."""
+    for array in model.arrays:
+        if array.namespace != SERVICE:
+            continue
+        item = model.by_spec.get(array.item)
+        if not isinstance(item, Record) or item.namespace != SERVICE:
+            raise array.where.error('undefined type "%s"' % array.item)
+        array.item_type = item
+        if array.element is None:
+            array.element = item.xml
+        if array.element != item.xml or array.xml != 'ArrayOf' + item.xml:
+            raise array.where.error('array "%s" of "%s" is not ArrayOf%s with items "%s"'
+                                    % (array.spec, array.item, item.xml, item.xml))
+    for record in model.records:
+        if record.namespace != SERVICE:
+            continue
+        for field in record.fields:
+            if field.reference != (field.type_word == 'xmlDocument'):
+                raise field.where.error('field "%s": only an XML document is a reference, and '
+                                        'always' % field.name)
+            if field.array is None:
+                continue
+            spec, item, element = field.array
+            array = model.arrays_by_spec.get(spec)
+            if array is None or array.item != item:
+                raise field.where.error('undefined type "%s" of %s' % (spec, item))
+            if element is not None and element != array.element:
+                raise field.where.error('field "%s" names its items "%s", its array "%s"'
+                                        % (field.name, element, array.element))
+            field.type = array
+
+
 def check(model):
     """Resolves every type name and checks what a single line cannot show."""
+    _check_service(model)
     seen = {}
     for decl in model.types():
         key = (decl.namespace, decl.xml)
+        if key in seen and _same_shape(seen[key], decl):
+            continue
         if key in seen:
             first = seen[key].where
             raise decl.where.error('(%s, %s) declared twice (first at %s:%d)'
@@ -317,6 +429,8 @@ def check(model):
         seen[key] = decl
     arrays_by_item = {}
     for array in model.arrays:
+        if array.namespace == SERVICE:
+            continue
         if array.item in SIMPLE_TYPES:
             if array.namespace != SERIALIZATION_ARRAYS:
                 raise array.where.error('an array of %s belongs to %s'
@@ -342,6 +456,8 @@ def check(model):
     for record in model.records:
         for field in record.fields:
             where = field.where
+            if field.type is not None:
+                continue                # resolved with the service's own types
             if field.array is not None:
                 xml, item, element = field.array
                 array = arrays_by_item.get(item)
@@ -356,7 +472,7 @@ def check(model):
                 if target is None:
                     raise where.error('undefined type "%s"' % field.type_word)
                 field.type = target
-        if not record.plain:
+        if not record.plain and not record.declared:
             for before, after in zip(record.fields, record.fields[1:]):
                 if not before.name < after.name:
                     raise after.where.error('field "%s" is out of ordinal order after "%s"'
@@ -389,6 +505,13 @@ def _assign_internal_names(model):
     taken = collections.Counter()
     for record in model.records:
         record.internal = record.spec
+    # A service's own types pass their XML name, or register it as the external name of the name
+    # numbered 2; an element class passes the XML name.
+    for what, decl in model.order:
+        if what == 'element':
+            decl.element_internal = decl.xml
+        else:
+            decl.internal = decl.xml + '2' if decl.external else decl.xml
     for s, calls in registration_steps(model).items():
         for what, decl, _ in calls:
             if what in ('record', 'item'):
