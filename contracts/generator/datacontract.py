@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Reads the model files of a SOAP data contract, checks them and writes the C++ record classes.
 
-The model format is described in contracts/loads/model/README.md. Standard library only: the build
-runs this script before compiling, on every machine that builds the module.
+The model format is described in contracts/loads/model/README.md; cppemit.py writes the C++. Standard
+library only: the build runs this script before compiling, on every machine that builds the module.
 
     datacontract.py check [--tallies] MODEL...
-    datacontract.py cpp --name NAME --register FUNCTION --out DIR MODEL...
+    datacontract.py cpp --name NAME --register FUNCTION --table FUNCTION --parts N --out DIR MODEL...
 """
 
 import argparse
@@ -599,6 +599,8 @@ def main(argv):
     p_cpp = sub.add_parser('cpp', help='write the C++ sources')
     p_cpp.add_argument('--name', required=True, help='base name of the written files')
     p_cpp.add_argument('--register', required=True, help='name of the registration function')
+    p_cpp.add_argument('--table', required=True, help='name of the registration table function')
+    p_cpp.add_argument('--parts', type=int, default=1, help='number of record sources')
     p_cpp.add_argument('--out', required=True, help='folder of the written files')
     p_cpp.add_argument('models', nargs='+')
     args = parser.parse_args(argv)
@@ -612,8 +614,14 @@ def main(argv):
             json.dump(tallies(model), sys.stdout, indent=1, sort_keys=True, ensure_ascii=False)
             print()
         return 0
+    # The emitter imports this module by name; let it find this run of it.
+    sys.modules.setdefault('datacontract', sys.modules[__name__])
     import cppemit
-    cppemit.write(model, args.name, args.register, args.out)
+    try:
+        cppemit.write(model, args.name, args.register, args.table, args.parts, args.out)
+    except cppemit.EmitError as error:
+        print(error, file=sys.stderr)
+        return 1
     return 0
 
 
