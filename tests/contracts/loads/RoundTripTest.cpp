@@ -94,6 +94,18 @@ void fillRecord(Remotable &record, int depth, int seed)
 
 void expectSameRecord(const Remotable &a, const Remotable &b, const std::string &path);
 
+/// Two owned decimals or dateTimes: both null, or both held with the same text.
+template<class T>
+void expectSameObject(const void *a, const void *b)
+{
+    const auto &x = *static_cast<const std::unique_ptr<T> *>(a);
+    const auto &y = *static_cast<const std::unique_ptr<T> *>(b);
+    ASSERT_EQ(x == nullptr, y == nullptr);
+    if (x) {
+        EXPECT_EQ(x->text(), y->text());
+    }
+}
+
 void expectSameValue(const ValueType &t, const void *a, const void *b, const std::string &path)
 {
     SCOPED_TRACE(path);
@@ -116,24 +128,12 @@ void expectSameValue(const ValueType &t, const void *a, const void *b, const std
     case Kind::Enumeration:
         EXPECT_EQ(t.ordinal(a), t.ordinal(b));
         break;
-    case Kind::Decimal: {
-        const auto &x = *static_cast<const std::unique_ptr<XSDecimal> *>(a);
-        const auto &y = *static_cast<const std::unique_ptr<XSDecimal> *>(b);
-        ASSERT_EQ(x == nullptr, y == nullptr);
-        if (x) {
-            EXPECT_EQ(x->text(), y->text());
-        }
+    case Kind::Decimal:
+        expectSameObject<XSDecimal>(a, b);
         break;
-    }
-    case Kind::DateTime: {
-        const auto &x = *static_cast<const std::unique_ptr<XSDateTime> *>(a);
-        const auto &y = *static_cast<const std::unique_ptr<XSDateTime> *>(b);
-        ASSERT_EQ(x == nullptr, y == nullptr);
-        if (x) {
-            EXPECT_EQ(x->text(), y->text());
-        }
+    case Kind::DateTime:
+        expectSameObject<XSDateTime>(a, b);
         break;
-    }
     case Kind::Any:
         EXPECT_EQ(*static_cast<const AnyValue *>(a), *static_cast<const AnyValue *>(b));
         break;
