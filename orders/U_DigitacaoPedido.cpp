@@ -561,10 +561,13 @@ void TF_DigitacaoPedido::criaGrade()
         ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0.000"));
     view_Pedido->columnByField(QStringLiteral("TOTAL_DESCONTOS"))
         ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0.00"));
-    view_Pedido->columnByField(QStringLiteral("VALOR_TOTAL_GRID"))
-        ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0.00"));
-    view_Pedido->columnByField(QStringLiteral("NUMERO_PEDIDO"))
-        ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0 Pedidos;;#"));
+    erp::ui::GridColumn *valor = view_Pedido->columnByField(QStringLiteral("VALOR_TOTAL_GRID"));
+    valor->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0.00"));
+    valor->setFooterField(QStringLiteral("VALOR_TOTAL"));
+    // The order count under the number: "N Pedidos", nothing for none.
+    erp::ui::GridColumn *numero = view_Pedido->columnByField(QStringLiteral("NUMERO_PEDIDO"));
+    numero->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0' Pedidos';;#"));
+    numero->setFooterField(QStringLiteral("QTD_PEDIDOS"));
     // Odd rows in the form's second content style.
     view_Pedido->setAlternatingRowColors(true);
     QPalette p = view_Pedido->palette();

@@ -276,6 +276,12 @@ void GridColumn::setFooterSummary(SummaryKind kind, const QString &mask)
     changed();
 }
 
+void GridColumn::setFooterField(const QString &name)
+{
+    m_footerField = name;
+    changed();
+}
+
 void GridColumn::setSortOrder(ColumnSort order)
 {
     m_sort = order;
@@ -827,7 +833,8 @@ void Grid::recomputeFooter()
             m_footerValues[i] = Value(static_cast<qint64>(rows));
             continue;
         }
-        const Field *f = m_query->findField(c->fieldName());
+        const Field *f = m_query->findField(c->footerField().isEmpty() ? c->fieldName()
+                                                                       : c->footerField());
         if (!f)
             continue;
         double sum = 0;

@@ -104,6 +104,9 @@ public:
     /// The footer cell under this column: a summary of every record, formatted by the mask
     /// ("##,###,##0.0", "Total:,0").
     void setFooterSummary(SummaryKind kind, const QString &mask = {});
+    /// The field the footer summarises when it is not the column's own (empty: the column's).
+    QString footerField() const { return m_footerField; }
+    void setFooterField(const QString &name);
 
     ColumnSort sortOrder() const { return m_sort; }
     void setSortOrder(ColumnSort order);
@@ -130,6 +133,7 @@ private:
     int m_band = -1;
     SummaryKind m_footerKind = SummaryKind::None;
     QString m_footerFormat;
+    QString m_footerField;
     ColumnSort m_sort = ColumnSort::None;
 };
 

@@ -410,10 +410,13 @@ TEST_F(ListaPedidosTest, MarcasDepoisDoFiltroDaColuna)
             out[l.MainTable->valueAt(r, k).toInt()] = l.MainTable->valueAt(r, s).toInt();
         return out;
     };
+    const int numero = l.view_Pedido->columnByField(QStringLiteral("NUMERO_PEDIDO"))->index();
+    EXPECT_EQ(l.view_Pedido->footerText(numero), QStringLiteral("3 Pedidos"));
     l.view_Pedido
         ->setColumnFilter(l.view_Pedido->columnByField(QStringLiteral("CODIGO_CLIENTE"))->index(),
                           {Value(outroCliente)});
     EXPECT_EQ(l.view_Pedido->shownRecords().size(), 2);
+    EXPECT_EQ(l.view_Pedido->footerText(numero), QStringLiteral("2 Pedidos"));
     l.b_SelecionarTodosClick();
     EXPECT_EQ(marcas(), (QMap<qint64, qint64>{{a, 0}, {b, 1}, {d, 1}}));
     EXPECT_FALSE(l.vSelecao);
