@@ -791,6 +791,9 @@ begin
                and s.quantidade > 0
              order by s.sequencial_nota_saida, s.sequencial_produto, s.sequencial_item_saida) r;
 
+    -- What only the order list reads (db/orders.sql).
+    perform completa_pedidos(seed);
+
     for v_indice in select * from demo_indice loop
         execute v_indice.definicao;
     end loop;

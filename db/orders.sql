@@ -517,3 +517,101 @@ as $$
                         where l.sequencial_item_pedido = it.sequencial_item_pedido
                           and l.liberacao = 1)
 $$;
+
+------------------------------------------------------------------------------------------------------
+-- Demo data of order entry: the generator calls this after it wrote the orders, to fill what only the
+-- order list reads (billing species with card links, price tables, loads, shipped and cut items,
+-- registry letters, on-behalf shipments, who typed each order). It changes no value the sales
+-- summary reads.
+------------------------------------------------------------------------------------------------------
+
+create or replace function nuvra_demo.completa_pedidos(seed integer) returns void
+    language plpgsql
+    set search_path = nuvra_demo, pg_catalog, pg_temp
+as $$
+declare
+    v_clientes integer;
+begin
+    delete from nuvra_fin.especie_cobranca_repres where id_especie_cobranca_repres < limite_chave();
+    delete from nuvra_ven.romaneio where sequencial_romaneio < limite_chave();
+    insert into nuvra_fin.especie_cobranca (id_especie_cobranca, descricao, tipo, valida_minimo_parcelas,
+                                            valor_minimo_parcela, tipo_integracao_api)
+    values (1, 'Boleto Bancário', 'CO', 1, 150, 0), (2, 'Cartão de Crédito - Link', 'CT', 0, null, 1),
+           (3, 'Depósito em Conta', 'DE', 0, null, 0), (4, 'Cheque Pré-datado', 'CA', 1, 300, 0)
+    on conflict (id_especie_cobranca) do nothing;
+    insert into nuvra_fin.indice (codigo_indice, descricao, cifra)
+    values (1, 'Real', 'R$'), (2, 'Dólar Comercial', 'USD')
+    on conflict (codigo_indice) do nothing;
+    insert into nuvra_ven.tabela_preco (sequencial_tabela_preco, numero_tabela, descricao, codigo_empresa,
+                                        tipo_preco, tipo_qtde_negociada, variacao_unidade_vendida,
+                                        codigo_indice)
+    values (1, 1, 'Tabela Varejo', 1, 'V', 'I', 0, 1), (2, 1, 'Tabela Sul', 2, 'V', 'I', 0, 1),
+           (3, 1, 'Tabela Aves', 3, 'V', 'P', 1, 1)
+    on conflict (sequencial_tabela_preco) do nothing;
+    -- Every agent sells on slip with a minimum order, most also by card.
+    insert into nuvra_fin.especie_cobranca_repres (id_especie_cobranca_repres, codigo_representante,
+                                                   id_especie_cobranca, pedido_minimo)
+    select r.codigo_representante * 4 + e.id, r.codigo_representante, e.id,
+           case when e.id = 1 then 300 else 0 end
+      from nuvra_fin.representante r
+      cross join (values (1), (2), (3), (4)) e(id)
+     where r.codigo_representante < limite_chave();
+
+    -- One load per company and invoicing day, sent to dispatch; a few approved orders wait on a
+    -- load not sent yet.
+    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, numero_lacre, rom_expedido)
+    select distinct p.codigo_empresa * 100000 + (p.data_faturamento::date - date '2020-01-01'),
+           p.codigo_empresa, p.data_faturamento::date,
+           'LC' || (p.codigo_empresa * 100000 + (p.data_faturamento::date - date '2020-01-01')), 1
+      from nuvra_ven.pedido p
+     where p.sequencial_pedido < limite_chave() and p.situacao = 'F';
+    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, rom_expedido)
+    values (1, 1, null, 0), (2, 2, null, 0), (3, 3, null, 0);
+
+    v_clientes := (select count(*) from nuvra_fin.cliente where codigo_cliente < limite_chave());
+    update nuvra_ven.pedido p
+       set sequencial_romaneio
+               = case when p.situacao = 'F'
+                      then p.codigo_empresa * 100000 + (p.data_faturamento::date - date '2020-01-01')
+                      when p.situacao = 'A' and rnd(seed, 190, p.sequencial_pedido::bigint) < 0.3 then p.codigo_empresa end,
+           sequencial_tabela_preco = p.codigo_empresa,
+           id_especie_cobranca = x.especie,
+           cartao_situacao = case when x.especie = 2
+                                  then (array['P', 'A', 'R', 'C'])[1 + floor(rnd(seed, 192, p.sequencial_pedido::bigint) * 4)::integer] end,
+           situacao_sintegra = case when rnd(seed, 193, p.sequencial_pedido::bigint) < 0.03 then 'N'
+                                    when rnd(seed, 193, p.sequencial_pedido::bigint) < 0.04 then 'B'
+                                    when rnd(seed, 193, p.sequencial_pedido::bigint) < 0.05 then 'F' else 'H' end,
+           codigo_cliente_remessa
+               = case when rnd(seed, 194, p.sequencial_pedido::bigint) < 0.02
+                      then 10001 + (p.codigo_cliente - 10000 + 7) % greatest(v_clientes, 1) end,
+           situacao_sefaz_remessa = case when rnd(seed, 194, p.sequencial_pedido::bigint) < 0.02 then 'H' end,
+           usuario_digitacao = case when rnd(seed, 195, p.sequencial_pedido::bigint) < 0.7 then 'VENDAS' else 'GERENTE' end,
+           usuario_criacao = case when rnd(seed, 195, p.sequencial_pedido::bigint) < 0.7 then 'VENDAS' else 'GERENTE' end,
+           tipo_frete = 'C', mercado = 'I'
+      from (select q.sequencial_pedido,
+                   case when rnd(seed, 191, q.sequencial_pedido::bigint) < 0.6 then 1
+                        when rnd(seed, 191, q.sequencial_pedido::bigint) < 0.75 then 2
+                        when rnd(seed, 191, q.sequencial_pedido::bigint) < 0.9 then 3 else 4 end as especie
+              from nuvra_ven.pedido q where q.sequencial_pedido < limite_chave()) x
+     where x.sequencial_pedido = p.sequencial_pedido;
+
+    -- Items are sold by the unit (KG products counted in boxes); invoiced orders shipped every item
+    -- (what went short of the order is its cut), and some approved orders shipped every item or
+    -- part of them.
+    update nuvra_ven.item_pedido i
+       set tipo_unidade_medida = 'U',
+           quantidade_original = i.quantidade,
+           quantidade_corte = case when p.situacao = 'F' then i.quantidade - coalesce(i.quantidade_expedido, 0) else 0 end,
+           expedido = case when p.situacao = 'F' then 1
+                           when p.situacao = 'A' and rnd(seed, 196, p.sequencial_pedido::bigint) < 0.4 then 1
+                           when p.situacao = 'A' and rnd(seed, 196, p.sequencial_pedido::bigint) < 0.6
+                                and rnd(seed, 197, i.sequencial_item_pedido::bigint) < 0.5 then 1
+                           else 0 end,
+           modo_embarque = case when rnd(seed, 198, i.sequencial_item_pedido::bigint) < 0.01 then 'B' end
+      from nuvra_ven.pedido p
+     where p.sequencial_pedido = i.sequencial_pedido
+       and i.sequencial_item_pedido < limite_chave();
+    update nuvra_ven.produto set peso_bruto = round(peso_liquido * 1.04, 4), quantidade_embalagem = 1
+     where sequencial_produto < limite_chave();
+end
+$$;

@@ -1,0 +1,88 @@
+#include "BancoBench.h"
+
+#include "Rotinas.h"
+#include "db/Database.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace erp::bench {
+
+QString nomeBanco(const QString &padrao)
+{
+    const QByteArray nome = qgetenv("ERP_BENCH_DB");
+    return nome.isEmpty() ? padrao : QString::fromUtf8(nome);
+}
+
+PGconn *conecta(const QString &banco)
+{
+    const QByteArray b = banco.toUtf8();
+    const char *chaves[] = {"dbname", nullptr};
+    const char *valores[] = {b.constData(), nullptr};
+    PGconn *conn = PQconnectdbParams(chaves, valores, 1);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string erro = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error("cannot connect to " + banco.toStdString() + ": " + erro);
+    }
+    return conn;
+}
+
+void Fecha::operator()(PGconn *c) const
+{
+    PQfinish(c);
+}
+
+void preparaBanco(const QString &banco, const QString &pastaDb)
+{
+    {
+        Conexao admin(conecta(QStringLiteral("postgres")));
+        erp::db::Database db;
+        db.adoptHandle(admin.get());
+        const erp::db::Result existe = db.exec(QStringLiteral(
+                                                   "SELECT 1 FROM pg_database WHERE datname = $1"),
+                                               {banco});
+        if (existe.rowCount() == 0) {
+            if (!IdentificadorValido(banco))
+                throw std::runtime_error("invalid bench database name");
+            db.exec(QStringLiteral("CREATE DATABASE %1").arg(banco));
+        }
+        db.releaseHandle();
+    }
+    QProcess psql;
+    psql.setWorkingDirectory(pastaDb);
+    psql.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-X"),
+                QStringLiteral("-q"),
+                QStringLiteral("-v"),
+                QStringLiteral("ON_ERROR_STOP=1"),
+                QStringLiteral("-d"),
+                banco,
+                QStringLiteral("-f"),
+                QStringLiteral("apply.sql")});
+    if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit
+        || psql.exitCode() != 0)
+        throw std::runtime_error("applying db/apply.sql to the bench database failed");
+}
+
+double tempo(const std::function<void()> &passo)
+{
+    QElapsedTimer t;
+    t.start();
+    passo();
+    return t.nsecsElapsed() / 1e6;
+}
+
+double mediana(std::vector<double> tempos)
+{
+    std::sort(tempos.begin(), tempos.end());
+    return tempos[tempos.size() / 2];
+}
+
+} // namespace erp::bench
