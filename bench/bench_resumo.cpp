@@ -12,6 +12,8 @@
 //
 //   eval "$(scripts/db url)"; build/bench/bench_resumo [items...]
 
+#include "BancoBench.h"
+
 #include "Rotinas.h"
 #include "U_Datamodule_Library.h"
 #include "db/Database.h"
@@ -26,9 +28,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QPlainTextEdit>
-#include <QProcess>
 
 #include <libpq-fe.h>
 
@@ -40,6 +40,8 @@
 #include <vector>
 
 namespace {
+
+using namespace erp::bench;
 
 const QDate Fim(2026, 11, 30);
 
@@ -58,81 +60,6 @@ int repeticoes()
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("ERP_BENCH_RUNS", &ok);
     return ok && n > 0 ? n : 7;
-}
-
-QString nomeBanco()
-{
-    const QByteArray nome = qgetenv("ERP_BENCH_DB");
-    return nome.isEmpty() ? QStringLiteral("nuvra_bench") : QString::fromUtf8(nome);
-}
-
-PGconn *conecta(const QString &banco)
-{
-    const QByteArray b = banco.toUtf8();
-    const char *chaves[] = {"dbname", nullptr};
-    const char *valores[] = {b.constData(), nullptr};
-    PGconn *conn = PQconnectdbParams(chaves, valores, 1);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        const std::string erro = PQerrorMessage(conn);
-        PQfinish(conn);
-        throw std::runtime_error("cannot connect to " + banco.toStdString() + ": " + erro);
-    }
-    return conn;
-}
-
-struct Fecha
-{
-    void operator()(PGconn *c) const { PQfinish(c); }
-};
-using Conexao = std::unique_ptr<PGconn, Fecha>;
-
-/// Creates the bench database when it is missing and applies the schema files to it.
-void preparaBanco(const QString &banco)
-{
-    {
-        Conexao admin(conecta(QStringLiteral("postgres")));
-        erp::db::Database db;
-        db.adoptHandle(admin.get());
-        const erp::db::Result existe = db.exec(QStringLiteral(
-                                                   "SELECT 1 FROM pg_database WHERE datname = $1"),
-                                               {banco});
-        if (existe.rowCount() == 0) {
-            if (!IdentificadorValido(banco))
-                throw std::runtime_error("invalid bench database name");
-            db.exec(QStringLiteral("CREATE DATABASE %1").arg(banco));
-        }
-        db.releaseHandle();
-    }
-    QProcess psql;
-    psql.setWorkingDirectory(QStringLiteral(ERP_DB_DIR));
-    psql.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-X"),
-                QStringLiteral("-q"),
-                QStringLiteral("-v"),
-                QStringLiteral("ON_ERROR_STOP=1"),
-                QStringLiteral("-d"),
-                banco,
-                QStringLiteral("-f"),
-                QStringLiteral("apply.sql")});
-    if (!psql.waitForFinished(-1) || psql.exitStatus() != QProcess::NormalExit
-        || psql.exitCode() != 0)
-        throw std::runtime_error("applying db/apply.sql to the bench database failed");
-}
-
-/// Wall time of one run in milliseconds.
-double tempo(const std::function<void()> &passo)
-{
-    QElapsedTimer t;
-    t.start();
-    passo();
-    return t.nsecsElapsed() / 1e6;
-}
-
-double mediana(std::vector<double> tempos)
-{
-    std::sort(tempos.begin(), tempos.end());
-    return tempos[tempos.size() / 2];
 }
 
 // The floor every summary of these rows pays: read the items of the period's orders, find their
@@ -330,8 +257,8 @@ int main(int argc, char **argv)
         tamanhos = {100000, 1000000};
 
     try {
-        const QString banco = nomeBanco();
-        preparaBanco(banco);
+        const QString banco = nomeBanco(QStringLiteral("nuvra_bench"));
+        preparaBanco(banco, QStringLiteral(ERP_DB_DIR));
         Conexao conn(conecta(banco));
         DataModule_Library = new TDataModule_Library();
         erp::db::Database &db = *DataModule_Library->Database1;
