@@ -21,7 +21,12 @@ struct NamespaceUris
     std::string dataContractBase = "http://schemas.datacontract.org/2004/07/";
     /// The namespace of `ArrayOfstring`, `ArrayOfint` and `ArrayOfanyType`.
     std::string serializationArrays = "http://schemas.microsoft.com/2003/10/Serialization/Arrays";
+    /// The namespace of `StreamBody`, the body of the upload operations.
+    std::string message = "http://schemas.microsoft.com/Message";
 };
+
+/// The CLR namespace a registration gives for the message namespace.
+inline constexpr std::string_view kMessageNamespace = "message";
 
 /// One call to the remotable-type registry.
 struct TypeRegistration
@@ -49,6 +54,8 @@ struct TypeRegistration
     /// The namespace URI the entry registers under.
     std::string uri(const NamespaceUris &uris) const
     {
+        if (clrNamespace == kMessageNamespace)
+            return uris.message;
         return clrNamespace.empty() ? uris.serializationArrays
                                     : uris.dataContractBase + std::string(clrNamespace);
     }

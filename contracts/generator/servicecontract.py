@@ -6,6 +6,8 @@ registration follows the rule of its type, and the order lists the closure of th
 types, each type once. Standard library only.
 
     servicecontract.py check [--tallies] --uses MODEL... --models MODEL... --unit OPERATIONS ORDER...
+    servicecontract.py cpp --name NAME --include HEADER --parts N --out DIR --uses MODEL...
+        --models MODEL... --unit OPERATIONS ORDER...
 
 The formats are described in contracts/documents/model/README.md.
 """
@@ -13,6 +15,7 @@ The formats are described in contracts/documents/model/README.md.
 import argparse
 import collections
 import json
+import os
 import sys
 
 import datacontract
@@ -380,6 +383,135 @@ def load(models, uses, units):
     return model, loaded
 
 
+class OwnTypes(datacontract.Model):
+    """The types a contract declares itself, for the C++ writer; the used ones come from the
+    other contract's header."""
+
+    def __init__(self, model):
+        super().__init__()
+        self.namespaces = list(dict.fromkeys(d.namespace for d in model.types() if not d.used))
+        self.records = [d for d in model.records if not d.used]
+        self.enums = [d for d in model.enums if not d.used]
+        self.arrays = [d for d in model.arrays if not d.used]
+
+
+def _registration_table(unit, function):
+    import cppemit
+    lit = cppemit.string_literal
+    out = ['std::span<const TypeRegistration> %s()' % function, '{',
+           '    using namespace erp::contracts;',
+           '    using Role = TypeRegistration::Role;',
+           '    static const TypeRegistration table[] = {']
+
+    def entry(step, role, cpp_type, namespace, internal, external, apply, field='', text=''):
+        namespace = '' if namespace == datacontract.SERIALIZATION_ARRAYS else namespace
+        out.append('        {%d, Role::%s, typeid(%s), %s, %s, %s, %s, %s, &%s<%s>},'
+                   % (step, role, cpp_type, lit(namespace), lit(internal), lit(external),
+                      lit(field), lit(text), apply, cpp_type))
+
+    for step, calls in enumerate(registration_calls(unit.order), start=1):
+        out.append('        // procedure %d' % step)
+        for what, decl, field in calls:
+            if what == 'record':
+                entry(step, 'Record', cppemit.qualified(decl), decl.namespace, decl.spec,
+                      decl.xml, 'applyXSClass')
+            elif what == 'element':
+                cls = '::%s::%s' % (cppemit.cpp_namespace(decl.namespace),
+                                    cppemit.element_class(decl))
+                entry(step, 'Element', cls, decl.namespace, cppemit.element_class(decl),
+                      decl.xml, 'applyXSClass')
+            elif what == 'item':
+                entry(step, 'ItemName', cppemit.qualified(decl), decl.namespace, decl.spec, '',
+                      'applyItemName', field=field.name,
+                      text='[ArrayItemName="%s"]' % field.type.element)
+            elif decl.kind == 'stream':
+                entry(step, 'Array', 'erp::soap::StreamBody', decl.namespace, decl.xml, '',
+                      'applyXSInfo')
+            elif what == 'array':
+                entry(step, 'Array', cppemit.array_cpp(decl), decl.namespace, decl.xml, '',
+                      'applyXSInfo')
+            else:
+                entry(step, 'Enumeration', cppemit.qualified(decl), decl.namespace, decl.xml, '',
+                      'applyXSInfo')
+    out += ['    };', '    return table;', '}']
+    return out
+
+
+PARAMETER_KINDS = {'int': 'Int', 'string': 'String', 'boolean': 'Boolean', 'decimal': 'Decimal',
+                   'dateTime': 'DateTime', 'record': 'Record', 'array': 'Array',
+                   'enum': 'Enumeration', 'stream': 'Stream'}
+
+
+def _interface_table(interface, function):
+    import cppemit
+    lit = cppemit.string_literal
+    out = ['const erp::contracts::InterfaceDescription &%s()' % function, '{',
+           '    using namespace erp::contracts;',
+           '    using Kind = OperationParameter::Kind;']
+    for k, operation in enumerate(interface.operations):
+        if not operation.parameters:
+            continue
+        out.append('    static const OperationParameter p%d[] = {' % k)
+        for p in operation.parameters:
+            decl = p.type
+            namespace = '' if decl is None else decl.namespace
+            namespace = '' if namespace == datacontract.SERIALIZATION_ARRAYS else namespace
+            out.append('        {%s, Kind::%s, %s, %s, %s, %s, %s},'
+                       % (lit(p.name), PARAMETER_KINDS[p.kind],
+                          lit(p.type_name), 'true' if p.registered else 'false', lit(namespace),
+                          lit(decl.element if p.kind == 'array' else ''),
+                          'erp::soap::IS_NLBL' if p.nillable else '0'))
+        out.append('    };')
+    out.append('    static const Operation operations[] = {')
+    for k, operation in enumerate(interface.operations):
+        out.append('        {%s, %s, %s},' % (lit(operation.name), lit(operation.result_name),
+                                               'p%d' % k if operation.parameters else '{}'))
+    out += ['    };',
+            '    static const InterfaceDescription description{%s, operations};'
+            % lit(interface.name),
+            '    return description;', '}']
+    return out
+
+
+def write_cpp(model, units, name, include, parts, folder):
+    """The header of the contract's own types with one registration table per unit, the record
+    definitions in `parts` sources and the tables' source."""
+    import cppemit
+    own = OwnTypes(model)
+    cppemit._check_names(own)
+    text = cppemit.header(own, name, 'unused', 'unused')
+    text = text[:text.index('/// Every registration of the contract')]
+    text = text.replace('#include "common/DataContract.h"\n',
+                        '#include "common/DataContract.h"\n#include "common/Invokable.h"\n'
+                        '#include "%s"\n' % include, 1)
+    tail = []
+    for unit in units:
+        tail.append('/// `%s` and its operations in declaration order.' % unit.interface.name)
+        tail.append('const erp::contracts::InterfaceDescription &%sInterface();'
+                    % unit.interface.name)
+        tail.append('/// The type registrations of %s, procedure by procedure (`step`).'
+                    % unit.interface.name)
+        tail.append('std::span<const erp::contracts::TypeRegistration> %sTypeRegistrations();'
+                    % unit.interface.name)
+    os.makedirs(folder, exist_ok=True)
+    cppemit._write_if_changed(os.path.join(folder, name + '.h'), text + '\n'.join(tail) + '\n')
+    source = [cppemit.HEADER_NOTE, '#include "%s.h"' % name, '',
+              'using erp::contracts::TypeRegistration;']
+    for unit in units:
+        source.append('')
+        source += _registration_table(unit, '%sTypeRegistrations' % unit.interface.name)
+        source.append('')
+        source += _interface_table(unit.interface, '%sInterface' % unit.interface.name)
+    cppemit._write_if_changed(os.path.join(folder, name + 'Registration.cpp'),
+                              '\n'.join(source) + '\n')
+    chunks = [[] for _ in range(parts)]
+    for k, record in enumerate(own.records):
+        chunks[k * parts // len(own.records)].append(record)
+    for k, chunk in enumerate(chunks, start=1):
+        cppemit._write_if_changed(os.path.join(folder, '%s%d.cpp' % (name, k)),
+                                  cppemit.records_source(own, name, chunk))
+
+
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
     sub = parser.add_subparsers(dest='command', required=True)
@@ -389,12 +521,29 @@ def main(argv):
     p_check.add_argument('--models', nargs='+', required=True, help='the model files')
     p_check.add_argument('--unit', nargs=2, action='append', default=[],
                          metavar=('OPERATIONS', 'ORDER'))
+    p_cpp = sub.add_parser('cpp', help='write the C++ sources')
+    p_cpp.add_argument('--name', required=True, help='base name of the written files')
+    p_cpp.add_argument('--include', required=True, help='the header of the used types')
+    p_cpp.add_argument('--parts', type=int, default=1, help='number of record sources')
+    p_cpp.add_argument('--out', required=True, help='folder of the written files')
+    p_cpp.add_argument('--uses', nargs='+', default=[])
+    p_cpp.add_argument('--models', nargs='+', required=True)
+    p_cpp.add_argument('--unit', nargs=2, action='append', default=[],
+                       metavar=('OPERATIONS', 'ORDER'))
     args = parser.parse_args(argv)
     try:
         model, units = load(args.models, args.uses, args.unit)
     except ModelError as error:
         print(error, file=sys.stderr)
         return 1
+    if args.command == 'cpp':
+        import cppemit
+        try:
+            write_cpp(model, units, args.name, args.include, args.parts, args.out)
+        except cppemit.EmitError as error:
+            print(error, file=sys.stderr)
+            return 1
+        return 0
     if args.tallies:
         figures = {u.interface.name: dict(interface_tallies(u.interface),
                                           order=order_tallies(u.order)) for u in units}
