@@ -1,5 +1,6 @@
 #include "SoapContracts.h"
 
+#include "documents/DocumentServices.h"
 #include "partners/InvoiceCareServices1.h"
 #include "partners/U_AverbacaoSeguroATM.h"
 #include "partners/U_RoterizacaoVisilogWS.h"
@@ -14,6 +15,9 @@ void registerSoapContracts()
     // One line per unit, in this order: trip monitoring, meat traceability, load service, NF-e,
     // CT-e, MDF-e, NF-e data, document server, route planning, freight payment, insurance.
     erp::contracts::WSIntegracaoSafeTrace::initialization();
+    erp::contracts::nfe::initialization();
+    erp::contracts::cte::initialization();
+    erp::contracts::mdfe::initialization();
     erp::contracts::InvoiceCareServices1::initialization();
     erp::contracts::WS_MDE::initialization();
     erp::contracts::U_RoterizacaoVisilogWS::initialization();

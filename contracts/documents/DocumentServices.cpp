@@ -1,5 +1,7 @@
 #include "DocumentServices.h"
 
+#include "soap/UnitCounter.h"
+
 namespace erp::contracts::documents {
 
 namespace {
@@ -39,38 +41,26 @@ void registerMDFe(const ServiceNamespaces &namespaces,
 
 } // namespace erp::contracts::documents
 
+namespace erp::contracts {
+
 namespace {
 
-// A unit's counter; only the thread that loads the module moves it.
-struct UnitGuard
-{
-    int counter = 0;
-
-    void enter(void (*registerUnit)(const erp::contracts::ServiceNamespaces &,
-                                    erp::soap::InvokableRegistry &,
-                                    erp::soap::RemotableTypeRegistry &))
-    {
-        if (counter-- == 0)
-            registerUnit({},
-                         erp::soap::InvokableRegistry::instance(),
-                         erp::soap::RemotableTypeRegistry::instance());
-    }
-};
-
-UnitGuard nfeGuard;
-UnitGuard cteGuard;
-UnitGuard mdfeGuard;
+soap::UnitCounter nfeCounter;
+soap::UnitCounter cteCounter;
+soap::UnitCounter mdfeCounter;
 
 } // namespace
 
 // clang-format off
-void erp::contracts::nfe::initialization() { nfeGuard.enter(&documents::registerNFe); }
-void erp::contracts::nfe::finalization() { ++nfeGuard.counter; }
-int erp::contracts::nfe::initializationCount() { return nfeGuard.counter; }
-void erp::contracts::cte::initialization() { cteGuard.enter(&documents::registerCTe); }
-void erp::contracts::cte::finalization() { ++cteGuard.counter; }
-int erp::contracts::cte::initializationCount() { return cteGuard.counter; }
-void erp::contracts::mdfe::initialization() { mdfeGuard.enter(&documents::registerMDFe); }
-void erp::contracts::mdfe::finalization() { ++mdfeGuard.counter; }
-int erp::contracts::mdfe::initializationCount() { return mdfeGuard.counter; }
+void nfe::initialization() { if (nfeCounter.enter()) documents::registerNFe(); }
+void nfe::finalization() { nfeCounter.leave(); }
+int nfe::initializationCount() { return nfeCounter.value(); }
+void cte::initialization() { if (cteCounter.enter()) documents::registerCTe(); }
+void cte::finalization() { cteCounter.leave(); }
+int cte::initializationCount() { return cteCounter.value(); }
+void mdfe::initialization() { if (mdfeCounter.enter()) documents::registerMDFe(); }
+void mdfe::finalization() { mdfeCounter.leave(); }
+int mdfe::initializationCount() { return mdfeCounter.value(); }
 // clang-format on
+
+} // namespace erp::contracts

@@ -14,6 +14,8 @@ public:
     bool enter() { return m_count.fetch_sub(1) == 0; }
     /// Moves the counter up.
     void leave() { m_count.fetch_add(1); }
+    /// 0 before the first entry, below 0 while entered.
+    int value() const { return m_count.load(); }
 
 private:
     std::atomic<int> m_count{0};

@@ -92,6 +92,9 @@ TEST_F(Modulo, LoadCreatesTheGlobalsWithoutTouchingTheDatabase)
 TEST_F(Modulo, LoadRegistersTheSoapContractsAndInvokesNone)
 {
     for (const char *name : {"LeitorCarnesWS",
+                             "INFe",
+                             "ICTe",
+                             "IMDFe",
                              "InvoiceCareServicesSoap",
                              "IKRX",
                              "VisiLog_Rotas_PRO_WSSoap",
