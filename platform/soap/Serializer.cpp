@@ -579,8 +579,15 @@ bool MessageReader::readValue(pugi::xml_node element,
         for (std::size_t i = 0; ordinal < 0 && i < literals.size(); ++i)
             if (literals[i] == text)
                 ordinal = int(i);
-        if (ordinal < 0)
-            badValue(Reason::UnknownLiteral, "Literal desconhecido", path, text);
+        if (ordinal < 0) {
+            // Never a guessed ordinal: the text names no literal of the enumeration.
+            const TypeEntry *entry = m_types.find(type.registered);
+            badValue(Reason::UnknownLiteral,
+                     "Literal desconhecido da enumeração "
+                         + (entry ? entry->xmlName : displayTypeName(type, nullptr)),
+                     path,
+                     text);
+        }
         type.setOrdinal(storage, ordinal);
         break;
     }

@@ -1,7 +1,7 @@
 // The NF-e, CT-e and MDF-e units' registrations: each alone into empty registries, then the whole
 // sequence after the load service, where shared types keep their first registration.
 
-#include "DocumentServices.h"
+#include "Registries.h"
 
 #include <gtest/gtest.h>
 
@@ -157,15 +157,9 @@ TEST(DocumentUnits, InterfacesAreDocumentStyleWithTheirActionTemplates)
 class FullSequence : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        erp::contracts::registerTypes(LoadServiceRegistrations(), {}, types);
-        for (const Unit &unit : kUnits)
-            unit.registerUnit({}, interfaces, types);
-    }
-
-    InvokableRegistry interfaces;
-    RemotableTypeRegistry types;
+    erp::contracts::test::DocumentRegistries registries;
+    InvokableRegistry &interfaces = registries.interfaces;
+    RemotableTypeRegistry &types = registries.types;
 };
 
 TEST_F(FullSequence, EveryRecordNameLooksUpToItsRecordClass)

@@ -1,7 +1,7 @@
 // Requests of the NF-e, CT-e and MDF-e interfaces, compared whole, and what the records write when
 // only some elements were set.
 
-#include "DocumentServices.h"
+#include "Registries.h"
 
 #include "soap/SoapClient.h"
 #include "soap/SoapError.h"
@@ -25,14 +25,6 @@ const std::string kDc = "http://schemas.datacontract.org/2004/07/";
 class DocumentWire : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        erp::contracts::registerTypes(LoadServiceRegistrations(), {}, types);
-        erp::contracts::documents::registerNFe({}, interfaces, types);
-        erp::contracts::documents::registerCTe({}, interfaces, types);
-        erp::contracts::documents::registerMDFe({}, interfaces, types);
-    }
-
     SoapRequest request(const std::string &interface,
                         std::string_view operation,
                         const std::vector<Arg> &args)
@@ -52,8 +44,9 @@ protected:
                            text.size() - kEnvelopeOpen.size() - kEnvelopeClose.size());
     }
 
-    InvokableRegistry interfaces;
-    RemotableTypeRegistry types;
+    erp::contracts::test::DocumentRegistries registries;
+    InvokableRegistry &interfaces = registries.interfaces;
+    RemotableTypeRegistry &types = registries.types;
 };
 
 TEST_F(DocumentWire, IntegrarNotasFiscaisComAverbacaoeValePedagio)

@@ -470,6 +470,12 @@ TEST_F(Literal, BadInputIsATypedErrorNamingTheElement)
             if (std::string_view(c.name) == "truncated") {
                 EXPECT_GE(e.offset(), 0);
             }
+            if (e.reason() == Reason::UnknownLiteral) {
+                // The enumeration is named by its XML name, beside the element and the text.
+                EXPECT_NE(std::string(e.what()).find("enumeração TipoConta em EnviarResult/"),
+                          std::string::npos)
+                    << e.what();
+            }
         }
         EXPECT_EQ(t.get(), before);
     }
