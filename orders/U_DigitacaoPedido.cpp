@@ -568,6 +568,8 @@ void TF_DigitacaoPedido::criaGrade()
     erp::ui::GridColumn *numero = view_Pedido->columnByField(QStringLiteral("NUMERO_PEDIDO"));
     numero->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0' Pedidos';;#"));
     numero->setFooterField(QStringLiteral("QTD_PEDIDOS"));
+    view_Pedido->columnByField(QStringLiteral("CODIGO_EMPRESA"))
+        ->setFooterCaption(QStringLiteral("Quantidade->"));
     // Odd rows in the form's second content style.
     view_Pedido->setAlternatingRowColors(true);
     QPalette p = view_Pedido->palette();
@@ -590,11 +592,17 @@ void TF_DigitacaoPedido::criaGrade()
     };
     for (const Coluna &c : itens) {
         const QString campo = QString::fromUtf8(c.campo);
-        view_Pedido
-            ->addDetailColumn(campo,
-                              QString::fromUtf8(c.titulo),
-                              QStringLiteral("view_ItemPedido") + campo)
-            ->setDisplayFormat(QString::fromUtf8(c.mascara));
+        erp::ui::GridColumn *coluna = view_Pedido->addDetailColumn(campo,
+                                                                   QString::fromUtf8(c.titulo),
+                                                                   QStringLiteral("view_ItemPedido")
+                                                                       + campo);
+        coluna->setDisplayFormat(QString::fromUtf8(c.mascara));
+        // Sums under each order's items: total, quantity, weight and quantity first ordered.
+        if (campo == QStringLiteral("VALOR_TOTAL"))
+            coluna->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0.00"));
+        else if (campo == QStringLiteral("QUANTIDADE") || campo == QStringLiteral("PESO_LIQUIDO")
+                 || campo == QStringLiteral("QUANTIDADE_ORIGINAL"))
+            coluna->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(",0.000"));
     }
 
     view_Pedido->onCustomDrawCell =

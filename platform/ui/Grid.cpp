@@ -116,7 +116,8 @@ protected:
         CellStyle style;
         style.background = column->background();
         style.selected = option->state.testFlag(QStyle::State_Selected);
-        const bool detail = m_grid->detailRecordAt(index.row()) >= 0;
+        const bool detail = m_grid->detailRecordAt(index.row()) >= 0
+                            || m_grid->isDetailFooterRow(index.row());
         if (m_grid->onCustomDrawCell && !detail)
             guard([&] { m_grid->onCustomDrawCell(m_grid->recordAt(index.row()), column, style); });
         if (style.background.isValid()) {
@@ -273,6 +274,12 @@ void GridColumn::setFooterSummary(SummaryKind kind, const QString &mask)
 {
     m_footerKind = kind;
     m_footerFormat = mask;
+    changed();
+}
+
+void GridColumn::setFooterCaption(const QString &text)
+{
+    m_footerCaption = text;
     changed();
 }
 
@@ -601,7 +608,9 @@ Value Grid::footerValue(int column) const
 QString Grid::footerText(int column) const
 {
     const GridColumn *c = this->column(column);
-    if (!c || c->footerKind() == SummaryKind::None)
+    if (c && c->footerKind() == SummaryKind::None)
+        return c->footerCaption();
+    if (!c)
         return {};
     const Value v = footerValue(column);
     if (v.isNull())
@@ -878,6 +887,9 @@ void Grid::recomputeFooter()
 
 namespace {
 
+// The second of a view row that closes an expanded record's detail rows with their summaries.
+constexpr int DetalheRodape = -2;
+
 // Key text of a value: numbers by value, so a key read as 12 and one read as 12.0 meet.
 QString textoChave(const Value &v)
 {
@@ -1052,6 +1064,10 @@ void Grid::rebuildRows()
             continue;
         for (const int d : it->second)
             m_rows.emplace_back(record, d);
+        if (std::any_of(m_detailColumns.begin(), m_detailColumns.end(), [](const GridColumn *c) {
+                return c->footerKind() != SummaryKind::None;
+            }))
+            m_rows.emplace_back(record, DetalheRodape);
     }
 }
 
@@ -1068,7 +1084,13 @@ int Grid::detailRecordAt(int viewRow) const
 {
     if (m_identityRows || viewRow < 0 || viewRow >= int(m_rows.size()))
         return -1;
-    return m_rows[size_t(viewRow)].second;
+    return std::max(m_rows[size_t(viewRow)].second, -1);
+}
+
+bool Grid::isDetailFooterRow(int viewRow) const
+{
+    return !m_identityRows && viewRow >= 0 && viewRow < int(m_rows.size())
+           && m_rows[size_t(viewRow)].second == DetalheRodape;
 }
 
 int Grid::viewRowOf(int record) const
@@ -1107,6 +1129,19 @@ Value GridModel::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount())
         return Value();
+    if (m_grid->isDetailFooterRow(row)) {
+        // The summary of one detail column over the record's detail rows.
+        const GridColumn *d = column >= 0 && column < int(m_grid->m_detailColumns.size())
+                                  ? m_grid->m_detailColumns[size_t(column)]
+                                  : nullptr;
+        const Field *f = d && d->footerKind() == SummaryKind::Sum ? d->field() : nullptr;
+        if (!f)
+            return Value();
+        double soma = 0;
+        for (const int r : m_grid->detailRecords(m_grid->recordAt(row)))
+            soma += m_grid->detailDataSet()->valueAt(r, f->index()).toDouble();
+        return Value(soma);
+    }
     const int detail = m_grid->detailRecordAt(row);
     if (detail >= 0) {
         const GridColumn *d = column >= 0 && column < int(m_grid->m_detailColumns.size())
@@ -1146,7 +1181,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     GridColumn *c = m_grid->column(index.column());
     if (!c || !index.isValid())
         return {};
-    if (m_grid->detailRecordAt(index.row()) >= 0) {
+    if (m_grid->detailRecordAt(index.row()) >= 0 || m_grid->isDetailFooterRow(index.row())) {
         // Rows of the detail level: their own column's mask and alignment, the grid's colours.
         const GridColumn *d = index.column() < int(m_grid->m_detailColumns.size())
                                   ? m_grid->m_detailColumns[size_t(index.column())]
@@ -1157,6 +1192,8 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
             const Value v = value(index.row(), index.column());
             if (role == Qt::EditRole)
                 return v.toVariant();
+            if (m_grid->isDetailFooterRow(index.row()))
+                return erp::formatValue(v, d->footerFormat());
             QString mask = d->displayFormat();
             if (mask.isEmpty())
                 if (const Field *f = d->field())
@@ -1214,7 +1251,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const GridColumn *c = m_grid->column(index.column());
-    if (!c || !c->isEditable() || !c->field() || m_grid->detailRecordAt(index.row()) >= 0)
+    if (!c || !c->isEditable() || !c->field() || m_grid->detailRecordAt(index.row()) >= 0
+        || m_grid->isDetailFooterRow(index.row()))
         return flags;
     return flags | (c->isCheckBox() ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable);
 }
@@ -1222,7 +1260,8 @@ Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
 bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     GridColumn *c = m_grid->column(index.column());
-    if (!c || !index.isValid() || !c->field() || m_grid->detailRecordAt(index.row()) >= 0)
+    if (!c || !index.isValid() || !c->field() || m_grid->detailRecordAt(index.row()) >= 0
+        || m_grid->isDetailFooterRow(index.row()))
         return false;
     return guard([&] {
         if (role == Qt::CheckStateRole && c->isCheckBox()) {

@@ -104,6 +104,9 @@ public:
     /// The footer cell under this column: a summary of every record, formatted by the mask
     /// ("##,###,##0.0", "Total:,0").
     void setFooterSummary(SummaryKind kind, const QString &mask = {});
+    /// A fixed footer text, shown when the column has no summary.
+    QString footerCaption() const { return m_footerCaption; }
+    void setFooterCaption(const QString &text);
     /// The field the footer summarises when it is not the column's own (empty: the column's).
     QString footerField() const { return m_footerField; }
     void setFooterField(const QString &name);
@@ -134,6 +137,7 @@ private:
     SummaryKind m_footerKind = SummaryKind::None;
     QString m_footerFormat;
     QString m_footerField;
+    QString m_footerCaption;
     ColumnSort m_sort = ColumnSort::None;
 };
 
@@ -242,6 +246,9 @@ public:
     QList<GridColumn *> detailColumns() const;
     /// The detail records under a record, in the detail dataset's order.
     QList<int> detailRecords(int record) const;
+    /// True for the row that closes an expanded record's detail rows with the detail columns'
+    /// summaries; it is shown only when some detail column has one.
+    bool isDetailFooterRow(int viewRow) const;
     bool isExpanded(int record) const;
     void setExpanded(int record, bool expanded);
     /// Expands (collapses) every row the grid shows.
@@ -334,7 +341,7 @@ private:
     std::map<QString, std::vector<int>> m_detailIndex; // detail records by key text
     std::set<QString> m_expanded;                      // master keys shown expanded
     bool m_identityRows = true;                        // no filter and nothing expanded
-    std::vector<std::pair<int, int>> m_rows;           // (record, detail record or -1)
+    std::vector<std::pair<int, int>> m_rows; // (record, detail record, -1 or DetalheRodape)
     bool m_syncing = false;
     bool m_inGeometry = false;
 };

@@ -442,7 +442,18 @@ TEST_F(ListaPedidosTest, MarcasDepoisDoFiltroDaColuna)
     l.B_LocalizaClick();
     const int linhas = l.view_Pedido->model()->rowCount();
     l.b_ExpandirClick();
-    EXPECT_EQ(l.view_Pedido->model()->rowCount(), linhas + 1);
+    // the item, then the sums of the order's items
+    ASSERT_EQ(l.view_Pedido->model()->rowCount(), linhas + 2);
+    const int linhaA = l.view_Pedido->viewRowOf(
+        l.MainTable->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(a)}) ? l.MainTable->recNo()
+                                                                             : -1);
+    EXPECT_EQ(l.view_Pedido->detailRecordAt(linhaA + 1), 0);
+    EXPECT_TRUE(l.view_Pedido->isDetailFooterRow(linhaA + 2));
+    const int total = l.view_Pedido->detailColumns().indexOf(
+        l.view_Pedido->findChild<ui::GridColumn *>(QStringLiteral("view_ItemPedidoVALOR_TOTAL")));
+    EXPECT_EQ(l.view_Pedido->model()->index(linhaA + 2, total).data().toString(),
+              QStringLiteral("100,00"));
+    EXPECT_EQ(l.view_Pedido->footerText(0), QStringLiteral("Quantidade->"));
     l.b_RetrairClick();
     EXPECT_EQ(l.view_Pedido->model()->rowCount(), linhas);
 }
