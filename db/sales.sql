@@ -532,69 +532,72 @@ $$;
 --   ACORDO             the contractual discount as a fraction
 --   NOTA_EMITIDA       whether the order has an issued invoice
 create or replace view nuvra_ven.v_item_pedido_resumo as
-select i.sequencial_item_pedido,
-       i.sequencial_pedido,
-       i.sequencial_produto,
-       trunc(coalesce(i.quantidade_expedido, 0), 2) as quantidade,
-       round(coalesce(i.quantidade_peso, 0), 2) as peso,
+select b.sequencial_item_pedido,
+       b.sequencial_pedido,
+       b.sequencial_produto,
+       b.quantidade,
+       b.peso,
        x.desconto,
        x.ipi_frete,
-       coalesce(case when v.ipi <> 0 then v.valor_item + v.valor_item * v.ipi / 100
-                     else v.valor_item end, 0)
-       - x.desconto + x.ipi_frete as valor,
-       coalesce(case when pr.codigo_unidade_medida <> 'KG' then
-                         case when v.ipi <> 0
-                              then i.quantidade_expedido * i.valor_unitario_tabela
-                                   + i.quantidade_expedido * i.valor_unitario_tabela * v.ipi / 100
-                              else i.quantidade_expedido * i.valor_unitario_tabela end
-                     when v.ipi = 0 then round(round(i.quantidade_peso, 2) * i.valor_unitario_tabela, 2)
-                     else round(i.quantidade_peso * i.valor_unitario_tabela, 2)
-                          + round(round(i.quantidade_peso, 2) * i.valor_unitario_tabela, 2) * v.ipi / 100
-                end, 0)
-       - x.desconto as valor_venda,
-       coalesce(i.desconto_contratual, 0) / 100 as acordo,
-       n.nota_emitida
-  from nuvra_ven.item_pedido i
-  join nuvra_ven.produto pr on pr.sequencial_produto = i.sequencial_produto
-  left join nuvra_fis.classificacao_fiscal cf
-         on cf.sequencial_classificacao_fiscal = pr.sequencial_classificacao_fiscal
- cross join lateral (
-       select coalesce(cf.aliquota_ipi, 0) as ipi,
-              nuvra_ven.valor_venda_item(pr.codigo_unidade_medida, i.quantidade_expedido,
-                                         i.quantidade_peso, i.valor_unitario) as valor_item) v
- -- what the order's issued invoices charge
- cross join lateral (
-       select exists (select 1 from nuvra_mat.nota_saida ns
-                       where ns.sequencial_pedido = i.sequencial_pedido and ns.situacao = 'I')
-                  as nota_emitida,
-              (select sum(d.valor)
+       b.valor_com_ipi - x.desconto + x.ipi_frete as valor,
+       b.valor_tabela - x.desconto as valor_venda,
+       b.acordo,
+       b.nota_emitida
+  from (select i.sequencial_item_pedido,
+               i.sequencial_pedido,
+               i.sequencial_produto,
+               trunc(coalesce(i.quantidade_expedido, 0), 2) as quantidade,
+               round(coalesce(i.quantidade_peso, 0), 2) as peso,
+               v.valor_item,
+               coalesce(case when v.ipi <> 0 then v.valor_item + v.valor_item * v.ipi / 100
+                             else v.valor_item end, 0) as valor_com_ipi,
+               coalesce(case when pr.codigo_unidade_medida <> 'KG' then
+                                 case when v.ipi <> 0
+                                      then i.quantidade_expedido * i.valor_unitario_tabela
+                                           + i.quantidade_expedido * i.valor_unitario_tabela * v.ipi / 100
+                                      else i.quantidade_expedido * i.valor_unitario_tabela end
+                             when v.ipi = 0 then round(round(i.quantidade_peso, 2) * i.valor_unitario_tabela, 2)
+                             else round(i.quantidade_peso * i.valor_unitario_tabela, 2)
+                                  + round(round(i.quantidade_peso, 2) * i.valor_unitario_tabela, 2) * v.ipi / 100
+                        end, 0) as valor_tabela,
+               coalesce(i.desconto_contratual, 0) / 100 as acordo,
+               n.nota_emitida,
+               n.desconto as desconto_pedido,
+               n.ipi_frete as ipi_frete_produto,
+               -- the values the amounts are shared by: of the order's items, and of its items of
+               -- the item's product
+               sum(v.valor_item) over pedido as valor_itens,
+               count(*) over pedido as itens,
+               sum(v.valor_item) over pedido_produto as valor_itens_produto,
+               count(*) over pedido_produto as itens_produto
+          from nuvra_ven.item_pedido i
+          join nuvra_ven.produto pr on pr.sequencial_produto = i.sequencial_produto
+          left join nuvra_fis.classificacao_fiscal cf
+                 on cf.sequencial_classificacao_fiscal = pr.sequencial_classificacao_fiscal
+         cross join lateral (
+               select coalesce(cf.aliquota_ipi, 0) as ipi,
+                      nuvra_ven.valor_venda_item(pr.codigo_unidade_medida, i.quantidade_expedido,
+                                                 i.quantidade_peso, i.valor_unitario) as valor_item) v
+         -- what the order's issued invoices charge: their discounts, and the IPI and freight of
+         -- their lines of the item's product
+         cross join lateral (
+               select count(*) > 0 as nota_emitida,
+                      sum((select sum(d.valor)
+                             from nuvra_mat.nota_saida_desconto d
+                            where d.sequencial_nota_saida = ns.sequencial_nota_saida)) as desconto,
+                      sum((select sum(coalesce(np.valor_ipi, 0) + coalesce(np.valor_frete, 0))
+                             from nuvra_ven.item_saida_produto np
+                            where np.sequencial_nota_saida = ns.sequencial_nota_saida
+                              and np.sequencial_produto = i.sequencial_produto)) as ipi_frete
                  from nuvra_mat.nota_saida ns
-                 join nuvra_mat.nota_saida_desconto d on d.sequencial_nota_saida = ns.sequencial_nota_saida
-                where ns.sequencial_pedido = i.sequencial_pedido and ns.situacao = 'I') as desconto,
-              (select sum(coalesce(np.valor_ipi, 0) + coalesce(np.valor_frete, 0))
-                 from nuvra_mat.nota_saida ns
-                 join nuvra_ven.item_saida_produto np on np.sequencial_nota_saida = ns.sequencial_nota_saida
-                where ns.sequencial_pedido = i.sequencial_pedido and ns.situacao = 'I'
-                  and np.sequencial_produto = i.sequencial_produto) as ipi_frete) n
- -- the values they are shared by: of the order's items, and of its items of the item's product
- -- (read only when there is something to share)
+                where ns.sequencial_pedido = i.sequencial_pedido and ns.situacao = 'I') n
+        window pedido as (partition by i.sequencial_pedido),
+               pedido_produto as (partition by i.sequencial_pedido, i.sequencial_produto)) b
  cross join lateral (
-       select sum(v2.valor_item) as valor_itens,
-              count(*) as itens,
-              sum(v2.valor_item) filter (where i2.sequencial_produto = i.sequencial_produto)
-                  as valor_itens_produto,
-              count(*) filter (where i2.sequencial_produto = i.sequencial_produto) as itens_produto
-         from nuvra_ven.item_pedido i2
-         join nuvra_ven.produto pr2 on pr2.sequencial_produto = i2.sequencial_produto
-        cross join lateral (
-              select nuvra_ven.valor_venda_item(pr2.codigo_unidade_medida, i2.quantidade_expedido,
-                                                i2.quantidade_peso, i2.valor_unitario) as valor_item) v2
-        where i2.sequencial_pedido = i.sequencial_pedido
-          and (coalesce(n.desconto, 0) <> 0 or coalesce(n.ipi_frete, 0) <> 0)) o
- cross join lateral (
-       select nuvra_ven.parte_do_item(n.desconto, v.valor_item, o.valor_itens, o.itens) as desconto,
-              nuvra_ven.parte_do_item(n.ipi_frete, v.valor_item, o.valor_itens_produto,
-                                      o.itens_produto) as ipi_frete) x;
+       select nuvra_ven.parte_do_item(b.desconto_pedido, b.valor_item, b.valor_itens, b.itens)
+                  as desconto,
+              nuvra_ven.parte_do_item(b.ipi_frete_produto, b.valor_item, b.valor_itens_produto,
+                                      b.itens_produto) as ipi_frete) x;
 
 create table if not exists nuvra_ven.item_pedido_resumo (
     sequencial_item_pedido  numeric primary key,
@@ -643,10 +646,11 @@ begin
     delete from nuvra_ven.item_pedido_resumo r
      using unnest(v_pedidos) p(sequencial_pedido)
      where r.sequencial_pedido = p.sequencial_pedido;
-    insert into nuvra_ven.item_pedido_resumo
-    select v.*
-      from unnest(v_pedidos) p(sequencial_pedido)
-      join nuvra_ven.v_item_pedido_resumo v on v.sequencial_pedido = p.sequencial_pedido;
+    -- A list the view's windows can take in (a join could not reach below them); planned for
+    -- the list at hand, small or large.
+    execute 'insert into nuvra_ven.item_pedido_resumo
+             select * from nuvra_ven.v_item_pedido_resumo where sequencial_pedido = any ($1)'
+        using v_pedidos;
 end
 $$;
 
