@@ -285,6 +285,7 @@ const std::vector<std::pair<QString, QString>> &AjustesConsultaResumo()
         {QStringLiteral("jit"), QStringLiteral("off")},
         {QStringLiteral("work_mem"), QStringLiteral("64MB")},
         {QStringLiteral("max_parallel_workers_per_gather"), QStringLiteral("4")},
+        {QStringLiteral("parallel_setup_cost"), QStringLiteral("100")},
     };
     return ajustes;
 }

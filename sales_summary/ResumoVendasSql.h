@@ -32,7 +32,9 @@ QStringList TextoResumoVendas(NivelResumoVendas nivel);
 
 /// The server settings the summary's statements run under, each made for the statement's own
 /// transaction only: no JIT compiling (it costs more than it saves on these statements), work
-/// memory for their sorts and hashes, and parallel workers.
+/// memory for their sorts and hashes, and parallel workers, cheaper to start than by default
+/// since the planner cannot tell how few rows the session's lists leave out and would otherwise
+/// add up a year of items alone.
 const std::vector<std::pair<QString, QString>> &AjustesConsultaResumo();
 
 /// Runs `passo` with AjustesConsultaResumo made: in a transaction of its own, or inside the
