@@ -138,4 +138,10 @@ std::optional<InterfaceInfo> InvokableRegistry::find(std::string_view interfaceN
     return it->second;
 }
 
+std::size_t InvokableRegistry::interfaceCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interfaces.size();
+}
+
 } // namespace erp::soap

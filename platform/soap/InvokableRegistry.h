@@ -98,6 +98,8 @@ public:
 
     /// A copy of an interface's registration.
     std::optional<InterfaceInfo> find(std::string_view interfaceName) const;
+    /// How many interfaces are registered.
+    std::size_t interfaceCount() const;
 
 private:
     InterfaceInfo *interface(std::string_view interfaceName);

@@ -167,6 +167,13 @@ SoapRequest SoapClient::buildRequest(std::string_view operation, const std::vect
                                                                        : arg.name;
         const unsigned flags = param ? param->flags : 0;
         const std::string ns = encoded || (flags & IS_UNQL) ? std::string() : info.targetNamespace;
+        if (!arg.value) {
+            // An input without a value.
+            wrapper.append_child(writer.qualify(ns, name).c_str())
+                .append_attribute(writer.qualify(kXsiNs, "nil").c_str())
+                .set_value("true");
+            continue;
+        }
         writer.writeValue(wrapper,
                           name,
                           ns,

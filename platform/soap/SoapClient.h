@@ -21,7 +21,8 @@ struct Arg
     std::string name;
     ParamDirection direction = ParamDirection::In;
     const ValueType *type = nullptr;
-    void *value = nullptr; // not owned
+    /// Not owned. Null for an input without a value, which is sent as a nil element.
+    void *value = nullptr;
 
     bool isOutput() const { return direction != ParamDirection::In; }
 };
@@ -31,6 +32,14 @@ template<class T>
 Arg in(std::string_view name, const T &value)
 {
     return Arg{std::string(name), ParamDirection::In, &valueType<T>(), const_cast<T *>(&value)};
+}
+/// An input parameter that may hold no value; without one it is sent as a nil element.
+template<class T>
+Arg in(std::string_view name, const std::optional<T> &value)
+{
+    if (value)
+        return in(name, *value);
+    return Arg{std::string(name), ParamDirection::In, &valueType<T>(), nullptr};
 }
 /// A parameter written in the request and read back from the response (RPC style).
 template<class T>

@@ -125,4 +125,16 @@ std::optional<std::string> RemotableTypeRegistry::externalProp(std::type_index r
     return externalSetting(text, key);
 }
 
+std::size_t RemotableTypeRegistry::typeCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_entries.size();
+}
+
+std::size_t RemotableTypeRegistry::externalPropCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_externalProps.size();
+}
+
 } // namespace erp::soap

@@ -105,6 +105,11 @@ public:
         return externalProp(record, field, "ArrayItemName");
     }
 
+    /// How many types are registered (element classes included).
+    std::size_t typeCount() const;
+    /// How many external texts of record fields are registered.
+    std::size_t externalPropCount() const;
+
 private:
     void add(TypeEntry entry);
     void addExternalPropName(std::type_index record, std::string_view field, std::string_view text);

@@ -268,6 +268,16 @@ TEST_F(Literal, StreamBodyTravelsAsBase64)
     EXPECT_EQ(back, upload);
 }
 
+TEST_F(Literal, AnInputWithoutAValueGoesOutNil)
+{
+    const std::optional<bool> nenhum;
+    const std::optional<bool> sim = true;
+    const std::string body = client.buildRequest("Enviar", {in("a", nenhum), in("b", sim)}).body;
+    EXPECT_NE(body.find(R"(<ns1:Enviar><ns1:a xsi:nil="true"/><ns1:b>true</ns1:b></ns1:Enviar>)"),
+              std::string::npos)
+        << body;
+}
+
 TEST_F(Literal, ElementClassWritesAsItsRecord)
 {
     TudoElement element;
