@@ -69,8 +69,15 @@ void load()
 {
     if (carregado)
         return;
+    // The SOAP contracts come first, before the application object.
     registerSoapContracts();
-    QApplication *app = aplicacao();
+    QApplication *app = nullptr;
+    try {
+        app = aplicacao();
+    } catch (...) {
+        finalizeSoapContracts();
+        throw;
+    }
     app->setQuitOnLastWindowClosed(false);
     try {
         // Plain creation, owned by the application object: none becomes a main window.
@@ -171,6 +178,7 @@ void unload()
     libera(DataModule_Library);
     carregado = false;
     aplicacaoPropria.reset();
+    finalizeSoapContracts();
 }
 
 QList<QPointer<TF_ResumoVendasLinhaProduto>> resumosNaoModais()

@@ -1,5 +1,6 @@
 #include "SoapContracts.h"
 
+#include "LoadService.h"
 #include "documents/DocumentServices.h"
 #include "partners/InvoiceCareServices1.h"
 #include "partners/U_AverbacaoSeguroATM.h"
@@ -15,6 +16,7 @@ void registerSoapContracts()
     // One line per unit, in this order: trip monitoring, meat traceability, load service, NF-e,
     // CT-e, MDF-e, NF-e data, document server, route planning, freight payment, insurance.
     erp::contracts::WSIntegracaoSafeTrace::initialization();
+    erp::contracts::loads::initialization();
     erp::contracts::nfe::initialization();
     erp::contracts::cte::initialization();
     erp::contracts::mdfe::initialization();
@@ -23,6 +25,20 @@ void registerSoapContracts()
     erp::contracts::U_RoterizacaoVisilogWS::initialization();
     erp::contracts::WS_PamCard::initialization();
     erp::contracts::U_AverbacaoSeguroATM::initialization();
+}
+
+void finalizeSoapContracts()
+{
+    erp::contracts::U_AverbacaoSeguroATM::finalization();
+    erp::contracts::WS_PamCard::finalization();
+    erp::contracts::U_RoterizacaoVisilogWS::finalization();
+    erp::contracts::WS_MDE::finalization();
+    erp::contracts::InvoiceCareServices1::finalization();
+    erp::contracts::mdfe::finalization();
+    erp::contracts::cte::finalization();
+    erp::contracts::nfe::finalization();
+    erp::contracts::loads::finalization();
+    erp::contracts::WSIntegracaoSafeTrace::finalization();
 }
 
 } // namespace erp::module

@@ -1,6 +1,8 @@
 #include "frame/U_Datamodule_Library.h"
 #include "module/ModuleEntry.h"
 
+#include "LoadServiceTypes.h"
+
 #include "core/Error.h"
 #include "core/Format.h"
 #include "db/DbError.h"
@@ -13,6 +15,7 @@
 #include "i18n/Translation.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "soap/InvokableRegistry.h"
+#include "soap/TypeRegistry.h"
 #include "support/DbTest.h"
 #include "ui/Clock.h"
 #include "ui/Dialogs.h"
@@ -304,4 +307,41 @@ TEST_F(Modulo, TwoModelessOpeningsGiveTwoWindowsAndLibExitFreesThem)
     EXPECT_EQ(DataModule_Library, nullptr);
     // The host's connection stays open.
     EXPECT_EQ(host(QStringLiteral("select 1")), Value(1));
+}
+
+TEST_F(Modulo, LoadRegistersTheSoapContractsOnceAndUnloadUnregistersNothing)
+{
+    using erp::contracts::TypeRegistration;
+    auto &interfaces = erp::soap::InvokableRegistry::instance();
+    auto &types = erp::soap::RemotableTypeRegistry::instance();
+    struct Counts
+    {
+        std::size_t interfaces, methods, params, types, externalProps;
+        bool operator==(const Counts &) const = default;
+    };
+    const auto counts = [&] {
+        Counts c{interfaces.interfaceCount(), 0, 0, types.typeCount(), types.externalPropCount()};
+        if (const auto cargas = interfaces.find("ICargas")) {
+            c.methods = cargas->methods.size();
+            for (const auto &method : cargas->methods)
+                c.params += method.params.size();
+        }
+        return c;
+    };
+
+    // SetUp loaded the module: the load service is registered with every one of its types.
+    const Counts loaded = counts();
+    EXPECT_EQ(loaded.methods, 101u);
+    EXPECT_EQ(loaded.params, 187u);
+    for (const TypeRegistration &entry : LoadServiceRegistrations()) {
+        if (entry.role != TypeRegistration::Role::ItemName) {
+            EXPECT_NE(types.find(entry.type), nullptr) << entry.internalName;
+        }
+    }
+
+    // The finalizations unregister nothing; the next load's registrations change nothing.
+    erp::module::unload();
+    EXPECT_EQ(counts(), loaded);
+    erp::module::load();
+    EXPECT_EQ(counts(), loaded);
 }
