@@ -112,9 +112,11 @@ TEST_F(ICargasRegistration, EachParameterKindRegistersByItsRule)
                 EXPECT_EQ(param->flags, unsigned(erp::soap::IS_NLBL));
                 break;
             case Kind::Record:
-            case Kind::Array: {
+            case Kind::Array:
+            case Kind::Enumeration: {
                 ASSERT_NE(param, nullptr);
-                EXPECT_EQ(param->flags, unsigned(erp::soap::IS_NLBL));
+                EXPECT_EQ(param->flags,
+                          p.kind == Kind::Enumeration ? 0u : unsigned(erp::soap::IS_NLBL));
                 // Its own type's namespace: the type is registered there under its XML name.
                 const std::string_view spec = p.typeName;
                 const std::string xmlName(spec.substr(spec.rfind('.') + 1));
