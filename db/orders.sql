@@ -596,8 +596,8 @@ begin
      where x.sequencial_pedido = p.sequencial_pedido;
 
     -- Items are sold by the unit (KG products counted in boxes); invoiced orders shipped every item
-    -- (what went short of the order is its cut), and some approved orders shipped every item or
-    -- part of them.
+    -- (what went short of the order is its cut); approved orders shipped every item, part of them or
+    -- nothing yet. Orders not invoiced are outside the sales summary.
     update nuvra_ven.item_pedido i
        set tipo_unidade_medida = 'U',
            quantidade_original = i.quantidade,
@@ -607,7 +607,12 @@ begin
                            when p.situacao = 'A' and rnd(seed, 196, p.sequencial_pedido::bigint) < 0.6
                                 and rnd(seed, 197, i.sequencial_item_pedido::bigint) < 0.5 then 1
                            else 0 end,
-           modo_embarque = case when rnd(seed, 198, i.sequencial_item_pedido::bigint) < 0.01 then 'B' end
+           modo_embarque = case when rnd(seed, 198, i.sequencial_item_pedido::bigint) < 0.01 then 'B' end,
+           -- an approved order that shipped nothing has weighed nothing yet
+           quantidade_peso = case when p.situacao = 'A' and rnd(seed, 196, p.sequencial_pedido::bigint) >= 0.6
+                                  then null else i.quantidade_peso end,
+           quantidade_expedido = case when p.situacao = 'A' and rnd(seed, 196, p.sequencial_pedido::bigint) >= 0.6
+                                      then null else i.quantidade_expedido end
       from nuvra_ven.pedido p
      where p.sequencial_pedido = i.sequencial_pedido
        and i.sequencial_item_pedido < limite_chave();
