@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QGroupBox>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -553,6 +554,56 @@ TEST_F(ListaPedidosTest, CoresDasSituacoes)
     l.ComboCampo->setCurrentText(QStringLiteral("Equipe de Venda"));
     l.Word_Search->setText(QStringLiteral(" E-12 "));
     EXPECT_EQ(l.EqpVenda(), QStringLiteral("E-12"));
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// The search box's field, typing and status boxes switch the other controls as the user expects.
+TEST_F(ListaPedidosTest, ControlesDaPesquisa)
+{
+    TF_DigitacaoPedido &l = abreLista();
+    l.ComboOperador->setCurrentText(QStringLiteral("Contendo"));
+    l.Word_Search->setText(QStringLiteral("123"));
+    l.ComboCampo->setCurrentText(QStringLiteral("Cliente"));
+    l.ComboCampoCloseUp();
+    EXPECT_TRUE(l.Word_Search->text().isEmpty());
+    EXPECT_EQ(l.ComboOperador->currentText(), QStringLiteral("="));
+    EXPECT_FALSE(l.pnPesqCliente->isHidden());
+    EXPECT_TRUE(l.pnPesqEquipeVendas->isHidden());
+
+    l.ComboCampo->setCurrentText(QStringLiteral("Número Pedido"));
+    l.ComboCampoCloseUp();
+    l.Word_Search->setText(QStringLiteral("12345"));
+    l.Word_SearchChange();
+    EXPECT_FALSE(l.ComboPeriodo->isEnabled());
+    EXPECT_FALSE(l.cbCancelados->isEnabled());
+    l.Word_Search->setText(QStringLiteral("  "));
+    l.Word_SearchChange();
+    EXPECT_TRUE(l.ComboPeriodo->isEnabled());
+    EXPECT_TRUE(l.gbSituacoes->isEnabled());
+
+    // Unticking one status unticks "all"; ticking the last one back ticks it again.
+    l.cbFaturados->setChecked(false);
+    l.SituacaoClick(l.cbFaturados);
+    EXPECT_FALSE(l.cbSituacoes->isChecked());
+    l.cbFaturados->setChecked(true);
+    l.SituacaoClick(l.cbFaturados);
+    EXPECT_TRUE(l.cbSituacoes->isChecked());
+    l.cbSituacoes->setChecked(false);
+    l.cbSituacoesClick();
+    EXPECT_FALSE(l.cbPendentes->isChecked());
+    EXPECT_FALSE(l.cbReprovados->isChecked());
+
+    l.ComboPeriodo->setCurrentText(QStringLiteral("Periodo Personalizado"));
+    l.ComboPeriodoCloseUp();
+    EXPECT_FALSE(l.pnData->isHidden());
+    l.ComboPeriodo->setCurrentText(QStringLiteral("Hoje"));
+    l.ComboPeriodoCloseUp();
+    EXPECT_TRUE(l.pnData->isHidden());
 }
 
 } // namespace
