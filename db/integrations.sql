@@ -1,8 +1,11 @@
 -- Payment links and registry lookups: the e-document manager settings, the registry reply cache,
 -- cities and postal codes, customer occurrences and block history, loads and the registry letters of
--- the orders. Every statement can run again without harm. Tables and columns that other parts of the
--- module also need are created "if not exists", each column added on its own, so whichever file
--- creates them first, the other only completes them.
+-- the orders; the table-driven REST layer (APIs, their operations and the call log), billing species,
+-- receivable titles, the card-payment history and the order columns the payment link writes. Tables
+-- that point at an order carry an index but no foreign key to it, so the demo generator can still
+-- empty the order tables at once. Every statement can run again without harm. Tables and columns
+-- that other parts of the module also need are created "if not exists", each column added on its
+-- own, so whichever file creates them first, the other only completes them.
 
 -- Digits of a text (empty text for none, as Oracle's null-for-empty reads back).
 create or replace function nuvra.so_numero(p_texto text) returns text
@@ -118,3 +121,203 @@ alter table nuvra_ven.pedido add column if not exists situacao_sefaz_remessa var
 alter table nuvra_ven.pedido add column if not exists situacao_sintegra varchar(1);
 create index if not exists ix_pedido_romaneio on nuvra_ven.pedido (sequencial_romaneio)
     where sequencial_romaneio is not null;
+
+------------------------------------------------------------------------------------------------------
+-- The REST layer: one row per outside API, one per operation of it, one per logged call.
+------------------------------------------------------------------------------------------------------
+
+-- URL: base address; USUARIO/SENHA: Basic credentials, also used to obtain tokens; TOKEN: the
+-- current bearer token, used until VALIDADE_TOKEN.
+create sequence if not exists nuvra_mat.sq_integracao_api start with 1000000000;
+create table if not exists nuvra_mat.integracao_api (
+    id_integracao_api  numeric primary key default nextval('nuvra_mat.sq_integracao_api'),
+    nome               varchar(100),
+    url                varchar(1000),
+    usuario            varchar(200),
+    senha              varchar(200),
+    token              varchar(4000),
+    validade_token     timestamp(0)
+);
+
+-- NOME_RECURSO: the operation's name (compared ignoring case); STORED_PROCEDURE: its service path
+-- on the API; PONTEIRO_INTEGRACAO and ULTIMA_MENSAGEM: when the last call was made and how it went.
+create sequence if not exists nuvra_mat.sq_integracao_recurso start with 1000000000;
+create table if not exists nuvra_mat.integracao_recurso (
+    id_integracao_recurso  numeric primary key default nextval('nuvra_mat.sq_integracao_recurso'),
+    id_integracao_api      numeric not null references nuvra_mat.integracao_api,
+    nome_recurso           varchar(100) not null,
+    stored_procedure       varchar(1000),
+    frequencia             numeric,
+    id_job                 numeric,
+    ponteiro_integracao    timestamp(0),
+    ultima_mensagem        varchar(200),
+    resolve_automatico     numeric(1)
+);
+create index if not exists ix_integracao_recurso_nome
+    on nuvra_mat.integracao_recurso (id_integracao_api, upper(nome_recurso));
+
+-- One row per logged call. RESOLVE_INTEGRACAO: 0 done, 1 pending. JSON_RETORNO and
+-- MENSAGEM_RETORNO hold the same text (the reply, or the error JSON).
+create sequence if not exists nuvra_mat.sq_integracao_log start with 1000000000;
+create table if not exists nuvra_mat.integracao_log (
+    id_integracao_log      numeric primary key,
+    id_integracao_recurso  numeric not null references nuvra_mat.integracao_recurso,
+    timestamp_log          timestamp(0),
+    identificador          varchar(30),
+    chave                  varchar(100),
+    situacao               varchar(100),
+    resolve_integracao     numeric(1),
+    id_resolve_integracao  numeric,
+    json_envio             text,
+    json_retorno           text,
+    mensagem_retorno       text
+);
+create index if not exists ix_integracao_log_recurso on nuvra_mat.integracao_log (id_integracao_recurso);
+
+------------------------------------------------------------------------------------------------------
+-- Billing species and receivable titles
+------------------------------------------------------------------------------------------------------
+
+-- TIPO 'CT': card. TIPO_INTEGRACAO_API 1: card payment link through the API ID_INTEGRACAO_API.
+create sequence if not exists nuvra_fin.sq_especie_cobranca start with 1000000000;
+create table if not exists nuvra_fin.especie_cobranca (
+    id_especie_cobranca  numeric primary key default nextval('nuvra_fin.sq_especie_cobranca')
+);
+alter table nuvra_fin.especie_cobranca
+    add column if not exists descricao varchar(60),
+    add column if not exists tipo varchar(2),
+    add column if not exists tipo_integracao_api numeric(1),
+    add column if not exists id_integracao_api numeric,
+    add column if not exists id_auto_texto_integracao numeric;
+
+create sequence if not exists nuvra_fin.sq_titulo_receber start with 1000000000;
+create table if not exists nuvra_fin.titulo_receber (
+    id_titulo_receber  numeric primary key default nextval('nuvra_fin.sq_titulo_receber')
+);
+alter table nuvra_fin.titulo_receber
+    add column if not exists valor numeric(15,2);
+
+-- The titles an order's invoices generated.
+create sequence if not exists nuvra_fin.sq_relacionamento_titulo_receber start with 1000000000;
+create table if not exists nuvra_fin.relacionamento_titulo_receber (
+    id_relacionamento_titulo_receber  numeric primary key
+        default nextval('nuvra_fin.sq_relacionamento_titulo_receber')
+);
+alter table nuvra_fin.relacionamento_titulo_receber
+    add column if not exists id_titulo_receber numeric references nuvra_fin.titulo_receber,
+    add column if not exists sequencial_pedido numeric;
+create index if not exists ix_relacionamento_titulo_receber_pedido
+    on nuvra_fin.relacionamento_titulo_receber (sequencial_pedido);
+
+------------------------------------------------------------------------------------------------------
+-- The payment link on orders, items and products
+------------------------------------------------------------------------------------------------------
+
+-- ID_LINK, URL_LINK: the order's payment link; ORDER_NUMBER_LINK: the provider's order number once
+-- paid through it; CARTAO_SITUACAO: 'P' awaiting, 'A' approved, 'R' refused, 'C' cancelled.
+-- PERC_PRE_AUTORIZACAO: the margin added to the pre-authorised amount, in percent.
+alter table nuvra_ven.pedido
+    add column if not exists id_especie_cobranca numeric references nuvra_fin.especie_cobranca,
+    add column if not exists id_link varchar(100),
+    add column if not exists url_link varchar(1000),
+    add column if not exists order_number_link varchar(100),
+    add column if not exists cartao_situacao char(1),
+    add column if not exists data_alteracao timestamp(0),
+    add column if not exists perc_pre_autorizacao numeric(7,4);
+
+-- EXPEDIDO 1 once shipped; EMBALAGEM 'L' for an item weighed on shipping; TIPO_UNIDADE_MEDIDA 'U'
+-- when sold by the unit.
+alter table nuvra_ven.item_pedido
+    add column if not exists expedido numeric(1),
+    add column if not exists embalagem varchar(2),
+    add column if not exists tipo_unidade_medida char(1);
+
+-- PESO_MEDIO_ESTOQUE: the average weight of a unit in stock; CODIGO_UNIDADE_PESO: the unit the
+-- product is weighed in, when not its unit of sale.
+alter table nuvra_ven.produto
+    add column if not exists peso_medio_estoque numeric(15,4),
+    add column if not exists codigo_unidade_peso varchar(6);
+
+-- The pre-authorisation margin of a company's card orders, in percent.
+alter table nuvra_ven.parametros
+    add column if not exists perc_pre_autorizacao numeric(7,4);
+
+-- OPERACAO: 'A' pre-authorisation, 'C' cancellation, 'P' pre-authorisation query, 'F' invoicing
+-- query, 'V' capture. STATUS: payment status 1 to 8. VALOR in currency units.
+create sequence if not exists nuvra_ven.sq_historico_transacao_cartao start with 1000000000;
+create table if not exists nuvra_ven.historico_transacao_cartao (
+    id_historico_transacao_cartao  numeric primary key
+        default nextval('nuvra_ven.sq_historico_transacao_cartao')
+);
+alter table nuvra_ven.historico_transacao_cartao
+    add column if not exists sequencial_pedido numeric,
+    add column if not exists operacao char(1),
+    add column if not exists data timestamp(0),
+    add column if not exists data_evento timestamp(0),
+    add column if not exists vigencia_autorizacao timestamp(0),
+    add column if not exists valor numeric(15,2),
+    add column if not exists status numeric(2),
+    add column if not exists link_preautorizacao varchar(1000),
+    add column if not exists bandeira varchar(30),
+    add column if not exists codigo_autorizacao varchar(30);
+create index if not exists ix_historico_transacao_cartao_pedido
+    on nuvra_ven.historico_transacao_cartao (sequencial_pedido);
+
+-- Payment links waiting to be sent to the customer.
+create sequence if not exists nuvra_ven.sq_notificacao_link_pgto start with 1000000000;
+create table if not exists nuvra_ven.notificacao_link_pgto (
+    id_notificacao_link_pgto  numeric primary key default nextval('nuvra_ven.sq_notificacao_link_pgto'),
+    sequencial_pedido         numeric not null,
+    data                      timestamp(0) not null default localtimestamp(0),
+    enviada                   numeric(1) default 0
+);
+create index if not exists ix_notificacao_link_pgto_pedido
+    on nuvra_ven.notificacao_link_pgto (sequencial_pedido);
+
+------------------------------------------------------------------------------------------------------
+-- Package routines the payment link calls (stand-ins: see README.md)
+------------------------------------------------------------------------------------------------------
+
+-- PKG_PEDIDO.ATUALIZA_PERC_PRE_AUTORIZACAO: the order takes its company's current margin.
+create or replace function nuvra_ven.pkg_pedido__atualiza_perc_pre_autorizacao(p_sequencial_pedido numeric)
+    returns void
+    language sql volatile
+as $$
+    update nuvra_ven.pedido p
+       set perc_pre_autorizacao = coalesce((select m.perc_pre_autorizacao
+                                              from nuvra_ven.parametros m
+                                             where m.codigo_empresa = p.codigo_empresa), 0)
+     where p.sequencial_pedido = p_sequencial_pedido;
+$$;
+
+-- PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO: the amount to pre-authorise on the card: the items'
+-- value (the weight once weighed, else the quantity, times the unit price) plus the order's margin.
+-- Null for an order without items.
+create or replace function nuvra_ven.pkg_pedido__busca_valor_pre_autorizacao(p_sequencial_pedido numeric)
+    returns numeric
+    language sql stable
+as $$
+    select round(sum(round(coalesce(nullif(i.quantidade_peso, 0), i.quantidade) * i.valor_unitario, 2))
+                 * (1 + coalesce(max(p.perc_pre_autorizacao), 0) / 100), 2)
+      from nuvra_ven.pedido p
+      join nuvra_ven.item_pedido i on i.sequencial_pedido = p.sequencial_pedido
+     where p.sequencial_pedido = p_sequencial_pedido;
+$$;
+
+-- PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO: queues the notice that sends the link to the customer.
+create or replace function nuvra_ven.pkg_pedido__inserir_notificacao_link_pgto(p_sequencial_pedido numeric)
+    returns void
+    language sql volatile
+as $$
+    insert into nuvra_ven.notificacao_link_pgto (sequencial_pedido) values (p_sequencial_pedido);
+$$;
+
+-- PKG_RPL: while the replication mode is on, the session's writes are the replication of an
+-- outside event. Session state, like the package's.
+create or replace function nuvra.pkg_rpl__enable_replication_mode() returns void
+    language sql volatile
+as $$ select set_config('nuvra.replication_mode', '1', false) $$;
+
+create or replace function nuvra.pkg_rpl__disable_replication_mode() returns void
+    language sql volatile
+as $$ select set_config('nuvra.replication_mode', '0', false) $$;
