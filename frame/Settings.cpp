@@ -1,0 +1,69 @@
+#include "Settings.h"
+
+#include "core/Error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace erp::settings {
+
+namespace {
+
+QString hostFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).absolutePath();
+}
+
+} // namespace
+
+QString filePath()
+{
+    const QString configured = qEnvironmentVariable("NUVRA_CONFIG");
+    if (!configured.isEmpty())
+        return configured;
+    return QDir(hostFolder()).filePath(QStringLiteral("nuvra.ini"));
+}
+
+QString value(const QString &key, const QString &fallback)
+{
+    const QString path = filePath();
+    if (!QFileInfo::exists(path))
+        return fallback;
+    const QSettings file(path, QSettings::IniFormat);
+    const QVariant v = file.value(key);
+    if (!v.isValid())
+        return fallback;
+    // An unquoted value with commas reads as a list; the setting is the text as written.
+    if (v.userType() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
+}
+
+long milliseconds(const QString &key, long fallback)
+{
+    const QString text = value(key).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const long ms = text.toLong(&ok);
+    if (!ok || ms <= 0) {
+        throw Error(QStringLiteral("Configuração inválida em %1: %2 = \"%3\" (milissegundos).")
+                        .arg(filePath(), key, text));
+    }
+    return ms;
+}
+
+erp::http::Request httpRequest()
+{
+    erp::http::Request request;
+    request.connectTimeoutMs = milliseconds(QStringLiteral("http/connect_timeout_ms"), 30000);
+    request.totalTimeoutMs = milliseconds(QStringLiteral("http/total_timeout_ms"), 30000);
+    request.caFile = value(QStringLiteral("http/ca_file")).trimmed().toStdString();
+    return request;
+}
+
+} // namespace erp::settings

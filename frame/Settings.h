@@ -1,0 +1,26 @@
+#pragma once
+
+#include "http/HttpClient.h"
+
+#include <QString>
+
+// The installation's settings: an INI file that the installer writes and that code never carries
+// (addresses, time-outs, trusted CAs, and any secret an outside service needs).
+namespace erp::settings {
+
+/// The settings file: the path in NUVRA_CONFIG, else "nuvra.ini" beside the host executable.
+QString filePath();
+
+/// The setting "section/key"; `fallback` when the file or the key is missing.
+QString value(const QString &key, const QString &fallback = {});
+
+/// A setting holding a positive whole number of milliseconds; `fallback` when missing. Anything
+/// else is an erp::Error naming the file and the key.
+long milliseconds(const QString &key, long fallback);
+
+/// A request carrying the installation's HTTP settings: "http/connect_timeout_ms" and
+/// "http/total_timeout_ms" (30 000 when missing) and "http/ca_file" (a PEM file of CAs trusted
+/// besides the system's).
+erp::http::Request httpRequest();
+
+} // namespace erp::settings
