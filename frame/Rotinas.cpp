@@ -345,12 +345,17 @@ bool ValidaCategoriaPedido(double Categoria)
 
 double ProximoSequencial(const QString &Sequencia)
 {
+    return ProximoSequencial(DataBase(), Sequencia);
+}
+
+double ProximoSequencial(erp::db::Database &Banco, const QString &Sequencia)
+{
     const QString nome = Sequencia.trimmed();
     const erp::Error naoExiste(QStringLiteral("Sequence ") + nome + QStringLiteral(" não existe!"));
     if (!IdentificadorValido(nome))
         throw naoExiste;
     try {
-        Query Q(&DataBase());
+        Query Q(&Banco);
         Q.setSql({QStringLiteral("SELECT nextval(:SEQUENCIA::regclass) AS SEQUENCIAL")});
         Q.setParam(QStringLiteral("SEQUENCIA"), Value(nome));
         Q.open();

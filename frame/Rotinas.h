@@ -60,6 +60,8 @@ bool ValidaCategoriaPedido(double Categoria);
 
 /// Next value of a sequence; any failure becomes "Sequence <name> não existe!".
 double ProximoSequencial(const QString &Sequencia);
+/// ProximoSequencial on another database than "Data_Base".
+double ProximoSequencial(erp::db::Database &Banco, const QString &Sequencia);
 void LimpaClausulaIn(int Chave);
 /// Inserts one IN-list value: numbers into NUMERO, date-times into DATA, text into CARACTER,
 /// bound with their own types; any other value raises "Tipo de dado inválido!".

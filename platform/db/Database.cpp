@@ -193,6 +193,8 @@ void Database::open()
 {
     if (m_conn)
         return;
+    if (beforeConnect)
+        beforeConnect(*this);
     // The login is the user the parameter list names, never the role the process environment
     // names (which may be anyone, a superuser included).
     if (param(QStringLiteral("USER NAME")).trimmed().isEmpty())

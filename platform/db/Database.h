@@ -73,10 +73,11 @@ public:
     void releaseHandle();
     bool isAdopted() const { return m_adopted; }
 
-    /// Logs in by itself (PQconnectdbParams from the parameter list: "SERVER NAME" → dbname,
-    /// "HOST", "PORT", "USER NAME" → user, "PASSWORD"; a missing address comes from the PG*
-    /// environment), then runs the after-connect hook. Does nothing when already connected. Without
-    /// a "USER NAME" it fails: the environment's role is never the login.
+    /// Runs the before-connect hook, then logs in by itself (PQconnectdbParams from the parameter
+    /// list: "SERVER NAME" → dbname, "HOST", "PORT", "USER NAME" → user, "PASSWORD"; a missing
+    /// address comes from the PG* environment), then runs the after-connect hook. Does nothing
+    /// when already connected. Without a "USER NAME" it fails: the environment's role is never the
+    /// login.
     void open();
     /// Closes the datasets, then closes an own connection (an adopted one is only released).
     void close();
@@ -84,6 +85,9 @@ public:
     /// The live connection, connecting by itself first when there is none.
     PGconn *handle();
 
+    /// Runs before the database's own login (it may still set the parameter list); never before
+    /// adopting a handle.
+    std::function<void(Database &)> beforeConnect;
     /// Runs after the database's own login, never after adopting a handle.
     std::function<void(Database &)> afterConnect;
 

@@ -227,6 +227,24 @@ TEST(DatabaseLogin, AFailingHookLeavesNoConnection)
     EXPECT_FALSE(db.connected());
 }
 
+TEST(DatabaseLogin, TheBeforeConnectHookSetsTheLoginOrRefusesIt)
+{
+    Database db;
+    db.setParams({QStringLiteral("SERVER NAME=banco_que_nao_existe")});
+    db.beforeConnect = [](Database &d) {
+        d.setParams({QStringLiteral("SERVER NAME=%1").arg(qEnvironmentVariable("PGDATABASE")),
+                     QStringLiteral("USER NAME=VENDAS")});
+    };
+    db.open();
+    EXPECT_EQ(db.exec(QStringLiteral("select current_database()")).value(0, 0),
+              Value(qEnvironmentVariable("PGDATABASE")));
+    db.close();
+
+    db.beforeConnect = [](Database &) { throw erp::Error(QStringLiteral("sem login")); };
+    EXPECT_THROW(db.open(), erp::Error);
+    EXPECT_FALSE(db.connected());
+}
+
 TEST(DatabaseLogin, SettingsAreNeverReadAsAConnectionString)
 {
     Database db;
