@@ -85,13 +85,14 @@ TBrivantaCheckoutConn::TBrivantaCheckoutConn(QObject *AOwner)
 
     TDadosAPI->setObjectName(QStringLiteral("TDadosAPI"));
     // Oracle reads an empty text as null: an empty address is no address.
-    TDadosAPI->setSql({QStringLiteral("SELECT ID_INTEGRACAO_API, NOME,"),
-                       QStringLiteral("       CASE WHEN URL LIKE '%/' THEN SUBSTR(URL, 1, LENGTH(URL) - 1)"),
-                       QStringLiteral("            ELSE NULLIF(URL, '') END AS URL,"),
-                       QStringLiteral("       TRIM(USUARIO) AS USUARIO, TRIM(SENHA) AS SENHA,"),
-                       QStringLiteral("       TRIM(TOKEN) AS TOKEN"),
-                       QStringLiteral("  FROM NUVRA_MAT.INTEGRACAO_API"),
-                       QStringLiteral(" WHERE ID_INTEGRACAO_API = :id_integracao_api")});
+    TDadosAPI->setSql(
+        {QStringLiteral("SELECT ID_INTEGRACAO_API, NOME,"),
+         QStringLiteral("       CASE WHEN URL LIKE '%/' THEN SUBSTR(URL, 1, LENGTH(URL) - 1)"),
+         QStringLiteral("            ELSE NULLIF(URL, '') END AS URL,"),
+         QStringLiteral("       TRIM(USUARIO) AS USUARIO, TRIM(SENHA) AS SENHA,"),
+         QStringLiteral("       TRIM(TOKEN) AS TOKEN"),
+         QStringLiteral("  FROM NUVRA_MAT.INTEGRACAO_API"),
+         QStringLiteral(" WHERE ID_INTEGRACAO_API = :id_integracao_api")});
 
     TIntegracaoRecurso->setObjectName(QStringLiteral("TIntegracaoRecurso"));
     // An empty name matches nothing, as on Oracle: calls made without a resource name (the token
@@ -99,7 +100,8 @@ TBrivantaCheckoutConn::TBrivantaCheckoutConn(QObject *AOwner)
     TIntegracaoRecurso->setSql(
         {QStringLiteral("SELECT R.ID_INTEGRACAO_RECURSO, R.STORED_PROCEDURE"),
          QStringLiteral("  FROM NUVRA_MAT.INTEGRACAO_RECURSO R"),
-         QStringLiteral("  JOIN NUVRA_MAT.INTEGRACAO_API A ON A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API"),
+         QStringLiteral(
+             "  JOIN NUVRA_MAT.INTEGRACAO_API A ON A.ID_INTEGRACAO_API = R.ID_INTEGRACAO_API"),
          QStringLiteral(" WHERE R.ID_INTEGRACAO_API = :id_integracao_api"),
          QStringLiteral("   AND UPPER(R.NOME_RECURSO) = UPPER(NULLIF(:nome_recurso, ''))"),
          QStringLiteral("   AND (:exige_url = 0 OR NULLIF(A.URL, '') IS NOT NULL)"),
@@ -187,7 +189,9 @@ nlohmann::ordered_json TBrivantaCheckoutConn::RetornaHeadJson(const QString &ADo
                                                               const QString &AOperacao,
                                                               const QString &Aid_integracao)
 {
-    nlohmann::ordered_json numero = nlohmann::ordered_json::parse(utf8(Aid_integracao), nullptr, false);
+    nlohmann::ordered_json numero = nlohmann::ordered_json::parse(utf8(Aid_integracao),
+                                                                  nullptr,
+                                                                  false);
     if (!numero.is_number())
         throw erp::Error(QStringLiteral("'%1' não é um número válido").arg(Aid_integracao));
     nlohmann::ordered_json head;
@@ -276,30 +280,34 @@ void TBrivantaCheckoutConn::GravaLogIntegracao(const QString &AIdAPI,
             TIntegracaoRecurso->close();
             return;
         }
-        const Value recurso = TIntegracaoRecurso->fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO"))
-                                  .value();
+        const Value recurso
+            = TIntegracaoRecurso->fieldByName(QStringLiteral("ID_INTEGRACAO_RECURSO")).value();
         TIntegracaoRecurso->close();
         const QDateTime momento = Agora();
         FDConnection->transact([&] {
-            const double chave = ProximoValorSequencia(QStringLiteral("NUVRA_MAT.SQ_INTEGRACAO_LOG"));
-            FDConnection->exec(
-                QStringLiteral("INSERT INTO NUVRA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, "
-                               "ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, "
-                               "RESOLVE_INTEGRACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO) "
-                               "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $9)"),
-                {Value(chave),
-                 recurso,
-                 Value(momento),
-                 Value(identificadorDoMetodo(AMetodo)),
-                 Value(AChave),
-                 Value(QString::fromUtf8(faixa.situacao)),
-                 Value(faixa.resolve),
-                 Value(AJsonEnvio),
-                 Value(AJsonRetorno)});
+            const double chave = ProximoValorSequencia(
+                QStringLiteral("NUVRA_MAT.SQ_INTEGRACAO_LOG"));
+            FDConnection
+                ->exec(QStringLiteral(
+                           "INSERT INTO NUVRA_MAT.INTEGRACAO_LOG (ID_INTEGRACAO_LOG, "
+                           "ID_INTEGRACAO_RECURSO, TIMESTAMP_LOG, IDENTIFICADOR, CHAVE, SITUACAO, "
+                           "RESOLVE_INTEGRACAO, JSON_ENVIO, JSON_RETORNO, MENSAGEM_RETORNO) "
+                           "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $9)"),
+                       {Value(chave),
+                        recurso,
+                        Value(momento),
+                        Value(identificadorDoMetodo(AMetodo)),
+                        Value(AChave),
+                        Value(QString::fromUtf8(faixa.situacao)),
+                        Value(faixa.resolve),
+                        Value(AJsonEnvio),
+                        Value(AJsonRetorno)});
             FDConnection->exec(QStringLiteral("UPDATE NUVRA_MAT.INTEGRACAO_RECURSO SET "
                                               "PONTEIRO_INTEGRACAO = $1, ULTIMA_MENSAGEM = $2 "
                                               "WHERE ID_INTEGRACAO_RECURSO = $3"),
-                               {Value(momento), Value(QString::fromUtf8(faixa.ultimaMensagem)), recurso});
+                               {Value(momento),
+                                Value(QString::fromUtf8(faixa.ultimaMensagem)),
+                                recurso});
         });
     } catch (...) {
         // The call went through or failed on its own account; a log that could not be written
@@ -385,6 +393,12 @@ QString TBrivantaCheckoutConn::RequestJson(const QString &AIdAPI,
         resultado = QString::fromStdString(RetornaJsonErro(*falha).dump());
         retornoLog = resultado;
     }
-    GravaLogIntegracao(AIdAPI, ARecurso, metodoLog, AStatusCode, Aid_integracao, jsonEnvio, retornoLog);
+    GravaLogIntegracao(AIdAPI,
+                       ARecurso,
+                       metodoLog,
+                       AStatusCode,
+                       Aid_integracao,
+                       jsonEnvio,
+                       retornoLog);
     return resultado;
 }

@@ -24,8 +24,8 @@ public:
     explicit TBrivantaCheckoutConn(QObject *AOwner = nullptr);
     ~TBrivantaCheckoutConn() override;
 
-    erp::db::Database *FDConnection; // owned (child); opens on first use
-    erp::db::Query *TDadosAPI;       // owned (child): the API row
+    erp::db::Database *FDConnection;    // owned (child); opens on first use
+    erp::db::Query *TDadosAPI;          // owned (child): the API row
     erp::db::Query *TIntegracaoRecurso; // owned (child): the resource row
 
     /// Takes the login of the library data module's "Data_Base"; "Não foi possível conectar ao

@@ -40,7 +40,7 @@ Definicao definicao(TCieloCheckout::Operacao op)
     case O::PagamentoOrderNumber:
         return {"ConsultarPagamentoCheckoutOrderNumber", "G"};
     case O::Cancelar:
-        return {"CancelarTransacao", "D"};
+        return {"CancelarTransacao", "U"};
     case O::Capturar:
         return {"CapturarTransacao", "U"};
     }
@@ -85,8 +85,8 @@ Json objetoRetorno(const QString &retorno)
 const Json &campo(const Json &objeto, const char *nome)
 {
     if (!objeto.is_object() || !objeto.contains(nome)) {
-        throw erp::Error(
-            QStringLiteral("Campo \"%1\" não encontrado no retorno da API.").arg(QLatin1String(nome)));
+        throw erp::Error(QStringLiteral("Campo \"%1\" não encontrado no retorno da API.")
+                             .arg(QLatin1String(nome)));
     }
     return objeto.at(nome);
 }
@@ -141,7 +141,8 @@ QDateTime instanteCampo(const Json &objeto, const char *nome)
     if (instante.timeSpec() == Qt::LocalTime)
         instante = QDateTime(instante.date(), instante.time(), QTimeZone::utc());
     const QDateTime local = instante.toLocalTime();
-    return QDateTime(local.date(), QTime(local.time().hour(), local.time().minute(), local.time().second()));
+    return QDateTime(local.date(),
+                     QTime(local.time().hour(), local.time().minute(), local.time().second()));
 }
 
 } // namespace
@@ -159,67 +160,92 @@ TCieloCheckout::TCieloCheckout(QObject *AOwner)
     // decimals: separators are written literally, so the server's locale does not matter.
     // Each item is described by its product, weight and value, Brazilian style.
     TPedido->setSql({
-        QStringLiteral("SELECT P.NUMERO_PEDIDO, P.ID_LINK, P.ORDER_NUMBER_LINK, P.CARTAO_SITUACAO,"),
+        QStringLiteral(
+            "SELECT P.NUMERO_PEDIDO, P.ID_LINK, P.ORDER_NUMBER_LINK, P.CARTAO_SITUACAO,"),
         QStringLiteral("       E.TIPO_INTEGRACAO_API, E.ID_INTEGRACAO_API,"),
-        QStringLiteral("       TRANSLATE(TO_CHAR(COALESCE(NUVRA_VEN.PKG_PEDIDO__BUSCA_VALOR_PRE_AUTORIZACAO("
-                       "P.SEQUENCIAL_PEDIDO), 0), 'fm999,999,999.00'), '.,', '') AS VALOR_TOTAL,"),
+        QStringLiteral(
+            "       TRANSLATE(TO_CHAR(COALESCE(NUVRA_VEN.PKG_PEDIDO__BUSCA_VALOR_PRE_AUTORIZACAO("
+            "P.SEQUENCIAL_PEDIDO), 0), 'fm999,999,999.00'), '.,', '') AS VALOR_TOTAL,"),
         QStringLiteral("       TRANSLATE(TO_CHAR(I.PESO, 'fm999,999,999.000'), '.,', '') AS PESO,"),
-        QStringLiteral("       TRANSLATE(TO_CHAR(COALESCE(H.VALOR, 0), 'fm999,999,999.00'), '.,', '')"
-                       " AS VALOR_ENVIADO,"),
-        QStringLiteral("       TRANSLATE(TO_CHAR(COALESCE(T.VALOR, H.VALOR, 0), 'fm999,999,999.00'), '.,', '')"
-                       " AS VALOR_TOTAL_NOTA,"),
+        QStringLiteral(
+            "       TRANSLATE(TO_CHAR(COALESCE(H.VALOR, 0), 'fm999,999,999.00'), '.,', '')"
+            " AS VALOR_ENVIADO,"),
+        QStringLiteral(
+            "       TRANSLATE(TO_CHAR(COALESCE(T.VALOR, H.VALOR, 0), 'fm999,999,999.00'), '.,', '')"
+            " AS VALOR_TOTAL_NOTA,"),
         QStringLiteral("       I.DESCRICAO_PRODUTOS"),
         QStringLiteral("  FROM NUVRA_VEN.PEDIDO P"),
-        QStringLiteral("  JOIN NUVRA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA"),
+        QStringLiteral(
+            "  JOIN NUVRA_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA"),
         QStringLiteral("  LEFT JOIN LATERAL ("),
         QStringLiteral("       SELECT SUM(X.PESO) AS PESO,"),
-        QStringLiteral("              REPLACE(SUBSTR(STRING_AGG(RPAD(SUBSTR(X.DESCRICAO, 1, 20), 20) || ' - '"),
-        QStringLiteral("                  || TRANSLATE(TO_CHAR(X.PESO_DESCRICAO, '9,999.000'), ',.', '.,')"),
-        QStringLiteral("                  || '(KG) - R$' || LTRIM(TRANSLATE(TO_CHAR(X.VALOR, '999,999.00'), ',.', '.,'))"),
-        QStringLiteral("                  || '|', ',' ORDER BY X.SEQUENCIAL_ITEM_PEDIDO), 1, 512), '|,', '|')"
-                       " AS DESCRICAO_PRODUTOS"),
+        QStringLiteral("              REPLACE(SUBSTR(STRING_AGG(RPAD(SUBSTR(X.DESCRICAO, 1, 20), "
+                       "20) || ' - '"),
+        QStringLiteral(
+            "                  || TRANSLATE(TO_CHAR(X.PESO_DESCRICAO, '9,999.000'), ',.', '.,')"),
+        QStringLiteral("                  || '(KG) - R$' || LTRIM(TRANSLATE(TO_CHAR(X.VALOR, "
+                       "'999,999.00'), ',.', '.,'))"),
+        QStringLiteral(
+            "                  || '|', ',' ORDER BY X.SEQUENCIAL_ITEM_PEDIDO), 1, 512), '|,', '|')"
+            " AS DESCRICAO_PRODUTOS"),
         QStringLiteral("         FROM (SELECT IP.SEQUENCIAL_ITEM_PEDIDO, PR.DESCRICAO,"),
         QStringLiteral("                      CASE WHEN IP.EXPEDIDO = 1"),
-        QStringLiteral("                           THEN COALESCE(NULLIF(IP.QUANTIDADE_PESO, 0), IP.QUANTIDADE)"),
-        QStringLiteral("                           WHEN IP.TIPO_UNIDADE_MEDIDA = 'U' THEN IP.QUANTIDADE * M.MEDIO"),
+        QStringLiteral("                           THEN COALESCE(NULLIF(IP.QUANTIDADE_PESO, 0), "
+                       "IP.QUANTIDADE)"),
+        QStringLiteral("                           WHEN IP.TIPO_UNIDADE_MEDIDA = 'U' THEN "
+                       "IP.QUANTIDADE * M.MEDIO"),
         QStringLiteral("                           ELSE IP.QUANTIDADE END AS PESO,"),
         QStringLiteral("                      CASE WHEN IP.EXPEDIDO = 1 AND IP.EMBALAGEM = 'L'"),
-        QStringLiteral("                           THEN COALESCE(NULLIF(IP.QUANTIDADE_PESO, 0), IP.QUANTIDADE)"),
-        QStringLiteral("                           WHEN IP.TIPO_UNIDADE_MEDIDA = 'U' THEN IP.QUANTIDADE * M.MEDIO"),
+        QStringLiteral("                           THEN COALESCE(NULLIF(IP.QUANTIDADE_PESO, 0), "
+                       "IP.QUANTIDADE)"),
+        QStringLiteral("                           WHEN IP.TIPO_UNIDADE_MEDIDA = 'U' THEN "
+                       "IP.QUANTIDADE * M.MEDIO"),
         QStringLiteral("                           ELSE IP.QUANTIDADE END AS PESO_DESCRICAO,"),
         QStringLiteral("                      ROUND(CASE"),
         QStringLiteral("                          WHEN IP.TIPO_UNIDADE_MEDIDA = 'U'"),
-        QStringLiteral("                           AND COALESCE(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA) = 'KG'"),
+        QStringLiteral("                           AND COALESCE(PR.CODIGO_UNIDADE_PESO, "
+                       "PR.CODIGO_UNIDADE_MEDIDA) = 'KG'"),
         QStringLiteral("                          THEN CASE WHEN IP.EXPEDIDO = 1"),
-        QStringLiteral("                                    THEN COALESCE(NULLIF(IP.QUANTIDADE_PESO, 0), IP.QUANTIDADE * M.MEDIO)"),
+        QStringLiteral("                                    THEN "
+                       "COALESCE(NULLIF(IP.QUANTIDADE_PESO, 0), IP.QUANTIDADE * M.MEDIO)"),
         QStringLiteral("                                    ELSE IP.QUANTIDADE * M.MEDIO END"),
         QStringLiteral("                          WHEN IP.TIPO_UNIDADE_MEDIDA = 'U'"),
         QStringLiteral("                          THEN CASE WHEN IP.EXPEDIDO = 1"),
-        QStringLiteral("                                    THEN COALESCE(NULLIF(IP.QUANTIDADE_EXPEDIDO, 0), IP.QUANTIDADE)"),
+        QStringLiteral("                                    THEN "
+                       "COALESCE(NULLIF(IP.QUANTIDADE_EXPEDIDO, 0), IP.QUANTIDADE)"),
         QStringLiteral("                                    ELSE IP.QUANTIDADE END"),
         QStringLiteral("                          ELSE CASE WHEN IP.EXPEDIDO = 1"),
-        QStringLiteral("                                    THEN COALESCE(NULLIF(IP.QUANTIDADE_PESO, 0), IP.QUANTIDADE)"),
+        QStringLiteral("                                    THEN "
+                       "COALESCE(NULLIF(IP.QUANTIDADE_PESO, 0), IP.QUANTIDADE)"),
         QStringLiteral("                                    ELSE IP.QUANTIDADE END"),
         QStringLiteral("                      END * IP.VALOR_UNITARIO, 2) AS VALOR"),
         QStringLiteral("                 FROM NUVRA_VEN.ITEM_PEDIDO IP"),
-        QStringLiteral("                 JOIN NUVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO"),
-        QStringLiteral("                 CROSS JOIN LATERAL (SELECT COALESCE(PR.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO, 0)"
+        QStringLiteral("                 JOIN NUVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = "
+                       "IP.SEQUENCIAL_PRODUTO"),
+        QStringLiteral("                 CROSS JOIN LATERAL (SELECT "
+                       "COALESCE(PR.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO, 0)"
                        " AS MEDIO) M"),
-        QStringLiteral("                WHERE IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) X) I ON TRUE"),
-        QStringLiteral("  LEFT JOIN LATERAL (SELECT HT.VALOR FROM NUVRA_VEN.HISTORICO_TRANSACAO_CARTAO HT"),
+        QStringLiteral(
+            "                WHERE IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) X) I ON TRUE"),
+        QStringLiteral(
+            "  LEFT JOIN LATERAL (SELECT HT.VALOR FROM NUVRA_VEN.HISTORICO_TRANSACAO_CARTAO HT"),
         QStringLiteral("                      WHERE HT.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO"),
-        QStringLiteral("                      ORDER BY HT.ID_HISTORICO_TRANSACAO_CARTAO DESC LIMIT 1) H ON TRUE"),
+        QStringLiteral("                      ORDER BY HT.ID_HISTORICO_TRANSACAO_CARTAO DESC LIMIT "
+                       "1) H ON TRUE"),
         QStringLiteral("  LEFT JOIN LATERAL (SELECT SUM(TR.VALOR) AS VALOR"),
         QStringLiteral("                       FROM NUVRA_FIN.RELACIONAMENTO_TITULO_RECEBER RT"),
-        QStringLiteral("                       JOIN NUVRA_FIN.TITULO_RECEBER TR ON TR.ID_TITULO_RECEBER = RT.ID_TITULO_RECEBER"),
-        QStringLiteral("                      WHERE RT.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) T ON TRUE"),
+        QStringLiteral("                       JOIN NUVRA_FIN.TITULO_RECEBER TR ON "
+                       "TR.ID_TITULO_RECEBER = RT.ID_TITULO_RECEBER"),
+        QStringLiteral(
+            "                      WHERE RT.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) T ON TRUE"),
         QStringLiteral(" WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
     });
 
-    TDadosAPI->setSql({QStringLiteral("SELECT ID_INTEGRACAO_API, NOME, TRIM(USUARIO) AS USUARIO,"),
-                       QStringLiteral("       TRIM(SENHA) AS SENHA, TRIM(TOKEN) AS TOKEN, VALIDADE_TOKEN"),
-                       QStringLiteral("  FROM NUVRA_MAT.INTEGRACAO_API"),
-                       QStringLiteral(" WHERE ID_INTEGRACAO_API = :id_integracao_api")});
+    TDadosAPI->setSql(
+        {QStringLiteral("SELECT ID_INTEGRACAO_API, NOME, TRIM(USUARIO) AS USUARIO,"),
+         QStringLiteral("       TRIM(SENHA) AS SENHA, TRIM(TOKEN) AS TOKEN, VALIDADE_TOKEN"),
+         QStringLiteral("  FROM NUVRA_MAT.INTEGRACAO_API"),
+         QStringLiteral(" WHERE ID_INTEGRACAO_API = :id_integracao_api")});
 }
 
 TCieloCheckout::~TCieloCheckout() = default;
@@ -301,9 +327,9 @@ QString TCieloCheckout::Executa(Operacao AOperacao, const QString &AIdPedido, QS
     FSequencialPedido = chavePedido(AIdPedido);
 
     if (AOperacao == O::CriarLink && FSequencialPedido != 0) {
-        FConexao->FDConnection->exec(
-            QStringLiteral("SELECT NUVRA_VEN.PKG_PEDIDO__ATUALIZA_PERC_PRE_AUTORIZACAO($1)"),
-            {Value(FSequencialPedido)});
+        FConexao->FDConnection
+            ->exec(QStringLiteral("SELECT NUVRA_VEN.PKG_PEDIDO__ATUALIZA_PERC_PRE_AUTORIZACAO($1)"),
+                   {Value(FSequencialPedido)});
     }
 
     TPedido->close();
@@ -312,7 +338,8 @@ QString TCieloCheckout::Executa(Operacao AOperacao, const QString &AIdPedido, QS
     if (TPedido->isEmpty())
         return QStringLiteral("Pedido não foi encontrado, Verifique.");
     if (TPedido->fieldByName(QStringLiteral("TIPO_INTEGRACAO_API")).asFloat() != 1)
-        return QStringLiteral("Espécie de Cobrança não configurada para Checkout Cielo, Verifique.");
+        return QStringLiteral(
+            "Espécie de Cobrança não configurada para Checkout Cielo, Verifique.");
 
     const QString idLink = TPedido->fieldByName(QStringLiteral("ID_LINK")).asString();
     const QString orderNumber = TPedido->fieldByName(QStringLiteral("ORDER_NUMBER_LINK")).asString();
@@ -329,8 +356,9 @@ QString TCieloCheckout::Executa(Operacao AOperacao, const QString &AIdPedido, QS
         && TPedido->fieldByName(QStringLiteral("CARTAO_SITUACAO")).asString() == QLatin1String("C"))
         return QStringLiteral("A Transação já está cancelado no sistema Cielo, Verifique.");
     if (transacao && valorEnviado.toDouble() < valorNota.toDouble()) {
-        return QStringLiteral("O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento "
-                              "Cartão de Crédito, Verifique.");
+        return QStringLiteral(
+            "O Valor Total da Nota Fiscal é maior que o Valor enviado para Pagamento "
+            "Cartão de Crédito, Verifique.");
     }
 
     QString parametro;
@@ -341,7 +369,8 @@ QString TCieloCheckout::Executa(Operacao AOperacao, const QString &AIdPedido, QS
     if (AOperacao == O::PagamentoOrderNumber || transacao)
         parametro = segmento(orderNumber);
     if (transacao) {
-        parametro += AOperacao == O::Cancelar ? QStringLiteral("/void") : QStringLiteral("/capture");
+        parametro += AOperacao == O::Cancelar ? QStringLiteral("/void")
+                                              : QStringLiteral("/capture");
         if (valorEnviado.toDouble() != valorNota.toDouble())
             parametro += QStringLiteral("?amount=") + valorNota;
     }
@@ -369,7 +398,8 @@ QString TCieloCheckout::Executa(Operacao AOperacao, const QString &AIdPedido, QS
                         TPedido->fieldByName(QStringLiteral("DESCRICAO_PRODUTOS")).asString());
                     if (AOperacao == O::CriarLink)
                         corpo["showDescription"] = "true";
-                    corpo["price"] = utf8(TPedido->fieldByName(QStringLiteral("VALOR_TOTAL")).asString());
+                    corpo["price"] = utf8(
+                        TPedido->fieldByName(QStringLiteral("VALOR_TOTAL")).asString());
                     corpo["weight"] = utf8(TPedido->fieldByName(QStringLiteral("PESO")).asString());
                     corpo["shipping"] = Json{{"type", "Free"}};
                     corpo["SoftDescriptor"] = "Pedido" + numero;
@@ -396,7 +426,8 @@ QString TCieloCheckout::Executa(Operacao AOperacao, const QString &AIdPedido, QS
         }
     } else if (AOperacao == O::ExcluirLink) {
         // Clearing the link here while it stays live at the provider would lose the only key to it.
-        return QStringLiteral("Recurso ExcluirLinkPagamento não configurado na integração, Verifique.");
+        return QStringLiteral(
+            "Recurso ExcluirLinkPagamento não configurado na integração, Verifique.");
     }
     if (resultado != QLatin1String("OK"))
         return resultado;
@@ -433,11 +464,12 @@ QString TCieloCheckout::Executa(Operacao AOperacao, const QString &AIdPedido, QS
 bool TCieloCheckout::RetornaVigenciaAutorizacao(double ASequencialPedido)
 {
     const erp::db::Result r = Conexao().exec(
-        QStringLiteral("SELECT CASE WHEN COALESCE(MAX(H.VIGENCIA_AUTORIZACAO), MAX(P.DATA_ENTREGA)) >= $2"
-                       "            THEN 1 ELSE 0 END"
-                       "  FROM NUVRA_VEN.HISTORICO_TRANSACAO_CARTAO H"
-                       "  JOIN NUVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = H.SEQUENCIAL_PEDIDO"
-                       " WHERE H.SEQUENCIAL_PEDIDO = $1 AND H.OPERACAO = 'A'"),
+        QStringLiteral(
+            "SELECT CASE WHEN COALESCE(MAX(H.VIGENCIA_AUTORIZACAO), MAX(P.DATA_ENTREGA)) >= $2"
+            "            THEN 1 ELSE 0 END"
+            "  FROM NUVRA_VEN.HISTORICO_TRANSACAO_CARTAO H"
+            "  JOIN NUVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = H.SEQUENCIAL_PEDIDO"
+            " WHERE H.SEQUENCIAL_PEDIDO = $1 AND H.OPERACAO = 'A'"),
         {Value(ASequencialPedido), Value(TBrivantaCheckoutConn::Agora())});
     return r.value(0, 0).toInt() == 1;
 }
@@ -493,8 +525,9 @@ void TCieloCheckout::GeraTokenAutenticacao(const QString &AIdPedido, const QStri
     textoCampo(resposta, "token_type");
     const qint64 expiraEm = static_cast<qint64>(numeroCampo(resposta, "expires_in"));
     const QDateTime validade = TBrivantaCheckoutConn::Agora().addSecs(expiraEm);
-    Conexao().exec(QStringLiteral("UPDATE NUVRA_MAT.INTEGRACAO_API SET TOKEN = $1, VALIDADE_TOKEN = $2"
-                                  " WHERE ID_INTEGRACAO_API = $3"),
+    Conexao().exec(QStringLiteral(
+                       "UPDATE NUVRA_MAT.INTEGRACAO_API SET TOKEN = $1, VALIDADE_TOKEN = $2"
+                       " WHERE ID_INTEGRACAO_API = $3"),
                    {Value(accessToken), Value(validade), Value(AIdAPI.trimmed().toDouble())});
 }
 
@@ -508,11 +541,12 @@ void TCieloCheckout::InsereHistorico(const QString &AOperacao,
                                      const Value &ACodigoAutorizacao)
 {
     Conexao().exec(
-        QStringLiteral("INSERT INTO NUVRA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO,"
-                       " SEQUENCIAL_PEDIDO, OPERACAO, DATA, DATA_EVENTO, VIGENCIA_AUTORIZACAO, VALOR, STATUS,"
-                       " LINK_PREAUTORIZACAO, BANDEIRA, CODIGO_AUTORIZACAO)"
-                       " VALUES (NEXTVAL('NUVRA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO'), $1, $2, $3, $4, $5,"
-                       " $6, $7, $8, $9, $10)"),
+        QStringLiteral(
+            "INSERT INTO NUVRA_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO,"
+            " SEQUENCIAL_PEDIDO, OPERACAO, DATA, DATA_EVENTO, VIGENCIA_AUTORIZACAO, VALOR, STATUS,"
+            " LINK_PREAUTORIZACAO, BANDEIRA, CODIGO_AUTORIZACAO)"
+            " VALUES (NEXTVAL('NUVRA_VEN.SQ_HISTORICO_TRANSACAO_CARTAO'), $1, $2, $3, $4, $5,"
+            " $6, $7, $8, $9, $10)"),
         {Value(FSequencialPedido),
          Value(AOperacao),
          Value(TBrivantaCheckoutConn::Agora()),
@@ -537,10 +571,15 @@ void TCieloCheckout::TrataLink(const QString &AJsonRetorno)
                                    : agora.addSecs(VigenciaPadraoSegundos);
     Database &db = Conexao();
     db.transact([&] {
-        db.exec(QStringLiteral("UPDATE NUVRA_VEN.PEDIDO SET ID_LINK = $1, URL_LINK = $2, SITUACAO = 'E',"
-                               " CARTAO_SITUACAO = 'P' WHERE SEQUENCIAL_PEDIDO = $3"),
+        db.exec(QStringLiteral(
+                    "UPDATE NUVRA_VEN.PEDIDO SET ID_LINK = $1, URL_LINK = $2, SITUACAO = 'E',"
+                    " CARTAO_SITUACAO = 'P' WHERE SEQUENCIAL_PEDIDO = $3"),
                 {Value(id), Value(shortUrl), Value(FSequencialPedido)});
-        InsereHistorico(QStringLiteral("A"), Value(agora), Value(vigencia), Value(preco / 100), 1,
+        InsereHistorico(QStringLiteral("A"),
+                        Value(agora),
+                        Value(vigencia),
+                        Value(preco / 100),
+                        1,
                         Value(shortUrl));
         db.exec(QStringLiteral("SELECT NUVRA_VEN.PKG_PEDIDO__INSERIR_NOTIFICACAO_LINK_PGTO($1)"),
                 {Value(FSequencialPedido)});
@@ -575,11 +614,14 @@ void TCieloCheckout::TrataPagamentoIDLink(const QString &AJsonRetorno)
 
     QString situacao, cartao, operacao;
     if (codigo == 3) {
-        situacao = QStringLiteral("C"), cartao = QStringLiteral("R"), operacao = QStringLiteral("C");
+        situacao = QStringLiteral("C"), cartao = QStringLiteral("R"),
+        operacao = QStringLiteral("C");
     } else if (codigo == 4 || codigo == 5 || codigo == 8) {
-        situacao = QStringLiteral("C"), cartao = QStringLiteral("C"), operacao = QStringLiteral("C");
+        situacao = QStringLiteral("C"), cartao = QStringLiteral("C"),
+        operacao = QStringLiteral("C");
     } else if (codigo == 2 || codigo == 7) {
-        situacao = QStringLiteral("A"), cartao = QStringLiteral("A"), operacao = QStringLiteral("P");
+        situacao = QStringLiteral("A"), cartao = QStringLiteral("A"),
+        operacao = QStringLiteral("P");
     } else {
         return;
     }
@@ -590,7 +632,10 @@ void TCieloCheckout::TrataPagamentoIDLink(const QString &AJsonRetorno)
                                " ORDER_NUMBER_LINK = COALESCE(NULLIF($1, ''), ORDER_NUMBER_LINK),"
                                " SITUACAO = $2, CARTAO_SITUACAO = $3, DATA_ALTERACAO = $4"
                                " WHERE SEQUENCIAL_PEDIDO = $5"),
-                {Value(orderNumber), Value(situacao), Value(cartao), Value(agora),
+                {Value(orderNumber),
+                 Value(situacao),
+                 Value(cartao),
+                 Value(agora),
                  Value(FSequencialPedido)});
         InsereHistorico(operacao, Value(evento), Value(vigencia), Value(preco / 100), codigo, {});
         db.exec(QStringLiteral("SELECT NUVRA.PKG_RPL__DISABLE_REPLICATION_MODE()"));
@@ -601,7 +646,8 @@ void TCieloCheckout::TrataPagamentoOrderNumber(const QString &AJsonRetorno)
 {
     const Json retorno = objetoRetorno(AJsonRetorno);
     double valor = 0;
-    if (retorno.contains("cart") && retorno["cart"].is_object() && retorno["cart"].contains("items")) {
+    if (retorno.contains("cart") && retorno["cart"].is_object()
+        && retorno["cart"].contains("items")) {
         const Json &itens = retorno["cart"]["items"];
         if (itens.is_array() && !itens.empty() && itens.front().is_object()
             && itens.front().contains("unitPrice"))
@@ -609,12 +655,14 @@ void TCieloCheckout::TrataPagamentoOrderNumber(const QString &AJsonRetorno)
     }
     const Json &pagamento = campo(retorno, "payment");
     const QDateTime evento = instanteCampo(pagamento, "createdDate");
-    const QDateTime vigencia = instanteCampo(pagamento, "finishedDate").addSecs(VigenciaPadraoSegundos);
+    const QDateTime vigencia = instanteCampo(pagamento, "finishedDate")
+                                   .addSecs(VigenciaPadraoSegundos);
     const int codigo = RetornaSituacaoCartao(textoCampo(pagamento, "status"));
     const Value codigoAutorizacao = pagamento.contains("authorizationCode")
                                         ? Value(textoCampo(pagamento, "authorizationCode"))
                                         : Value();
-    const Value bandeira = pagamento.contains("brand") ? Value(textoCampo(pagamento, "brand")) : Value();
+    const Value bandeira = pagamento.contains("brand") ? Value(textoCampo(pagamento, "brand"))
+                                                       : Value();
 
     QString cartao, operacao;
     if (codigo == 3) {
@@ -631,8 +679,14 @@ void TCieloCheckout::TrataPagamentoOrderNumber(const QString &AJsonRetorno)
         db.exec(QStringLiteral("UPDATE NUVRA_VEN.PEDIDO SET CARTAO_SITUACAO = $1"
                                " WHERE SEQUENCIAL_PEDIDO = $2 AND CARTAO_SITUACAO <> $1"),
                 {Value(cartao), Value(FSequencialPedido)});
-        InsereHistorico(operacao, Value(evento), Value(vigencia), Value(valor / 100), codigo, {},
-                        bandeira, codigoAutorizacao);
+        InsereHistorico(operacao,
+                        Value(evento),
+                        Value(vigencia),
+                        Value(valor / 100),
+                        codigo,
+                        {},
+                        bandeira,
+                        codigoAutorizacao);
     });
 }
 
@@ -672,14 +726,21 @@ void TCieloCheckout::TrataTransacao(Operacao AOperacao, const QString &AJsonReto
     }
     if (status < 1 || status > 8)
         return;
-    const double valorNota = TPedido->fieldByName(QStringLiteral("VALOR_TOTAL_NOTA")).asString().toDouble();
+    const double valorNota
+        = TPedido->fieldByName(QStringLiteral("VALOR_TOTAL_NOTA")).asString().toDouble();
     const QDateTime agora = TBrivantaCheckoutConn::Agora();
     Database &db = Conexao();
     db.transact([&] {
-        db.exec(QStringLiteral("UPDATE NUVRA_VEN.PEDIDO SET CARTAO_SITUACAO = $1 WHERE SEQUENCIAL_PEDIDO = $2"),
-                {Value(captura ? QStringLiteral("A") : QStringLiteral("C")), Value(FSequencialPedido)});
-        InsereHistorico(captura ? QStringLiteral("V") : QStringLiteral("C"), Value(agora), {},
-                        Value(valorNota / 100), status, {});
+        db.exec(
+            QStringLiteral(
+                "UPDATE NUVRA_VEN.PEDIDO SET CARTAO_SITUACAO = $1 WHERE SEQUENCIAL_PEDIDO = $2"),
+            {Value(captura ? QStringLiteral("A") : QStringLiteral("C")), Value(FSequencialPedido)});
+        InsereHistorico(captura ? QStringLiteral("V") : QStringLiteral("C"),
+                        Value(agora),
+                        {},
+                        Value(valorNota / 100),
+                        status,
+                        {});
     });
 }
 
@@ -696,10 +757,22 @@ int TCieloCheckout::RetornaSituacaoCartao(const QString &AStatus)
         int codigo;
     };
     static const Codigo codigos[] = {
-        {u"PENDENTE", 1},      {u"PENDING", 1},   {u"PAGO", 2},          {u"PAID", 2},
-        {u"NEGADO", 3},        {u"DENIED", 3},    {u"EXPIRADO", 4},      {u"EXPIRED", 4},
-        {u"CANCELADO", 5},     {u"CANCELED", 5},  {u"ANULADO", 5},       {u"VOIDED", 5},
-        {u"NÃO FINALIZADO", 6}, {u"NOT FINISHED", 6}, {u"AUTORIZADO", 7}, {u"AUTHORIZED", 7},
+        {u"PENDENTE", 1},
+        {u"PENDING", 1},
+        {u"PAGO", 2},
+        {u"PAID", 2},
+        {u"NEGADO", 3},
+        {u"DENIED", 3},
+        {u"EXPIRADO", 4},
+        {u"EXPIRED", 4},
+        {u"CANCELADO", 5},
+        {u"CANCELED", 5},
+        {u"ANULADO", 5},
+        {u"VOIDED", 5},
+        {u"NÃO FINALIZADO", 6},
+        {u"NOT FINISHED", 6},
+        {u"AUTORIZADO", 7},
+        {u"AUTHORIZED", 7},
         {u"CHARGEBACK", 8},
     };
     for (const Codigo &c : codigos) {
@@ -711,16 +784,19 @@ int TCieloCheckout::RetornaSituacaoCartao(const QString &AStatus)
 
 namespace {
 
-/// The depth-first search of getCamposJsonString; empty when not found.
-QString procuraCampo(const Json &objeto, const QString &nome)
+/// The depth-first search of getCamposJsonString; empty when not found. A reply nested deeper than
+/// any real one is not searched further, so it cannot exhaust the stack.
+QString procuraCampo(const Json &objeto, const QString &nome, int profundidade = 0)
 {
+    if (profundidade > 200)
+        return {};
     for (const auto &[chave, valor] : objeto.items()) {
         QString achado;
         if (valor.is_object()) {
-            achado = procuraCampo(valor, nome);
+            achado = procuraCampo(valor, nome, profundidade + 1);
         } else if (valor.is_array()) {
             if (!valor.empty() && valor.front().is_object())
-                achado = procuraCampo(valor.front(), nome);
+                achado = procuraCampo(valor.front(), nome, profundidade + 1);
         } else if (QString::fromStdString(chave).trimmed().compare(nome, Qt::CaseInsensitive) == 0) {
             achado = texto(valor);
         }

@@ -10,7 +10,15 @@
 // lists, built when the module loads and freed when it unloads.
 
 /// The JSON type of an API field.
-enum class TJSONTipoCampo { tpString, tpNumeric, tpInteger, tpBoolean, tpDate, tpDateTime, tpMoney };
+enum class TJSONTipoCampo {
+    tpString,
+    tpNumeric,
+    tpInteger,
+    tpBoolean,
+    tpDate,
+    tpDateTime,
+    tpMoney
+};
 
 /// One mapping: a dataset column, the API field it feeds and the field's JSON type.
 class TDeDadosParaJSON

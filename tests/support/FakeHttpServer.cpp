@@ -40,7 +40,7 @@ int FakeHttpServer::start()
     // Recorded before the answer is written, so a test reading received() after its call
     // returned always finds the request.
     m_server->set_post_routing_handler([this](const httplib::Request &request, httplib::Response &) {
-        Received r{request.method, request.path, {}, request.headers, request.body};
+        Received r{request.method, request.path, request.target, {}, request.headers, request.body};
         for (const auto &[key, value] : request.params)
             r.query.emplace(key, value);
         std::lock_guard lock(m_mutex);

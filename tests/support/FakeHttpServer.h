@@ -20,7 +20,8 @@ public:
     struct Received
     {
         std::string method;
-        std::string path;
+        std::string path;   ///< decoded
+        std::string target; ///< the request target as sent: path and query, still encoded
         std::multimap<std::string, std::string> query;
         httplib::Headers headers;
         std::string body;
