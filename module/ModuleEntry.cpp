@@ -12,6 +12,7 @@
 #include "forms/U_PesquisaGlobal5.h"
 #include "forms/U_PesquisaGlobal5Report.h"
 #include "i18n/Translation.h"
+#include "integrations/UDeDadosParaJSON.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "ui/Clock.h"
 #include "ui/Dialogs.h"
@@ -87,6 +88,7 @@ void load()
         F_PesquisaGlobal5Report = erp::ui::create<TF_PesquisaGlobal5Report>(app);
         F_Erro = erp::ui::create<TF_Erro>(app);
         DataModule_Library = new TDataModule_Library(app);
+        CriaListaCampos();
     } catch (...) {
         carregado = true;
         unload();
@@ -176,6 +178,7 @@ void unload()
     libera(F_PesquisaGlobal5Report);
     libera(F_Erro);
     libera(DataModule_Library);
+    LiberaListaCampos();
     carregado = false;
     aplicacaoPropria.reset();
     finalizeSoapContracts();

@@ -13,6 +13,7 @@
 #include "forms/U_PesquisaGlobal5.h"
 #include "forms/U_PesquisaGlobal5Report.h"
 #include "i18n/Translation.h"
+#include "integrations/UDeDadosParaJSON.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "soap/InvokableRegistry.h"
 #include "soap/TypeRegistry.h"
@@ -344,4 +345,19 @@ TEST_F(Modulo, LoadRegistersTheSoapContractsOnceAndUnloadUnregistersNothing)
     EXPECT_EQ(counts(), loaded);
     erp::module::load();
     EXPECT_EQ(counts(), loaded);
+}
+
+TEST_F(Modulo, TheBankSlipListsLiveFromLoadToUnload)
+{
+    ASSERT_NE(ListaCamposTitulo, nullptr);
+    EXPECT_EQ(ListaCamposTitulo->Count(), 58);
+    const int vivos = TDeDadosParaJSON::instancias();
+    erp::module::unload();
+    EXPECT_EQ(TDeDadosParaJSON::instancias(), vivos - 95);
+    for (const TListaCampos *lista : {ListaCamposTitulo,
+                                      ListaCamposImpressao,
+                                      ListaCamposCedente,
+                                      ListaCamposConta,
+                                      ListaCamposConvenio})
+        EXPECT_EQ(lista, nullptr);
 }
