@@ -52,6 +52,16 @@ grant update (situacao_sefaz_expedicao, situacao_sefaz_remessa) on nuvra_ven.ped
 grant insert on nuvra_fin.cidade to nuvra_user;
 grant insert on nuvra_fin.cep to nuvra_user;
 
+-- integrations.sql, payment links: the REST layer logs its calls, stamps the operation and renews the API's token;
+-- the payment link is recorded on the order and in its card history.
+grant insert on nuvra_mat.integracao_log to nuvra_user;
+grant update (ponteiro_integracao, ultima_mensagem) on nuvra_mat.integracao_recurso to nuvra_user;
+grant update (token, validade_token) on nuvra_mat.integracao_api to nuvra_user;
+grant update (id_link, url_link, order_number_link, situacao, cartao_situacao, data_alteracao,
+              perc_pre_autorizacao) on nuvra_ven.pedido to nuvra_user;
+grant insert on nuvra_ven.historico_transacao_cartao to nuvra_user;
+grant insert on nuvra_ven.notificacao_link_pgto to nuvra_user;
+
 -- orders.sql: the order header the order window saves through the list (with its observation
 -- texts), a new order's occurrence row, the audit row, and the voided numbers of a deleted order.
 grant insert, update, delete on nuvra_ven.pedido to nuvra_user;
