@@ -52,8 +52,8 @@ grant update (situacao_sefaz_expedicao, situacao_sefaz_remessa) on nuvra_ven.ped
 grant insert on nuvra_fin.cidade to nuvra_user;
 grant insert on nuvra_fin.cep to nuvra_user;
 
--- integrations.sql, payment links: the REST layer logs its calls, stamps the operation and renews the API's token;
--- the payment link is recorded on the order and in its card history.
+-- integrations.sql, payment links: the REST layer logs its calls, stamps the operation and renews
+-- the API's token; the payment link is recorded on the order and in its card history.
 grant insert on nuvra_mat.integracao_log to nuvra_user;
 grant update (ponteiro_integracao, ultima_mensagem) on nuvra_mat.integracao_recurso to nuvra_user;
 grant update (token, validade_token) on nuvra_mat.integracao_api to nuvra_user;
