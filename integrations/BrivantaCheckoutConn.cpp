@@ -87,8 +87,8 @@ TBrivantaCheckoutConn::TBrivantaCheckoutConn(QObject *AOwner)
     // Oracle reads an empty text as null: an empty address is no address.
     TDadosAPI->setSql(
         {QStringLiteral("SELECT ID_INTEGRACAO_API, NOME,"),
-         QStringLiteral("       CASE WHEN URL LIKE '%/' THEN SUBSTR(URL, 1, LENGTH(URL) - 1)"),
-         QStringLiteral("            ELSE NULLIF(URL, '') END AS URL,"),
+         QStringLiteral("       NULLIF(CASE WHEN URL LIKE '%/' THEN SUBSTR(URL, 1, LENGTH(URL) - 1)"),
+         QStringLiteral("                   ELSE URL END, '') AS URL,"),
          QStringLiteral("       TRIM(USUARIO) AS USUARIO, TRIM(SENHA) AS SENHA,"),
          QStringLiteral("       TRIM(TOKEN) AS TOKEN"),
          QStringLiteral("  FROM NUVRA_MAT.INTEGRACAO_API"),
