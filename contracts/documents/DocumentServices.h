@@ -4,7 +4,9 @@
 // type they carry in the unit's own order, once, while the module loads. Types the load service
 // (or an earlier unit) registered keep that first registration.
 
-#include "DocumentServiceTypes.h"
+#include "ICTe.h"
+#include "IMDFe.h"
+#include "INFe.h"
 
 namespace erp::contracts::documents {
 

@@ -73,6 +73,8 @@ def parameter_cpp(parameter):
         return cppemit.qualified(parameter.type)
     if kind == 'array':
         return 'const %s &' % _array_type(parameter.type)
+    if kind == 'stream':
+        return 'const erp::soap::StreamBody &'
     raise cppemit.EmitError('%s:%d: a %s parameter has no C++ form here'
                             % (parameter.where.path, parameter.where.line, kind))
 

@@ -475,35 +475,41 @@ def _interface_table(interface, function):
 
 def write_cpp(model, units, name, include, parts, folder):
     """The header of the contract's own types with one registration table per unit, the record
-    definitions in `parts` sources and the tables' source."""
+    definitions in `parts` sources, the tables' source, and per unit its interface's registration
+    and proxy class."""
     import cppemit
     own = OwnTypes(model)
     cppemit._check_names(own)
     text = cppemit.header(own, name, 'unused', 'unused')
     text = text[:text.index('/// Every registration of the contract')]
     text = text.replace('#include "common/DataContract.h"\n',
-                        '#include "common/DataContract.h"\n#include "common/Invokable.h"\n'
-                        '#include "%s"\n' % include, 1)
+                        '#include "common/DataContract.h"\n#include "%s"\n' % include, 1)
     tail = []
     for unit in units:
-        tail.append('/// `%s` and its operations in declaration order.' % unit.interface.name)
-        tail.append('const erp::contracts::InterfaceDescription &%sInterface();'
-                    % unit.interface.name)
-        tail.append('/// The type registrations of %s, procedure by procedure (`step`).'
-                    % unit.interface.name)
+        name_ = unit.interface.name
+        tail.append('/// The type registrations of %s, procedure by procedure (`step`).' % name_)
         tail.append('std::span<const erp::contracts::TypeRegistration> %sTypeRegistrations();'
-                    % unit.interface.name)
+                    % name_)
+        tail.append('/// Makes those registrations in the process\'s registry.')
+        tail.append('void Register%sTypes(const erp::contracts::NamespaceUris &uris = {});' % name_)
     os.makedirs(folder, exist_ok=True)
     cppemit._write_if_changed(os.path.join(folder, name + '.h'), text + '\n'.join(tail) + '\n')
     source = [cppemit.HEADER_NOTE, '#include "%s.h"' % name, '',
               'using erp::contracts::TypeRegistration;']
     for unit in units:
         source.append('')
-        source += _registration_table(unit, '%sTypeRegistrations' % unit.interface.name)
-        source.append('')
-        source += _interface_table(unit.interface, '%sInterface' % unit.interface.name)
+        name_ = unit.interface.name
+        source += _registration_table(unit, '%sTypeRegistrations' % name_)
+        source += ['', 'void Register%sTypes(const erp::contracts::NamespaceUris &uris)' % name_,
+                   '{', '    erp::contracts::registerTypes(%sTypeRegistrations(), uris);' % name_,
+                   '}']
     cppemit._write_if_changed(os.path.join(folder, name + 'Registration.cpp'),
                               '\n'.join(source) + '\n')
+    # Each interface's registration and proxy class, as the load service's.
+    import operations
+    for unit in units:
+        operations.write(unit.interface, name + '.h', 'Register%sTypes' % unit.interface.name,
+                         folder)
     chunks = [[] for _ in range(parts)]
     for k, record in enumerate(own.records):
         chunks[k * parts // len(own.records)].append(record)

@@ -1,6 +1,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "module/ModuleEntry.h"
 
+#include "DocumentServiceTypes.h"
 #include "LoadServiceTypes.h"
 
 #include "core/Error.h"
@@ -322,23 +323,29 @@ TEST_F(Modulo, LoadRegistersTheSoapContractsOnceAndUnloadUnregistersNothing)
     };
     const auto counts = [&] {
         Counts c{interfaces.interfaceCount(), 0, 0, types.typeCount(), types.externalPropCount()};
-        if (const auto cargas = interfaces.find("ICargas")) {
-            c.methods = cargas->methods.size();
-            for (const auto &method : cargas->methods)
-                c.params += method.params.size();
-        }
+        for (const char *name : {"ICargas", "INFe", "ICTe", "IMDFe"})
+            if (const auto found = interfaces.find(name)) {
+                c.methods += found->methods.size();
+                for (const auto &method : found->methods)
+                    c.params += method.params.size();
+            }
         return c;
     };
 
-    // SetUp loaded the module: the load service is registered with every one of its types.
     const Counts loaded = counts();
-    EXPECT_EQ(loaded.methods, 101u);
-    EXPECT_EQ(loaded.params, 187u);
-    for (const TypeRegistration &entry : LoadServiceRegistrations()) {
-        if (entry.role != TypeRegistration::Role::ItemName) {
-            EXPECT_NE(types.find(entry.type), nullptr) << entry.internalName;
+    // SetUp loaded the module: the load, NF-e, CT-e and MDF-e services are registered with every
+    // one of their types.
+    EXPECT_EQ(loaded.methods, 101u + 34u + 42u + 11u);
+    EXPECT_EQ(loaded.params, 187u + 82u + 110u + 28u);
+    for (const auto &table : {LoadServiceRegistrations(),
+                              INFeTypeRegistrations(),
+                              ICTeTypeRegistrations(),
+                              IMDFeTypeRegistrations()})
+        for (const TypeRegistration &entry : table) {
+            if (entry.role != TypeRegistration::Role::ItemName) {
+                EXPECT_NE(types.find(entry.type), nullptr) << entry.internalName;
+            }
         }
-    }
 
     // The finalizations unregister nothing; the next load's registrations change nothing.
     erp::module::unload();

@@ -320,6 +320,42 @@ TEST_F(DocumentCalls, FailedExchangesNameTheCallNeverTheBody)
     EXPECT_EQ(untouched.ProtocolosDasCargas(), (std::vector<std::int32_t>{5}));
 }
 
+TEST_F(DocumentCalls, TheProxiesSendEachParameterAsItsRegistrationSays)
+{
+    TransportSettings transport;
+    transport.url = fake.baseUrl() + "/Servico.svc";
+    answer = response("EnviarImagemCanhoto", "<a:Objeto>true</a:Objeto>");
+    const auto sent = INFe(transport, interfaces, types)
+                          .EnviarImagemCanhoto("1", "2", 3, 4, "t", nullptr, "k", 5, 6, "c");
+    ASSERT_TRUE(sent);
+    EXPECT_TRUE(sent->Objeto());
+    answer = response("AnularCTe", "");
+    ICTe(transport, interfaces, types).AnularCTe(9, "d", XSDecimal("10.5"), "c", "a", "s");
+    answer = response("AtualizarSituacaoMDFeAquaviario", "");
+    IMDFe(transport, interfaces, types)
+        .AtualizarSituacaoMDFeAquaviario("K",
+                                         Dominio::Enumeradores::StatusMDFe{},
+                                         "P",
+                                         XSDateTime("2026-03-04T05:06:07Z"),
+                                         "m",
+                                         "x");
+    answer = response("EnviarArquivoXMLCTe", "<a:Objeto>ok</a:Objeto>");
+    ICTe(transport, interfaces, types).EnviarArquivoXMLCTe(StreamBody{{'<', '/', '>'}});
+    const auto received = fake.received();
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_NE(received[0].body.find("<ns1:dataEntregaNotaCliente xsi:nil=\"true\"/>"), std::string::npos)
+        << received[0].body;
+    EXPECT_NE(received[1].body.find("<ns1:valorCTeSustituicao>10.5</ns1:valorCTeSustituicao>"),
+              std::string::npos)
+        << received[1].body;
+    EXPECT_NE(received[2].body.find("<ns1:dataEvento>2026-03-04T05:06:07Z</ns1:dataEvento>"),
+              std::string::npos)
+        << received[2].body;
+    EXPECT_NE(received[3].body.find("<ns1:arquivo>PC8+</ns1:arquivo>"), std::string::npos)
+        << received[3].body;
+    EXPECT_EQ(received[3].header("SOAPAction"), "\"http://tempuri.org/ICTe/EnviarArquivoXMLCTe\"");
+}
+
 /// A record type that counts its live objects.
 template<class R>
 class Counted : public R
