@@ -112,10 +112,12 @@ private:
     {
         const ExecStatusType status = PQresultStatus(res);
         if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-            const char *state = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            // Copied before PQclear: the field points into the result.
+            const char *field = PQresultErrorField(res, PG_DIAG_SQLSTATE);
+            std::string state = field ? field : "";
             const std::string message = PQresultErrorMessage(res);
             PQclear(res);
-            throw SqlError(state ? state : "", message, sql);
+            throw SqlError(std::move(state), message, sql);
         }
         if (clear)
             PQclear(res);
