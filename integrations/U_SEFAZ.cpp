@@ -1,5 +1,7 @@
 #include "U_SEFAZ.h"
 
+#include "U_CEP.h"
+
 #include "Rotinas.h"
 #include "U_Datamodule_Library.h"
 
@@ -240,11 +242,15 @@ TF_SEFAZ::TF_SEFAZ(QObject *owner)
     erp::ui::bind(b_confirmar, &QPushButton::clicked, this, &TF_SEFAZ::b_confirmarClick);
 }
 
-TF_SEFAZ::~TF_SEFAZ() = default;
+TF_SEFAZ::~TF_SEFAZ()
+{
+    delete _F_CEP;
+}
 
 void TF_SEFAZ::FormCreate()
 {
     v_Height = height();
+    _F_CEP = erp::ui::create<TF_CEP>(nullptr);
 }
 
 void TF_SEFAZ::FormShow()
@@ -536,6 +542,38 @@ void TF_SEFAZ::cxButton1Click()
     } reabilita{cxButton1};
 
     _Resultado = ConsultaCNPJ(_CodigoEmpresa, _Documento, cmbUF->currentText());
+    if (_Resultado == 0 || _Resultado == 1) {
+        Progresso(QStringLiteral("Validando CEP..."));
+        if (!XMLCadastro.CEP.isEmpty()) {
+            switch (_F_CEP->Consulta(XMLCadastro.CEP)) {
+            case -1:
+                Progresso(QStringLiteral("CEP não encontrado!"));
+                R_endereco2->setText(QStringLiteral("CEP não encontrado!"));
+                R_endereco2->setEnabled(false);
+                // A disabled choice left checked from an earlier lookup would take an empty
+                // address on "C&onfirmar".
+                R_endereco1->setChecked(true);
+                _Resultado = 3;
+                break;
+            case 0: {
+                Progresso(QStringLiteral("Escolha o endereço e clique em \"Confirmar\"."));
+                const TDadosCEP &d = _F_CEP->Dados;
+                R_endereco2->setText(d.Endereco + QLatin1Char(' ') + d.Bairro + QLatin1Char(' ')
+                                     + d.Municipio + QLatin1Char('-') + d.UF);
+                _Resultado = 0;
+                break;
+            }
+            case 9:
+                Progresso(QStringLiteral(
+                    "Problema de comunicação com WebService CEP. Verifique sua conexão com a "
+                    "Internet e tente consultar novamente."));
+                _Resultado = 9;
+                break;
+            default:
+                break;
+            }
+        }
+    }
     switch (_Resultado) {
     case 0:
     case 1:
@@ -562,5 +600,13 @@ void TF_SEFAZ::cxButton1Click()
 
 void TF_SEFAZ::b_confirmarClick()
 {
+    if (R_endereco2->isChecked()) {
+        const TDadosCEP &d = _F_CEP->Dados;
+        XMLCadastro.Endereco = d.Endereco;
+        XMLCadastro.Numero.clear();
+        XMLCadastro.Bairro = d.Bairro;
+        XMLCadastro.Cidade = d.Municipio;
+        XMLCadastro.UF = d.UF;
+    }
     setModalResult(erp::ui::Result::Ok);
 }

@@ -1,5 +1,7 @@
 #include "SoapContracts.h"
 
+#include "integrations/WS_CEP.h"
+
 #include "LoadService.h"
 #include "documents/DocumentServices.h"
 #include "partners/InvoiceCareServices1.h"
@@ -13,8 +15,10 @@ namespace erp::module {
 
 void registerSoapContracts()
 {
-    // One line per unit, in this order: trip monitoring, meat traceability, load service, NF-e,
-    // CT-e, MDF-e, NF-e data, document server, route planning, freight payment, insurance.
+    // One line per unit, in this order: postal codes, trip monitoring, meat traceability, load
+    // service, NF-e, CT-e, MDF-e, NF-e data, document server, route planning, freight payment,
+    // insurance.
+    WS_CEP::initialization();
     erp::contracts::WSIntegracaoSafeTrace::initialization();
     erp::contracts::loads::initialization();
     erp::contracts::nfe::initialization();
@@ -39,6 +43,7 @@ void finalizeSoapContracts()
     erp::contracts::nfe::finalization();
     erp::contracts::loads::finalization();
     erp::contracts::WSIntegracaoSafeTrace::finalization();
+    WS_CEP::finalization();
 }
 
 } // namespace erp::module

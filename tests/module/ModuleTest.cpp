@@ -15,6 +15,7 @@
 #include "forms/U_PesquisaGlobal5Report.h"
 #include "i18n/Translation.h"
 #include "integrations/UDeDadosParaJSON.h"
+#include "integrations/WS_CEP.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "soap/InvokableRegistry.h"
 #include "soap/TypeRegistry.h"
@@ -104,8 +105,21 @@ TEST_F(Modulo, LoadRegistersTheSoapContractsAndInvokesNone)
                              "IKRX",
                              "VisiLog_Rotas_PRO_WSSoap",
                              "WSTransacional",
-                             "ATMWebSvrPortType"})
+                             "ATMWebSvrPortType",
+                             "IKRXCep"})
         EXPECT_TRUE(erp::soap::InvokableRegistry::instance().find(name)) << name;
+
+    // The postal-code service's contract: RPC style with SOAP encoding (no invoke options).
+    const auto cep = erp::soap::InvokableRegistry::instance().find("IKRXCep");
+    ASSERT_TRUE(cep.has_value());
+    EXPECT_EQ(cep->targetNamespace, "urn:U_KRX-IKRXCep");
+    EXPECT_EQ(cep->encoding, "utf-8");
+    EXPECT_EQ(cep->soapAction("ConsultaCep"), "urn:U_KRX-IKRXCep#ConsultaCep");
+    EXPECT_FALSE(cep->documentStyle());
+    const auto *cepStruct = erp::soap::RemotableTypeRegistry::instance().find(typeid(CepStruct));
+    ASSERT_NE(cepStruct, nullptr);
+    EXPECT_EQ(cepStruct->ns, "urn:ActionWebService");
+    EXPECT_NE(erp::soap::RemotableTypeRegistry::instance().find(typeid(CepStructArray)), nullptr);
 }
 
 TEST_F(Modulo, DBSyncTakesTheHandOverRowsInOrderAndDeletesThem)
