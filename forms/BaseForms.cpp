@@ -269,15 +269,20 @@ Query *CriaQueryCriterio(QObject *owner, const QString &name, const QString &upd
                    QStringLiteral("       cast(null as varchar(40)) valor1,"),
                    QStringLiteral("       cast(null as varchar(40)) valor2"),
                    QStringLiteral("where 1 = 0")});
-    query->setCachedUpdates(true);
-    auto *update = new erp::db::UpdateSql(query);
+    MantemEmMemoria(*query, updateName);
+    return query;
+}
+
+void MantemEmMemoria(Query &query, const QString &updateName)
+{
+    query.setCachedUpdates(true);
+    auto *update = new erp::db::UpdateSql(&query);
     update->setObjectName(updateName);
     // The rows live only in the cache; nothing is ever written.
-    update->modifySql = {QStringLiteral("/* criteria rows are kept in memory only */")};
+    update->modifySql = {QStringLiteral("/* rows kept in memory only */")};
     update->insertSql = update->modifySql;
     update->deleteSql = update->modifySql;
-    query->setUpdateObject(update);
-    return query;
+    query.setUpdateObject(update);
 }
 
 } // namespace erp::forms

@@ -121,6 +121,10 @@ int UltimaLinhaCom(const QStringList &lines, const QString &text);
 /// The text of an identifier in double quotes, inner double quotes doubled.
 QString IdentificadorEntreAspas(const QString &name);
 
+/// Keeps a query's rows in its cache only: cached updates on, and an update object (named
+/// `updateName`, owned by the query) that writes nothing.
+void MantemEmMemoria(erp::db::Query &query, const QString &updateName);
+
 /// Creates the criteria rows of the filter dialog: a cached-updates query on "Data_Base" whose
 /// text returns no row but defines the five text columns `conector`, `campo`, `operador`,
 /// `valor1`, `valor2`, with an update object that writes nothing.

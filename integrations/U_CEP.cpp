@@ -142,7 +142,6 @@ TF_CEP::TF_CEP(QObject *owner)
     pesquisa->addRow(QStringLiteral("Limitar ao máximo"), spnLimite);
     barra.Cliente->addLayout(pesquisa);
 
-    // The search's rows live only in the dataset's cache; nothing is ever written.
     CDS = new Query(&DataBase(), this);
     CDS->setObjectName(QStringLiteral("CDS"));
     CDS->setSql({QStringLiteral("SELECT CAST(NULL AS VARCHAR(9)) AS \"Cep\","),
@@ -151,12 +150,7 @@ TF_CEP::TF_CEP(QObject *owner)
                  QStringLiteral("       CAST(NULL AS VARCHAR(100)) AS \"Municipio\","),
                  QStringLiteral("       CAST(NULL AS VARCHAR(2)) AS \"Uf\""),
                  QStringLiteral(" WHERE 1 = 0")});
-    CDS->setCachedUpdates(true);
-    auto *semGravacao = new erp::db::UpdateSql(CDS);
-    semGravacao->modifySql = {QStringLiteral("/* rows kept in memory only */")};
-    semGravacao->insertSql = semGravacao->modifySql;
-    semGravacao->deleteSql = semGravacao->modifySql;
-    CDS->setUpdateObject(semGravacao);
+    erp::forms::MantemEmMemoria(*CDS, QStringLiteral("UpdateCDS"));
 
     cxGrid1 = new erp::ui::Grid(this, erp::ui::Grid::Kind::TableView);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
