@@ -106,7 +106,7 @@ void finalization()
 } // namespace WS_CEP
 
 IKRXCep::IKRXCep(TransportSettings transport)
-    : m_client(std::string(kInterface), std::move(transport))
+    : DataProviderClient(std::string(kInterface), std::move(transport))
 {}
 
 CepStructArray IKRXCep::ConsultaCep(const std::string &pHashAut,
@@ -114,9 +114,9 @@ CepStructArray IKRXCep::ConsultaCep(const std::string &pHashAut,
                                     const std::string &pInfo)
 {
     CepStructArray retorno;
-    m_client.invoke("ConsultaCep",
-                    {in("pHashAut", pHashAut), in("cep", cep), in("pInfo", pInfo)},
-                    result(retorno));
+    invoke("ConsultaCep",
+           {in("pHashAut", pHashAut), in("cep", cep), in("pInfo", pInfo)},
+           result(retorno));
     return retorno;
 }
 
@@ -129,106 +129,16 @@ CepStructArray IKRXCep::ConsultaEndereco(const std::string &pHashAut,
                                          const std::string &pInfo)
 {
     CepStructArray retorno;
-    m_client.invoke("ConsultaEndereco",
-                    {in("pHashAut", pHashAut),
-                     in("endereco", endereco),
-                     in("bairro", bairro),
-                     in("nome_munic", nome_munic),
-                     in("uf", uf),
-                     in("limit", limit),
-                     in("pInfo", pInfo)},
-                    result(retorno));
+    invoke("ConsultaEndereco",
+           {in("pHashAut", pHashAut),
+            in("endereco", endereco),
+            in("bairro", bairro),
+            in("nome_munic", nome_munic),
+            in("uf", uf),
+            in("limit", limit),
+            in("pInfo", pInfo)},
+           result(retorno));
     return retorno;
-}
-
-AnyValue IKRXCep::AS_ApplyUpdates(const std::string &ProviderName,
-                                  const AnyValue &Delta,
-                                  std::int32_t MaxErrors,
-                                  AnyValue &OwnerData,
-                                  std::int32_t &ErrorCount)
-{
-    AnyValue retorno;
-    m_client.invoke("AS_ApplyUpdates",
-                    {in("ProviderName", ProviderName),
-                     in("Delta", Delta),
-                     in("MaxErrors", MaxErrors),
-                     inOut("OwnerData", OwnerData),
-                     out("ErrorCount", ErrorCount)},
-                    result(retorno));
-    return retorno;
-}
-
-AnyValue IKRXCep::AS_GetRecords(const std::string &ProviderName,
-                                std::int32_t Count,
-                                std::int32_t Options,
-                                const std::string &CommandText,
-                                AnyValue &Params,
-                                AnyValue &OwnerData,
-                                std::int32_t &RecsOut)
-{
-    AnyValue retorno;
-    m_client.invoke("AS_GetRecords",
-                    {in("ProviderName", ProviderName),
-                     in("Count", Count),
-                     in("Options", Options),
-                     in("CommandText", CommandText),
-                     inOut("Params", Params),
-                     inOut("OwnerData", OwnerData),
-                     out("RecsOut", RecsOut)},
-                    result(retorno));
-    return retorno;
-}
-
-AnyValue IKRXCep::AS_DataRequest(const std::string &ProviderName, const AnyValue &Data)
-{
-    AnyValue retorno;
-    m_client.invoke("AS_DataRequest",
-                    {in("ProviderName", ProviderName), in("Data", Data)},
-                    result(retorno));
-    return retorno;
-}
-
-AnyValue IKRXCep::AS_GetProviderNames()
-{
-    AnyValue retorno;
-    m_client.invoke("AS_GetProviderNames", {}, result(retorno));
-    return retorno;
-}
-
-AnyValue IKRXCep::AS_GetParams(const std::string &ProviderName, AnyValue &OwnerData)
-{
-    AnyValue retorno;
-    m_client.invoke("AS_GetParams",
-                    {in("ProviderName", ProviderName), inOut("OwnerData", OwnerData)},
-                    result(retorno));
-    return retorno;
-}
-
-AnyValue IKRXCep::AS_RowRequest(const std::string &ProviderName,
-                                const AnyValue &Row,
-                                std::int32_t RequestType,
-                                AnyValue &OwnerData)
-{
-    AnyValue retorno;
-    m_client.invoke("AS_RowRequest",
-                    {in("ProviderName", ProviderName),
-                     in("Row", Row),
-                     in("RequestType", RequestType),
-                     inOut("OwnerData", OwnerData)},
-                    result(retorno));
-    return retorno;
-}
-
-void IKRXCep::AS_Execute(const std::string &ProviderName,
-                         const std::string &CommandText,
-                         AnyValue &Params,
-                         AnyValue &OwnerData)
-{
-    m_client.invoke("AS_Execute",
-                    {in("ProviderName", ProviderName),
-                     in("CommandText", CommandText),
-                     inOut("Params", Params),
-                     inOut("OwnerData", OwnerData)});
 }
 
 std::unique_ptr<IKRXCep> GetIKRXCep(bool UseWSDL, const QString &Addr)

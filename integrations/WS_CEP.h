@@ -1,8 +1,7 @@
 #pragma once
 
+#include "soap/DataProviderClient.h"
 #include "soap/Remotable.h"
-#include "soap/SoapClient.h"
-#include "soap/XSTypes.h"
 
 #include <QString>
 
@@ -28,8 +27,9 @@ public:
 
 using CepStructArray = std::vector<std::unique_ptr<CepStruct>>;
 
-/// The postal-code service's interface (RPC style, SOAP encoding).
-class IKRXCep
+/// The postal-code service's interface (RPC style, SOAP encoding), with the service's remote
+/// data-provider calls, which the module never makes.
+class IKRXCep : public erp::soap::DataProviderClient
 {
 public:
     explicit IKRXCep(erp::soap::TransportSettings transport);
@@ -44,38 +44,6 @@ public:
                                     const std::string &uf,
                                     std::int32_t limit,
                                     const std::string &pInfo);
-
-    /// The service's remote data-provider calls, which the module never makes.
-    erp::soap::AnyValue AS_ApplyUpdates(const std::string &ProviderName,
-                                        const erp::soap::AnyValue &Delta,
-                                        std::int32_t MaxErrors,
-                                        erp::soap::AnyValue &OwnerData,
-                                        std::int32_t &ErrorCount);
-    erp::soap::AnyValue AS_GetRecords(const std::string &ProviderName,
-                                      std::int32_t Count,
-                                      std::int32_t Options,
-                                      const std::string &CommandText,
-                                      erp::soap::AnyValue &Params,
-                                      erp::soap::AnyValue &OwnerData,
-                                      std::int32_t &RecsOut);
-    erp::soap::AnyValue AS_DataRequest(const std::string &ProviderName,
-                                       const erp::soap::AnyValue &Data);
-    erp::soap::AnyValue AS_GetProviderNames();
-    erp::soap::AnyValue AS_GetParams(const std::string &ProviderName,
-                                     erp::soap::AnyValue &OwnerData);
-    erp::soap::AnyValue AS_RowRequest(const std::string &ProviderName,
-                                      const erp::soap::AnyValue &Row,
-                                      std::int32_t RequestType,
-                                      erp::soap::AnyValue &OwnerData);
-    void AS_Execute(const std::string &ProviderName,
-                    const std::string &CommandText,
-                    erp::soap::AnyValue &Params,
-                    erp::soap::AnyValue &OwnerData);
-
-    erp::soap::SoapClient &client() { return m_client; }
-
-private:
-    erp::soap::SoapClient m_client;
 };
 
 /// Registers `IKRXCep`, `CepStruct` and `CepStructArray` with the SOAP runtime (a second

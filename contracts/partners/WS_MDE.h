@@ -3,6 +3,7 @@
 // The document server: the application-server calls of a remote data provider, the stored XML
 // of a document, and the NF-e addressed to a company. RPC style with SOAP encoding.
 
+#include "soap/DataProviderClient.h"
 #include "soap/InvokableRegistry.h"
 #include "soap/Remotable.h"
 #include "soap/SoapClient.h"
@@ -45,7 +46,7 @@ public:
 };
 using NFeStructArray = std::vector<std::unique_ptr<NFeStruct>>;
 
-class IKRX : public erp::soap::SoapClient
+class IKRX : public erp::soap::DataProviderClient
 {
 public:
     using AnyValue = erp::soap::AnyValue;
@@ -55,31 +56,6 @@ public:
         const erp::soap::InvokableRegistry &interfaces = erp::soap::InvokableRegistry::instance(),
         const erp::soap::RemotableTypeRegistry &types = erp::soap::RemotableTypeRegistry::instance());
 
-    // In-out parameters are sent and read back; out parameters are only read back. Either is
-    // changed only when the whole response was read.
-    AnyValue AS_ApplyUpdates(const std::string &ProviderName,
-                             const AnyValue &Delta,
-                             std::int32_t MaxErrors,
-                             AnyValue &OwnerData,
-                             std::int32_t &ErrorCount);
-    AnyValue AS_GetRecords(const std::string &ProviderName,
-                           std::int32_t Count,
-                           std::int32_t Options,
-                           const std::string &CommandText,
-                           AnyValue &Params,
-                           AnyValue &OwnerData,
-                           std::int32_t &RecsOut);
-    AnyValue AS_DataRequest(const std::string &ProviderName, const AnyValue &Data);
-    AnyValue AS_GetProviderNames();
-    AnyValue AS_GetParams(const std::string &ProviderName, AnyValue &OwnerData);
-    AnyValue AS_RowRequest(const std::string &ProviderName,
-                           const AnyValue &Row,
-                           std::int32_t RequestType,
-                           AnyValue &OwnerData);
-    void AS_Execute(const std::string &ProviderName,
-                    const std::string &CommandText,
-                    AnyValue &Params,
-                    AnyValue &OwnerData);
     /// One value from 0 to 255; anything else the peer sends is an error.
     std::uint8_t XmlArmazenado(const std::string &grupo, const std::string &chave);
     NFeStructArray ConsultaNotasDestinadas(const std::string &grupo,
