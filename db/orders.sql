@@ -50,7 +50,6 @@ alter table nuvra_ven.parametros
     add column if not exists proxy                          varchar(100),
     add column if not exists porta_internet                 numeric,
     add column if not exists usuario_sintegra               varchar(60),
-    add column if not exists senha_sintegra                 varchar(60),
     add column if not exists host                           varchar(100),
     add column if not exists frete_padrao                   numeric,
     add column if not exists tipo_nome_cliente              char(1) default 'F',

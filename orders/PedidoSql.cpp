@@ -517,10 +517,13 @@ SELECT /*PRG# 0263*/ utiliza_ordem_carregamento, utiliza_limite_credito_rpl, con
 
 QStringList TextoEmpresas()
 {
+    // The registry password is not kept in the sales parameters, where every user reads them: the
+    // column stays in the companies' rows, always empty.
     return linhas(QStringLiteral(R"(
 SELECT /*PRG# 0263*/ EP.CODIGO_EMPRESA,
        '(' || to_char(EP.CODIGO_EMPRESA, 'FM09') || ') ' || E.RAZAO_SOCIAL AS RAZAO_SOCIAL,
-       PA.UTILIZA_PROXY, PA.PROXY, PA.PORTA_INTERNET, PA.USUARIO_SINTEGRA, PA.SENHA_SINTEGRA, PA.HOST,
+       PA.UTILIZA_PROXY, PA.PROXY, PA.PORTA_INTERNET, PA.USUARIO_SINTEGRA,
+       CAST(NULL AS varchar) AS SENHA_SINTEGRA, PA.HOST,
        PA.FRETE_PADRAO AS CODIGO_MODALIDADE_FRETE, PA.TIPO_NOME_CLIENTE,
        CASE WHEN PA.TIPO_NOME_CLIENTE = 'R' THEN 'Razão Social' ELSE 'Nome Fantasia' END
            AS DESC_NOME_CLIENTE,

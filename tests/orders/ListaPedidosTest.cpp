@@ -475,6 +475,9 @@ TEST_F(ListaPedidosTest, PermissaoDoUsuarioExato)
     TF_DigitacaoPedido &l = abreLista(usuario);
     EXPECT_TRUE(l.Q_VerificaPermissao->isEmpty());
     EXPECT_FALSE(l.B_Cancela->isEnabled());
+    // The companies' rows carry no registry password.
+    ASSERT_FALSE(l.Q_Empresa->isEmpty());
+    EXPECT_TRUE(l.Q_Empresa->fieldByName(QStringLiteral("SENHA_SINTEGRA")).isNull());
     // The registry lookup lives hidden as long as the list.
     ASSERT_NE(F_SEFAZ, nullptr);
     EXPECT_FALSE(F_SEFAZ->isVisible());
