@@ -611,3 +611,37 @@ TEST_F(ListaPedidosTest, ControlesDaPesquisa)
 
 } // namespace
 } // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// Deleting an order's row frees its reserved invoice numbers at once; the order itself goes only
+// with the save.
+TEST_F(ListaPedidosTest, ExclusaoLiberaNumerosReservados)
+{
+    const qint64 k = pedido();
+    sql(QStringLiteral(
+            "INSERT INTO nuvra_mat.inutilizacao_nfe (sequencial_pedido, serie, numero_nota) "
+            "VALUES ($1, '1', 77)"),
+        {k});
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    TF_DigitacaoPedido &l = abreLista();
+    l.B_LocalizaClick();
+    ASSERT_EQ(listados(), QList<qint64>{k});
+    l.MainTable->deleteRecord();
+    c->comoAdministrador();
+    EXPECT_EQ(
+        sql(QStringLiteral(
+                "SELECT count(*) FROM nuvra_mat.inutilizacao_nfe WHERE sequencial_pedido = $1"),
+            {k})
+            .toInt(),
+        0);
+    EXPECT_EQ(sql(QStringLiteral(
+                      "SELECT count(*) FROM nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+                  {k})
+                  .toInt(),
+              1);
+}
+
+} // namespace
+} // namespace erp::test
