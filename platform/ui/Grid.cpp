@@ -1042,7 +1042,11 @@ void Grid::detailReset()
         for (int r = 0; r < records; ++r)
             m_detailIndex[textoChave(detail->valueAt(r, f->index()))].push_back(r);
     }
-    datasetReset();
+    // The view's rows change only under expanded records.
+    if (m_expanded.empty())
+        viewport()->update();
+    else
+        datasetReset();
 }
 
 void Grid::rebuildRows()
