@@ -3,6 +3,7 @@
 #include "U_CEP.h"
 
 #include "Rotinas.h"
+#include "Settings.h"
 #include "U_Datamodule_Library.h"
 
 #include "core/Error.h"
@@ -453,7 +454,8 @@ void TF_SEFAZ::ConsultaCadastroEdoc(const QString &CNPJ, const QString &UF, TXML
             auto valor = [](const QString &v) {
                 return QString::fromStdString(erp::http::percentEncode(v.toStdString()));
             };
-            erp::http::Request pedido;
+            // The installation's trusted CAs; the manager's own read time-out.
+            erp::http::Request pedido = erp::settings::httpRequest();
             pedido.url = (base + QStringLiteral("/ManagerAPIWeb/nfe/conscad?grupo=") + valor(grupo)
                           + QStringLiteral("&cnpj=") + valor(cnpjEmpresa)
                           + QStringLiteral("&CNPJConsCad=") + valor(CNPJ) + QStringLiteral("&UF=")

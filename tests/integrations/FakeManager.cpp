@@ -7,54 +7,56 @@
 
 namespace erp::test {
 
-FakeManager::FakeManager(Esperado esperado)
+FakeManager::FakeManager(Esperado esperado, const std::string &certificado, const std::string &chave)
     : m_esperado(std::move(esperado))
+    , m_http(certificado.empty() ? std::make_unique<FakeHttpServer>()
+                                 : std::make_unique<FakeHttpServer>(certificado, chave))
 {
-    m_http.server().Get("/ManagerAPIWeb/nfe/conscad",
-                        [this](const httplib::Request &req, httplib::Response &res) {
-                            std::string corpo;
-                            int status = 200;
-                            std::chrono::milliseconds atraso{0};
-                            {
-                                std::lock_guard lock(m_mutex);
-                                corpo = m_corpo;
-                                status = m_status;
-                                atraso = m_atraso;
-                                const auto it = m_porCnpj.find(req.get_param_value("CNPJConsCad"));
-                                if (it != m_porCnpj.end())
-                                    std::tie(corpo, status) = it->second;
-                            }
-                            const std::string basic = "Basic "
-                                                      + QByteArray::fromStdString(
-                                                            m_esperado.usuario + ":"
-                                                            + m_esperado.senha)
-                                                            .toBase64()
-                                                            .toStdString();
-                            std::string erro;
-                            if (req.get_header_value("Authorization") != basic)
-                                erro += "auth;";
-                            if (req.get_header_value("encode") != "true")
-                                erro += "encode;";
-                            if (req.get_header_value("cnpj") != m_esperado.cnpjEmpresa)
-                                erro += "header cnpj;";
-                            if (req.get_header_value("grupo") != m_esperado.grupo)
-                                erro += "header grupo;";
-                            if (req.get_param_value("grupo") != m_esperado.grupo)
-                                erro += "grupo;";
-                            if (req.get_param_value("cnpj") != m_esperado.cnpjEmpresa)
-                                erro += "cnpj;";
-                            if (!req.has_param("CNPJConsCad") || !req.has_param("UF"))
-                                erro += "consulta;";
-                            if (!erro.empty()) {
-                                res.status = 403;
-                                res.set_content(erro, "text/plain");
-                                return;
-                            }
-                            std::this_thread::sleep_for(atraso);
-                            res.status = status;
-                            res.set_content(corpo, "application/xml; charset=utf-8");
-                        });
-    m_http.start();
+    m_http->server().Get("/ManagerAPIWeb/nfe/conscad",
+                         [this](const httplib::Request &req, httplib::Response &res) {
+                             std::string corpo;
+                             int status = 200;
+                             std::chrono::milliseconds atraso{0};
+                             {
+                                 std::lock_guard lock(m_mutex);
+                                 corpo = m_corpo;
+                                 status = m_status;
+                                 atraso = m_atraso;
+                                 const auto it = m_porCnpj.find(req.get_param_value("CNPJConsCad"));
+                                 if (it != m_porCnpj.end())
+                                     std::tie(corpo, status) = it->second;
+                             }
+                             const std::string basic = "Basic "
+                                                       + QByteArray::fromStdString(
+                                                             m_esperado.usuario + ":"
+                                                             + m_esperado.senha)
+                                                             .toBase64()
+                                                             .toStdString();
+                             std::string erro;
+                             if (req.get_header_value("Authorization") != basic)
+                                 erro += "auth;";
+                             if (req.get_header_value("encode") != "true")
+                                 erro += "encode;";
+                             if (req.get_header_value("cnpj") != m_esperado.cnpjEmpresa)
+                                 erro += "header cnpj;";
+                             if (req.get_header_value("grupo") != m_esperado.grupo)
+                                 erro += "header grupo;";
+                             if (req.get_param_value("grupo") != m_esperado.grupo)
+                                 erro += "grupo;";
+                             if (req.get_param_value("cnpj") != m_esperado.cnpjEmpresa)
+                                 erro += "cnpj;";
+                             if (!req.has_param("CNPJConsCad") || !req.has_param("UF"))
+                                 erro += "consulta;";
+                             if (!erro.empty()) {
+                                 res.status = 403;
+                                 res.set_content(erro, "text/plain");
+                                 return;
+                             }
+                             std::this_thread::sleep_for(atraso);
+                             res.status = status;
+                             res.set_content(corpo, "application/xml; charset=utf-8");
+                         });
+    m_http->start();
 }
 
 void FakeManager::responde(const std::string &corpo, int status, std::chrono::milliseconds atraso)

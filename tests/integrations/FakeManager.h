@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -24,7 +25,10 @@ public:
         std::string cnpjEmpresa;
     };
 
-    explicit FakeManager(Esperado esperado);
+    /// Plain HTTP; with a PEM certificate and key, HTTPS.
+    explicit FakeManager(Esperado esperado,
+                         const std::string &certificado = {},
+                         const std::string &chave = {});
 
     /// The next answers: status, body, and a delay before answering.
     void responde(const std::string &corpo,
@@ -34,14 +38,14 @@ public:
     /// The answer for one looked-up CNPJ (CNPJConsCad), in place of the common one.
     void respondePara(const std::string &cnpj, const std::string &corpo, int status = 200);
 
-    int porta() const { return m_http.port(); }
+    int porta() const { return m_http->port(); }
     /// Requests received so far.
-    int pedidos() const { return int(m_http.received().size()); }
-    std::vector<FakeHttpServer::Received> recebidos() const { return m_http.received(); }
+    int pedidos() const { return int(m_http->received().size()); }
+    std::vector<FakeHttpServer::Received> recebidos() const { return m_http->received(); }
 
 private:
     Esperado m_esperado;
-    FakeHttpServer m_http;
+    std::unique_ptr<FakeHttpServer> m_http;
     mutable std::mutex m_mutex;
     std::string m_corpo;
     int m_status = 200;

@@ -2,8 +2,12 @@
 
 #include "integrations/U_SEFAZ.h"
 
+#include "support/TestCertificates.h"
+
+#include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace erp::test {
 namespace {
@@ -308,6 +312,59 @@ TEST_F(SefazTest, NoSettingsOrNoServerGiveNine)
               QStringLiteral("Retorno:  - Parametros NFE não configurado para a empresa"));
     EXPECT_EQ(manager.pedidos(), 0);
     EXPECT_EQ(linhasCache(), 0);
+}
+
+TEST_F(SefazTest, AnHttpsManagerIsTrustedOnlyThroughTheInstallationsCAs)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const TestCertificates certificados = TestCertificates::create(pasta.path().toStdString());
+    const QString ini = pasta.filePath(QStringLiteral("nuvra.ini"));
+    QFile arquivo(ini);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("[http]\nca_file=" + QByteArray::fromStdString(certificados.caFile) + "\n");
+    arquivo.close();
+    const QByteArray configAnterior = qgetenv("NUVRA_CONFIG");
+    qputenv("NUVRA_CONFIG", QFile::encodeName(ini));
+
+    struct Caso
+    {
+        const char *nome;
+        std::string certificado;
+        std::string chave;
+        bool confiaNaCA;
+        int resultado;
+    };
+    const Caso casos[] = {
+        {"CA da instalacao", certificados.serverCert, certificados.serverKey, true, 0},
+        {"sem a CA", certificados.serverCert, certificados.serverKey, false, 9},
+        {"CA desconhecida", certificados.strangerCert, certificados.strangerKey, true, 9},
+        {"outro nome", certificados.wrongNameCert, certificados.wrongNameKey, true, 9},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        FakeManager https({"edoc",
+                           senha.toStdString(),
+                           grupo.toStdString(),
+                           cgcEmpresa.toStdString()},
+                          c.certificado,
+                          c.chave);
+        https.responde(RetornoSefaz("111", "ok", {BlocoSefaz("1", "1", "X")}));
+        sql(QStringLiteral("update nuvra_nfe.parametros set edoc_host = 'https://127.0.0.1', "
+                           "edoc_porta = $1 where codigo_empresa = $2"),
+            {https.porta(), empresa});
+        if (c.confiaNaCA)
+            qputenv("NUVRA_CONFIG", QFile::encodeName(ini));
+        else
+            qputenv("NUVRA_CONFIG", QFile::encodeName(pasta.filePath(QStringLiteral("nenhum.ini"))));
+        novoCnpj();
+        EXPECT_EQ(consulta(), c.resultado);
+        EXPECT_EQ(https.pedidos() > 0, c.resultado == 0);
+    }
+    if (configAnterior.isNull())
+        qunsetenv("NUVRA_CONFIG");
+    else
+        qputenv("NUVRA_CONFIG", configAnterior);
 }
 
 TEST(SefazTexto, GetValueTagIsAPlainTextSearch)
