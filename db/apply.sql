@@ -27,6 +27,7 @@ select coalesce((select obj_description(oid, 'pg_namespace') from pg_namespace w
     \i integrations.sql
     \i demo.sql
     \i orders.sql
+    \i order_items.sql
     \i grants.sql
     comment on schema nuvra is :'db_mark';
 \endif

@@ -69,6 +69,12 @@ grant insert on nuvra_ven.ocorrencia_pedido to nuvra_user;
 grant insert on nuvra.log_nuvra to nuvra_user;
 grant delete on nuvra_mat.inutilizacao_nfe to nuvra_user;
 
+-- order_items.sql: the item the item window saves (with the minimum prices the calculate command
+-- writes), its export links and the distribution row a new item of a chain order gets.
+grant insert, update, delete on nuvra_ven.item_pedido to nuvra_user;
+grant insert, update, delete on nuvra_ven.item_pedido_exportacao to nuvra_user;
+grant insert, delete on nuvra_ven.pedido_distribuicao_rede to nuvra_user;
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;
