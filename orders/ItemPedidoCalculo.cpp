@@ -32,7 +32,9 @@ double LimiteDiaCliente(double valorLimitePedido, double valorLimitePedidoRede)
     return valorLimitePedidoRede > 0 ? valorLimitePedidoRede : 0;
 }
 
-bool LimiteDiaUltrapassado(double Limite, double ValorOutrosPedidosDia, double ValorPedido,
+bool LimiteDiaUltrapassado(double Limite,
+                           double ValorOutrosPedidosDia,
+                           double ValorPedido,
                            double valorPendente)
 {
     // The limit itself is tested: a day whose other orders already use it up is refused too.
@@ -88,8 +90,8 @@ int MediaQuantidadeItem(double Quantidade, double PesoMedio)
     return media == 0 ? 1 : int(media);
 }
 
-double ValorTotalItem(double ValorUnitario, double Quantidade, double PesoPorUnidade, double Desconto,
-                      bool Arredonda)
+double ValorTotalItem(
+    double ValorUnitario, double Quantidade, double PesoPorUnidade, double Desconto, bool Arredonda)
 {
     const double bruto = ValorUnitario * Quantidade * PesoPorUnidade;
     const double valor = bruto - Desconto / 100 * bruto;

@@ -20,7 +20,9 @@ double TruncaValor(std::uint8_t Casas, double Valor);
 double LimiteDiaCliente(double valorLimitePedido, double valorLimitePedidoRede);
 /// True when a limit above 0 is exceeded by the day's other orders, this order and the pending
 /// value together; a limit of 0 (none) is never exceeded.
-bool LimiteDiaUltrapassado(double Limite, double ValorOutrosPedidosDia, double ValorPedido,
+bool LimiteDiaUltrapassado(double Limite,
+                           double ValorOutrosPedidosDia,
+                           double ValorPedido,
                            double valorPendente);
 
 /// The prices of one product's line in the price lookup, already rounded to 4 decimals.
@@ -54,5 +56,8 @@ int MediaQuantidadeItem(double Quantidade, double PesoMedio);
 /// The item's value: price × quantity (× the average weight for a unit item priced per kilo), less
 /// the discount percentage; rounded to 2 decimals unless the order is priced in the foreign
 /// currency of a country that keeps it unrounded.
-double ValorTotalItem(double ValorUnitario, double Quantidade, double PesoPorUnidade, double Desconto,
+double ValorTotalItem(double ValorUnitario,
+                      double Quantidade,
+                      double PesoPorUnidade,
+                      double Desconto,
                       bool Arredonda);

@@ -67,15 +67,21 @@ TEST(ItemPedidoCalculo, PricePrecedenceAndNotes)
         QString nota;
     };
     const Caso casos[] = {
-        {"released beats agreement", {8, 9, 12.5, 0, 11}, 12.5,
+        {"released beats agreement",
+         {8, 9, 12.5, 0, 11},
+         12.5,
          "(*Preço Liberado*) - Valor Tabela: 8,0000"},
-        {"agreement beats promotion", {0, 9, 0, 7, 11}, 11,
+        {"agreement beats promotion",
+         {0, 9, 0, 7, 11},
+         11,
          "(*Acordo Comercial sobre Preço Tabela*) - Valor Tabela: 9,0000"},
         {"promotion alone", {0, 9, 0, 7, 0}, 7, "(*Preço Promocional*) - Valor Tabela: 9,0000"},
         {"minimum price is the table value", {8, 9, 0, 0, 0}, 8, ""},
         {"table price without minimum", {0, 1234.5, 0, 0, 0}, 1234.5, ""},
         {"no price at all", {}, 0, ""},
-        {"grouped table value", {0, 1234.5, 0, 0, 1300}, 1300,
+        {"grouped table value",
+         {0, 1234.5, 0, 0, 1300},
+         1300,
          "(*Acordo Comercial sobre Preço Tabela*) - Valor Tabela: 1.234,5000"},
     };
     for (const Caso &c : casos) {
@@ -102,7 +108,7 @@ TEST(ItemPedidoCalculo, AverageMultiplierAndUnits)
 
 TEST(ItemPedidoCalculo, ItemValue)
 {
-    EXPECT_DOUBLE_EQ(ValorTotalItem(10.00, 3, 2.5, 0, true), 75.00); // units priced per kilo
+    EXPECT_DOUBLE_EQ(ValorTotalItem(10.00, 3, 2.5, 0, true), 75.00);  // units priced per kilo
     EXPECT_DOUBLE_EQ(ValorTotalItem(100.005, 1, 1, 10, true), 90.00); // 90.0045
     EXPECT_NEAR(ValorTotalItem(100.005, 1, 1, 10, false), 90.0045, 1e-9);
     EXPECT_DOUBLE_EQ(ValorTotalItem(0.125, 1, 1, 0, true), 0.12);
