@@ -276,19 +276,6 @@ as $$
     select pr.peso_liquido from nuvra_ven.produto pr where pr.sequencial_produto = p_sequencial_produto
 $$;
 
--- Stock available for sale out of production (stock version 1).
-create or replace function nuvra_mat.pkg_saldo_estoque__ppl_saldo_disponivel(
-    p_codigo_empresa numeric, p_codigo_almoxarifado numeric, p_codigo_material numeric,
-    p_data timestamp, p_data_embarque timestamp)
-    returns table (qtde_disponivel_producao numeric, peso_disponivel_producao numeric)
-    language sql stable
-as $$
-    select coalesce(sum(s.quantidade), 0), coalesce(sum(s.peso), 0)
-      from nuvra_mat.saldo_estoque_comercial s
-     where s.codigo_almoxarifado = p_codigo_almoxarifado
-       and s.codigo_material = p_codigo_material
-$$;
-
 -- Commercial stock available (stock version 2).
 create or replace function nuvra_mat.pkg_saldo_estoque__ppl_saldo_comercial_disponivel(
     p_codigo_almoxarifado numeric, p_codigo_material numeric, p_data timestamp,
@@ -300,6 +287,17 @@ as $$
       from nuvra_mat.saldo_estoque_comercial s
      where s.codigo_almoxarifado = p_codigo_almoxarifado
        and s.codigo_material = p_codigo_material
+$$;
+
+-- Stock available for sale out of production (stock version 1).
+create or replace function nuvra_mat.pkg_saldo_estoque__ppl_saldo_disponivel(
+    p_codigo_empresa numeric, p_codigo_almoxarifado numeric, p_codigo_material numeric,
+    p_data timestamp, p_data_embarque timestamp)
+    returns table (qtde_disponivel_producao numeric, peso_disponivel_producao numeric)
+    language sql stable
+as $$
+    select * from nuvra_mat.pkg_saldo_estoque__ppl_saldo_comercial_disponivel(
+        p_codigo_almoxarifado, p_codigo_material, p_data, p_data_embarque)
 $$;
 
 -- The quota still available to a region and sector: the company's commercial stock of the product.
