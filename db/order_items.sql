@@ -51,8 +51,7 @@ alter table nuvra_ven.produto
     add column if not exists tipo_unidade_expedicao         char(1),  -- 'U' units, 'P' weight
     add column if not exists forma_expedicao_padrao         char(1),  -- 'L' reader, 'B' manual
     add column if not exists tipo_classificacao             varchar(3),
-    add column if not exists permite_carregar_producao_dia  numeric(1) default 0,
-    add column if not exists codigo_unidade_medida_peso     varchar(6);
+    add column if not exists permite_carregar_producao_dia  numeric(1) default 0;
 create index if not exists ix_produto_material on nuvra_ven.produto (codigo_material);
 
 -- The latest row of a material tells whether it is blocked ('B') or released.

@@ -556,7 +556,8 @@ TEST_F(Schema, UsersWriteOnlyWhereTheModuleWrites)
          " select session_user, id_equipe_venda from nuvra_ven.equipe_venda",
          "42501"},
         {"update nuvra_ven.pedido set observacao = observacao where false", ""},
-        {"update nuvra_ven.item_pedido set quantidade = quantidade where false", "42501"},
+        {"update nuvra_ven.item_pedido set quantidade = quantidade where false", ""},
+        {"update nuvra_ven.produto set descricao = descricao where false", "42501"},
         {"delete from nuvra_fis.empresa where false", "42501"},
         {"truncate nuvra_rh.funcionario", "42501"},
     };
