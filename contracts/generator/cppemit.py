@@ -8,7 +8,7 @@ global namespace, since a field often bears the name of its own type (`Container
 import os
 import unicodedata
 
-from datacontract import OBJECT_SIMPLE, SERIALIZATION_ARRAYS
+from datacontract import OBJECT_SIMPLE, SERIALIZATION_ARRAYS, SERVICE
 
 HEADER_NOTE = ('// Written by contracts/generator/datacontract.py from the contract\'s model files.'
                ' Do not edit:\n// change the model.\n')
@@ -22,7 +22,14 @@ SIMPLE_CPP = {
     'decimal': 'std::unique_ptr<erp::soap::XSDecimal>',
     'dateTime': 'std::unique_ptr<erp::soap::XSDateTime>',
     'anyType': 'erp::soap::AnyValue',
+    'short': 'std::int16_t',
+    'unsignedByte': 'std::uint8_t',
+    'xmlDocument': 'erp::soap::XmlDocument',
 }
+# Kinds held by value: read through a getter by value, zero when new.
+VALUE_KINDS = ('int', 'long', 'double', 'boolean', 'enum', 'short', 'unsignedByte')
+# The C++ namespace of a service's own types (write_service sets it).
+service_namespace = None
 ITEM_CPP = {'string': 'std::string', 'int': 'std::int32_t', 'anyType': 'erp::soap::AnyValue'}
 CPP_KEYWORDS = set(
     'alignas alignof and and_eq asm auto bitand bitor bool break case catch char char8_t char16_t '
@@ -40,16 +47,23 @@ class EmitError(Exception):
 
 
 def cpp_namespace(namespace):
+    if namespace == SERVICE:
+        return service_namespace
     return namespace.replace('.', '::')
+
+
+def class_name(decl):
+    """The C++ name of a type: its XML name, unless a service declares that name twice."""
+    return getattr(decl, 'cpp_name', None) or decl.xml
 
 
 def qualified(decl):
     """The C++ name of a record class or enumeration, from the global namespace."""
-    return '::%s::%s' % (cpp_namespace(decl.namespace), decl.xml)
+    return '::%s::%s' % (cpp_namespace(decl.namespace), class_name(decl))
 
 
 def element_class(record):
-    return record.xml + 'Element'
+    return class_name(record) + 'Element'
 
 
 def ascii_identifier(literal):
@@ -102,6 +116,8 @@ def flags_cpp(field):
         bits.append('IS_OPTN')
     if field.nillable:
         bits.append('IS_NLBL')
+    if field.reference:
+        bits.append('IS_REF')
     return ' | '.join(bits) or '0'
 
 
@@ -118,7 +134,7 @@ def _accessors(field):
     if _owned_pointer(field):
         target = cpp[len('std::unique_ptr<'):-1]
         lines.append('%s *%s() const { return %s.get(); }' % (target, name, member))
-    elif kind in ('int', 'long', 'double', 'boolean', 'enum'):
+    elif kind in VALUE_KINDS:
         lines.append('%s %s() const { return %s; }' % (cpp, name, member))
     else:
         lines.append('const %s &%s() const { return %s; }' % (cpp, name, member))
@@ -132,7 +148,7 @@ def _accessors(field):
                   '    std::swap(%s, value);' % member,
                   '    %s = true;' % flag,
                   '    return value;', '}']
-    elif kind in ('int', 'long', 'double', 'boolean', 'enum'):
+    elif kind in VALUE_KINDS:
         lines += ['void set%s(%s value)' % (name, cpp), '{',
                   '    %s = value;' % member,
                   '    %s = true;' % flag, '}']
@@ -146,7 +162,7 @@ def _accessors(field):
 
 def _member_lines(field):
     cpp = member_cpp(field)
-    init = '{}' if field.kind in ('int', 'long', 'double', 'boolean', 'enum') else ''
+    init = '{}' if field.kind in VALUE_KINDS else ''
     lines = ['%s F%s%s;' % (cpp, field.name, init)]
     if field.optional:
         lines.append('bool F%s_Specified = false;' % field.name)
@@ -183,6 +199,14 @@ def _by_namespace(decls):
     return groups
 
 
+def _array_declaration(array, first_of_name):
+    """A second array type under one XML name is a type of its own over the same items."""
+    if first_of_name:
+        return 'using %s = %s;' % (class_name(array), array_cpp(array))
+    return 'using %s = erp::soap::DistinctArray<%s, struct %sTag>;' % (
+        class_name(array), item_cpp(array), class_name(array))
+
+
 def header(model, name, register, table):
     out = [HEADER_NOTE, '#pragma once', '',
            '#include "common/DataContract.h"',
@@ -192,7 +216,7 @@ def header(model, name, register, table):
     for ns, records in _by_namespace(model.records).items():
         out.append('namespace %s {' % cpp_namespace(ns))
         for record in records:
-            out.append('class %s;' % record.xml)
+            out.append('class %s;' % class_name(record))
         out += ['} // namespace %s' % cpp_namespace(ns), '']
     for ns, enums in _by_namespace(model.enums).items():
         out.append('namespace %s {' % cpp_namespace(ns))
@@ -216,8 +240,10 @@ def header(model, name, register, table):
         out += ['} // namespace %s' % cpp_namespace(ns), '']
     for ns, arrays in _by_namespace(model.arrays).items():
         out.append('namespace %s {' % cpp_namespace(ns))
+        seen = set()
         for array in arrays:
-            out.append('using %s = %s;' % (array.xml, array_cpp(array)))
+            out.append(_array_declaration(array, array.xml not in seen))
+            seen.add(array.xml)
         out += ['} // namespace %s' % cpp_namespace(ns), '']
     for ns, records in _by_namespace(model.records).items():
         out.append('namespace %s {' % cpp_namespace(ns))
@@ -225,12 +251,12 @@ def header(model, name, register, table):
             out.append('')
             out.append('/// Record "%s"%s.' % (record.xml, ', fields always written'
                                               if record.plain else ''))
-            out.append('class %s : public erp::soap::Remotable' % record.xml)
+            out.append('class %s : public erp::soap::Remotable' % class_name(record))
             out.append('{')
             out.append('public:')
-            body = ['%s() = default;' % record.xml]
+            body = ['%s() = default;' % class_name(record)]
             if record.owns_objects:
-                body.append('~%s() override;' % record.xml)
+                body.append('~%s() override;' % class_name(record))
             body += ['static const erp::soap::RecordInfo &staticRecordInfo();',
                      'const erp::soap::RecordInfo &recordInfo() const override',
                      '{', '    return staticRecordInfo();', '}', '']
@@ -241,10 +267,21 @@ def header(model, name, register, table):
                 body += _member_lines(field)
             out += [('    ' + line) if line else '' for line in body]
             out.append('};')
-            out.append('/// The element type of "%s".' % record.xml)
-            out.append('class %s : public %s' % (element_class(record), record.xml))
-            out.append('{};')
+            if record.has_element:
+                out.append('/// The element type of "%s".' % record.xml)
+                out.append('class %s : public %s' % (element_class(record), class_name(record)))
+                out.append('{};')
         out += ['} // namespace %s' % cpp_namespace(ns), '']
+    if service_namespace:
+        out.append('namespace %s {' % service_namespace)
+        out.append('/// Every registration of the contract, in order.')
+        out.append('std::span<const erp::contracts::TypeRegistration> %s();' % table)
+        out.append('/// Makes every type of the contract known to `registry` in the service\'s target')
+        out.append('/// namespace. A second run changes nothing.')
+        out.append('void %s(erp::soap::RemotableTypeRegistry &registry, std::string_view '
+                   'targetNamespace);' % register)
+        out.append('} // namespace %s' % service_namespace)
+        return '\n'.join(out) + '\n'
     out.append('/// Every registration of the contract, in order: the seven steps one after the other.')
     out.append('std::span<const erp::contracts::TypeRegistration> %s();' % table)
     out.append('/// Makes every type of the contract known to the remotable-type registry. A second')
@@ -264,7 +301,7 @@ def records_source(model, name, records):
 
 
 def _record_definitions(record):
-    cls = record.xml
+    cls = class_name(record)
     out = []
     if record.owns_objects:
         out += ['', '%s::~%s()' % (cls, cls), '{',
@@ -283,24 +320,42 @@ def _record_definitions(record):
     return out
 
 
+def _service_calls(model):
+    """A service's registrations in the file's order, a record's item names right after it."""
+    calls = []
+    for what, decl in model.order:
+        calls.append((what, decl, None))
+        if what == 'record':
+            calls += [('item', decl, f) for f in decl.fields if f.kind == 'array' and f.item_name]
+    return {0: calls}
+
+
+def _registered_array(array):
+    return qualified(array) if array.namespace == SERVICE else array_cpp(array)
+
+
 def registration_source(model, name, register, table):
     import datacontract
     out = [HEADER_NOTE, '#include "%s.h"' % name, '',
-           'using erp::contracts::TypeRegistration;', '',
-           'std::span<const TypeRegistration> %s()' % table, '{',
+           'using erp::contracts::TypeRegistration;', '']
+    if service_namespace:
+        out += ['namespace %s {' % service_namespace, '']
+    out += ['std::span<const TypeRegistration> %s()' % table, '{',
            '    using namespace erp::contracts;',
            '    using Role = TypeRegistration::Role;',
            '    static const TypeRegistration table[] = {']
 
     def entry(step, role, cpp_type, decl_ns, internal, external, apply, field='', text=''):
-        ns = '' if decl_ns == SERIALIZATION_ARRAYS else decl_ns
+        ns = '' if decl_ns in (SERIALIZATION_ARRAYS, SERVICE) else decl_ns
         return ('        {%d, Role::%s, typeid(%s), %s, %s, %s, %s, %s, &%s<%s>},'
                 % (step, role, cpp_type, string_literal(ns), string_literal(internal),
                    string_literal(external), string_literal(field), string_literal(text), apply,
                    cpp_type))
 
-    for step, calls in datacontract.registration_steps(model).items():
-        out.append('        // step %d' % step)
+    steps = _service_calls(model) if service_namespace else datacontract.registration_steps(model)
+    for step, calls in steps.items():
+        if not service_namespace:
+            out.append('        // step %d' % step)
         for what, decl, field in calls:
             if what == 'enum':
                 external = decl.xml if decl.internal != decl.xml else ''
@@ -308,8 +363,8 @@ def registration_source(model, name, register, table):
                                  decl.internal, external, 'applyXSInfo'))
             elif what == 'array':
                 external = decl.xml if decl.internal != decl.xml else ''
-                out.append(entry(step, 'Array', array_cpp(decl), decl.namespace, decl.internal,
-                                 external, 'applyXSInfo'))
+                out.append(entry(step, 'Array', _registered_array(decl), decl.namespace,
+                                 decl.internal, external, 'applyXSInfo'))
             elif what == 'record':
                 out.append(entry(step, 'Record', qualified(decl), decl.namespace, decl.internal,
                                  decl.xml, 'applyXSClass'))
@@ -321,8 +376,16 @@ def registration_source(model, name, register, table):
             else:
                 out.append(entry(step, 'ItemName', qualified(decl), decl.namespace,
                                  decl.internal, '', 'applyItemName', field=field.name,
-                                 text='[ArrayItemName="%s"]' % field.type.element))
-    out += ['    };', '    return table;', '}', '',
+                                 text='[ArrayItemName="%s"]' % field.item_name))
+    out += ['    };', '    return table;', '}', '']
+    if service_namespace:
+        out += ['void %s(erp::soap::RemotableTypeRegistry &registry, std::string_view '
+                'targetNamespace)' % register, '{',
+                '    for (const TypeRegistration &entry : %s())' % table,
+                '        entry.apply(registry, entry, targetNamespace);', '}', '',
+                '} // namespace %s' % service_namespace]
+        return '\n'.join(out) + '\n'
+    out += [
             'void %s(const erp::contracts::NamespaceUris &uris)' % register, '{',
             '    erp::contracts::registerTypes(%s(), uris);' % table, '}']
     return '\n'.join(out) + '\n'
@@ -343,6 +406,20 @@ def _write_if_changed(path, text):
         pass
     with open(path, 'w', encoding='utf-8') as stream:
         stream.write(text)
+
+
+def write_service(model, name, register, table, parts, folder, namespace):
+    """`write` for a service whose types lie in its own target namespace, into C++ namespace
+    `namespace`. A name the service declares twice takes its spec name, dots left out, the second
+    time (`Edicao.ReturnDataset` is `EdicaoReturnDataset`)."""
+    global service_namespace
+    service_namespace = namespace
+    taken = set()
+    for decl in model.records + model.arrays:
+        if decl.xml in taken:
+            decl.cpp_name = decl.spec.replace('.', '')
+        taken.add(decl.xml)
+    write(model, name, register, table, parts, folder)
 
 
 def write(model, name, register, table, parts, folder):

@@ -601,6 +601,7 @@ def main(argv):
     p_cpp.add_argument('--register', required=True, help='name of the registration function')
     p_cpp.add_argument('--table', required=True, help='name of the registration table function')
     p_cpp.add_argument('--parts', type=int, default=1, help='number of record sources')
+    p_cpp.add_argument('--namespace', help='C++ namespace of the types of a service\'s own namespace')
     p_cpp.add_argument('--out', required=True, help='folder of the written files')
     p_cpp.add_argument('models', nargs='+')
     args = parser.parse_args(argv)
@@ -618,7 +619,11 @@ def main(argv):
     sys.modules.setdefault('datacontract', sys.modules[__name__])
     import cppemit
     try:
-        cppemit.write(model, args.name, args.register, args.table, args.parts, args.out)
+        if args.namespace:
+            cppemit.write_service(model, args.name, args.register, args.table, args.parts,
+                                  args.out, args.namespace)
+        else:
+            cppemit.write(model, args.name, args.register, args.table, args.parts, args.out)
     except cppemit.EmitError as error:
         print(error, file=sys.stderr)
         return 1
