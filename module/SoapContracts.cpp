@@ -10,6 +10,7 @@
 #include "partners/WSIntegracaoSafeTrace.h"
 #include "partners/WS_MDE.h"
 #include "partners/WS_PamCard.h"
+#include "tracking/SiviraFullWebService.h"
 
 namespace erp::module {
 
@@ -19,6 +20,7 @@ void registerSoapContracts()
     // service, NF-e, CT-e, MDF-e, NF-e data, document server, route planning, freight payment,
     // insurance.
     WS_CEP::initialization();
+    erp::contracts::tracking::initialization();
     erp::contracts::WSIntegracaoSafeTrace::initialization();
     erp::contracts::loads::initialization();
     erp::contracts::nfe::initialization();
@@ -43,6 +45,7 @@ void finalizeSoapContracts()
     erp::contracts::nfe::finalization();
     erp::contracts::loads::finalization();
     erp::contracts::WSIntegracaoSafeTrace::finalization();
+    erp::contracts::tracking::finalization();
     WS_CEP::finalization();
 }
 

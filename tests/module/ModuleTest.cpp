@@ -97,7 +97,10 @@ TEST_F(Modulo, LoadCreatesTheGlobalsWithoutTouchingTheDatabase)
 
 TEST_F(Modulo, LoadRegistersTheSoapContractsAndInvokesNone)
 {
-    for (const char *name : {"LeitorCarnesWS",
+    for (const char *name : {"SiviraFullWebServiceSoap",
+                             "SiviraFullWebServiceHttpGet",
+                             "SiviraFullWebServiceHttpPost",
+                             "LeitorCarnesWS",
                              "INFe",
                              "ICTe",
                              "IMDFe",
