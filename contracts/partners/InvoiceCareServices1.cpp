@@ -20,11 +20,10 @@ ObterDadosNFeResult InvoiceCareServicesSoap::ObterDadosNFe(const std::string &us
                                                            const std::string &Password,
                                                            const std::string &chaveNFe)
 {
-    ObterDadosNFeResult value;
-    invoke("ObterDadosNFe",
-           {in("userName", userName), in("Password", Password), in("chaveNFe", chaveNFe)},
-           result(value));
-    return value;
+    return call<ObterDadosNFeResult>("ObterDadosNFe",
+                                     {in("userName", userName),
+                                      in("Password", Password),
+                                      in("chaveNFe", chaveNFe)});
 }
 
 ObterListagemNFeResult InvoiceCareServicesSoap::ObterListagemNFe(const std::string &userName,
@@ -32,14 +31,11 @@ ObterListagemNFeResult InvoiceCareServicesSoap::ObterListagemNFe(const std::stri
                                                                  std::int32_t tipoNfe,
                                                                  const std::string &PeriodoMesAno)
 {
-    ObterListagemNFeResult value;
-    invoke("ObterListagemNFe",
-           {in("userName", userName),
-            in("Password", Password),
-            in("tipoNfe", tipoNfe),
-            in("PeriodoMesAno", PeriodoMesAno)},
-           result(value));
-    return value;
+    return call<ObterListagemNFeResult>("ObterListagemNFe",
+                                        {in("userName", userName),
+                                         in("Password", Password),
+                                         in("tipoNfe", tipoNfe),
+                                         in("PeriodoMesAno", PeriodoMesAno)});
 }
 
 void registerContract(InvokableRegistry &interfaces,

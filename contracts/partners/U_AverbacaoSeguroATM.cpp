@@ -76,13 +76,6 @@ ATMWebSvrPortType::ATMWebSvrPortType(TransportSettings transport,
     : SoapClient("ATMWebSvrPortType", std::move(transport), interfaces, types)
 {}
 
-std::string ATMWebSvrPortType::call(std::string_view operation, std::vector<Arg> args)
-{
-    std::string value;
-    invoke(operation, args, result(value));
-    return value;
-}
-
 std::string ATMWebSvrPortType::averbaCTe(const std::string &usuario,
                                          const std::string &senha,
                                          const std::string &codatm,
@@ -124,7 +117,7 @@ std::string ATMWebSvrPortType::document(std::string_view operation,
 {
     std::vector<Arg> args = account(usuario, senha, codatm);
     args.push_back(in(parameter, xml));
-    return call(operation, std::move(args));
+    return call<std::string>(operation, std::move(args));
 }
 
 std::string ATMWebSvrPortType::averbaATM(const std::string &usuario,
@@ -135,14 +128,14 @@ std::string ATMWebSvrPortType::averbaATM(const std::string &usuario,
     std::vector<Arg> args = account(usuario, senha, codatm);
     for (const auto &[name, member] : AverbacaoATM::parameters())
         args.push_back(in(name, averbacao.*member));
-    return call("averbaATM", std::move(args));
+    return call<std::string>("averbaATM", std::move(args));
 }
 
 std::string ATMWebSvrPortType::listaErros(const std::string &usuario,
                                           const std::string &senha,
                                           const std::string &codatm)
 {
-    return call("listaErros", account(usuario, senha, codatm));
+    return call<std::string>("listaErros", account(usuario, senha, codatm));
 }
 
 std::string ATMWebSvrPortType::AddBackMail(const std::string &usuario,
@@ -165,7 +158,7 @@ std::string ATMWebSvrPortType::AddBackMail(const std::string &usuario,
                     in("chave", chave),
                     in("chaveresp", chaveresp)})
         args.push_back(std::move(arg));
-    return call("AddBackMail", std::move(args));
+    return call<std::string>("AddBackMail", std::move(args));
 }
 
 void registerContract(InvokableRegistry &interfaces)

@@ -116,7 +116,6 @@ public:
                             const std::string &chaveresp);
 
 private:
-    std::string call(std::string_view operation, std::vector<erp::soap::Arg> args);
     /// The account parameters and one document as text.
     std::string document(std::string_view operation,
                          const std::string &usuario,

@@ -22,26 +22,22 @@ std::string VisiLog_Rotas_PRO_WSSoap::getRotas(const std::string &SeacAut,
                                                const std::string &codRota,
                                                const std::string &date)
 {
-    std::string value;
-    invoke("getRotas",
-           {in("SeacAut", SeacAut),
-            in("Lote", Lote),
-            in("status", status),
-            in("codRota", codRota),
-            in("date", date)},
-           result(value));
-    return value;
+    return call<std::string>("getRotas",
+                             {in("SeacAut", SeacAut),
+                              in("Lote", Lote),
+                              in("status", status),
+                              in("codRota", codRota),
+                              in("date", date)});
 }
 
 std::string VisiLog_Rotas_PRO_WSSoap::deletePedidosLote(const std::string &SeacAut,
                                                         const std::string &Lote,
                                                         const std::string &Justificativa)
 {
-    std::string value;
-    invoke("deletePedidosLote",
-           {in("SeacAut", SeacAut), in("Lote", Lote), in("Justificativa", Justificativa)},
-           result(value));
-    return value;
+    return call<std::string>("deletePedidosLote",
+                             {in("SeacAut", SeacAut),
+                              in("Lote", Lote),
+                              in("Justificativa", Justificativa)});
 }
 
 std::string VisiLog_Rotas_PRO_WSSoap::getRotasPer(const std::string &SeacAut,
@@ -51,16 +47,13 @@ std::string VisiLog_Rotas_PRO_WSSoap::getRotasPer(const std::string &SeacAut,
                                                   const std::string &dateI,
                                                   const std::string &dateF)
 {
-    std::string value;
-    invoke("getRotasPer",
-           {in("SeacAut", SeacAut),
-            in("Lote", Lote),
-            in("status", status),
-            in("codRota", codRota),
-            in("dateI", dateI),
-            in("dateF", dateF)},
-           result(value));
-    return value;
+    return call<std::string>("getRotasPer",
+                             {in("SeacAut", SeacAut),
+                              in("Lote", Lote),
+                              in("status", status),
+                              in("codRota", codRota),
+                              in("dateI", dateI),
+                              in("dateF", dateF)});
 }
 
 void registerContract(InvokableRegistry &interfaces, std::string_view targetNamespace)

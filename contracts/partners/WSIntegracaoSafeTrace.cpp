@@ -20,11 +20,10 @@ std::string LeitorCarnesWS::xml(const std::string &xml,
                                 const std::string &codigoEmpresa,
                                 const std::string &senha)
 {
-    std::string value;
-    invoke("xml",
-           {in("xml", xml), in("codigoEmpresa", codigoEmpresa), in("senha", senha)},
-           result(value));
-    return value;
+    return call<std::string>("xml",
+                             {in("xml", xml),
+                              in("codigoEmpresa", codigoEmpresa),
+                              in("senha", senha)});
 }
 
 void registerContract(InvokableRegistry &interfaces, std::string_view targetNamespace)

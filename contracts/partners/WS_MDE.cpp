@@ -41,9 +41,7 @@ IKRX::IKRX(TransportSettings transport,
 
 std::uint8_t IKRX::XmlArmazenado(const std::string &grupo, const std::string &chave)
 {
-    std::uint8_t value = 0;
-    invoke("XmlArmazenado", {in("grupo", grupo), in("chave", chave)}, result(value));
-    return value;
+    return call<std::uint8_t>("XmlArmazenado", {in("grupo", grupo), in("chave", chave)});
 }
 
 NFeStructArray IKRX::ConsultaNotasDestinadas(const std::string &grupo,
@@ -53,16 +51,13 @@ NFeStructArray IKRX::ConsultaNotasDestinadas(const std::string &grupo,
                                              std::int32_t limit,
                                              const std::string &customwhere)
 {
-    NFeStructArray value;
-    invoke("ConsultaNotasDestinadas",
-           {in("grupo", grupo),
-            in("cnpj", cnpj),
-            in("datainicial", datainicial),
-            in("datafinal", datafinal),
-            in("limit", limit),
-            in("customwhere", customwhere)},
-           result(value));
-    return value;
+    return call<NFeStructArray>("ConsultaNotasDestinadas",
+                                {in("grupo", grupo),
+                                 in("cnpj", cnpj),
+                                 in("datainicial", datainicial),
+                                 in("datafinal", datafinal),
+                                 in("limit", limit),
+                                 in("customwhere", customwhere)});
 }
 
 void registerContract(InvokableRegistry &interfaces, RemotableTypeRegistry &types)

@@ -48,9 +48,7 @@ WSTransacional::WSTransacional(TransportSettings transport,
 
 responseTO WSTransacional::execute(const requestTO *arg0)
 {
-    responseTO value;
-    invoke("execute", {in("arg0", arg0)}, result(value));
-    return value;
+    return call<responseTO>("execute", {in("arg0", arg0)});
 }
 
 void registerContract(InvokableRegistry &interfaces,

@@ -23,15 +23,12 @@ std::unique_ptr<sgrAdicionarProgramacaoResult> SiviraFullWebServiceSoap::sgrImpo
     std::int32_t IdUnidade,
     const programacao *programacao)
 {
-    std::unique_ptr<sgrAdicionarProgramacaoResult> value;
-    invoke("sgrImportarProgramacao",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJUnidade", CNPJUnidade),
-            in("IdUnidade", IdUnidade),
-            in("programacao", programacao)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<sgrAdicionarProgramacaoResult>>("sgrImportarProgramacao",
+                                                                {in("Login", Login),
+                                                                 in("Senha", Senha),
+                                                                 in("CNPJUnidade", CNPJUnidade),
+                                                                 in("IdUnidade", IdUnidade),
+                                                                 in("programacao", programacao)});
 }
 
 std::unique_ptr<sgrAdicionarProgramacaoResult> SiviraFullWebServiceSoap::sgrAdicionarProgramacao(
@@ -41,15 +38,12 @@ std::unique_ptr<sgrAdicionarProgramacaoResult> SiviraFullWebServiceSoap::sgrAdic
     std::int32_t IdUnidade,
     const programacao *programacao)
 {
-    std::unique_ptr<sgrAdicionarProgramacaoResult> value;
-    invoke("sgrAdicionarProgramacao",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJUnidade", CNPJUnidade),
-            in("IdUnidade", IdUnidade),
-            in("programacao", programacao)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<sgrAdicionarProgramacaoResult>>("sgrAdicionarProgramacao",
+                                                                {in("Login", Login),
+                                                                 in("Senha", Senha),
+                                                                 in("CNPJUnidade", CNPJUnidade),
+                                                                 in("IdUnidade", IdUnidade),
+                                                                 in("programacao", programacao)});
 }
 
 std::unique_ptr<sgrCancelaProgramacaoResult> SiviraFullWebServiceSoap::sgrCancelaProgramacao(
@@ -62,18 +56,17 @@ std::unique_ptr<sgrCancelaProgramacaoResult> SiviraFullWebServiceSoap::sgrCancel
     const std::string &dsDetalhamentoCancela,
     const std::string &dsEmail)
 {
-    std::unique_ptr<sgrCancelaProgramacaoResult> value;
-    invoke("sgrCancelaProgramacao",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJUnidade", CNPJUnidade),
-            in("IdUnidade", IdUnidade),
-            in("cdProgramacao", cdProgramacao),
-            in("cdMotivoCancelaProg", cdMotivoCancelaProg),
-            in("dsDetalhamentoCancela", dsDetalhamentoCancela),
-            in("dsEmail", dsEmail)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<sgrCancelaProgramacaoResult>>("sgrCancelaProgramacao",
+                                                              {in("Login", Login),
+                                                               in("Senha", Senha),
+                                                               in("CNPJUnidade", CNPJUnidade),
+                                                               in("IdUnidade", IdUnidade),
+                                                               in("cdProgramacao", cdProgramacao),
+                                                               in("cdMotivoCancelaProg",
+                                                                  cdMotivoCancelaProg),
+                                                               in("dsDetalhamentoCancela",
+                                                                  dsDetalhamentoCancela),
+                                                               in("dsEmail", dsEmail)});
 }
 
 std::unique_ptr<sgrEditarProgramacaoResult> SiviraFullWebServiceSoap::sgrEditarProgramacao(
@@ -83,15 +76,12 @@ std::unique_ptr<sgrEditarProgramacaoResult> SiviraFullWebServiceSoap::sgrEditarP
     std::int32_t IdUnidade,
     const programacao *programacao)
 {
-    std::unique_ptr<sgrEditarProgramacaoResult> value;
-    invoke("sgrEditarProgramacao",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJUnidade", CNPJUnidade),
-            in("IdUnidade", IdUnidade),
-            in("programacao", programacao)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<sgrEditarProgramacaoResult>>("sgrEditarProgramacao",
+                                                             {in("Login", Login),
+                                                              in("Senha", Senha),
+                                                              in("CNPJUnidade", CNPJUnidade),
+                                                              in("IdUnidade", IdUnidade),
+                                                              in("programacao", programacao)});
 }
 
 std::unique_ptr<sgrRetornaReservasClienteResult> SiviraFullWebServiceSoap::sgrRetornaReservasCliente(
@@ -104,90 +94,79 @@ std::unique_ptr<sgrRetornaReservasClienteResult> SiviraFullWebServiceSoap::sgrRe
 {
     const auto dtInicialValue = std::make_unique<XSDateTime>(dtInicial);
     const auto dtFinalValue = std::make_unique<XSDateTime>(dtFinal);
-    std::unique_ptr<sgrRetornaReservasClienteResult> value;
-    invoke("sgrRetornaReservasCliente",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJUnidade", CNPJUnidade),
-            in("IdUnidade", IdUnidade),
-            in("dtInicial", dtInicialValue),
-            in("dtFinal", dtFinalValue)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<sgrRetornaReservasClienteResult>>("sgrRetornaReservasCliente",
+                                                                  {in("Login", Login),
+                                                                   in("Senha", Senha),
+                                                                   in("CNPJUnidade", CNPJUnidade),
+                                                                   in("IdUnidade", IdUnidade),
+                                                                   in("dtInicial", dtInicialValue),
+                                                                   in("dtFinal", dtFinalValue)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::Autenticar(const std::string &Login,
                                                               const std::string &Senha)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("Autenticar", {in("Login", Login), in("Senha", Senha)}, result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("Autenticar", {in("Login", Login), in("Senha", Senha)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarViagem(const std::string &Login,
                                                                   const std::string &Senha,
                                                                   const Viagem *Viagem)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarViagem",
-           {in("Login", Login), in("Senha", Senha), in("Viagem", Viagem)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarViagem",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Viagem", Viagem)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarVendedor(const std::string &Login,
                                                                     const std::string &Senha,
                                                                     const Pessoa *Vendedor)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarVendedor",
-           {in("Login", Login), in("Senha", Senha), in("Vendedor", Vendedor)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarVendedor",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Vendedor", Vendedor)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarGerente(const std::string &Login,
                                                                    const std::string &Senha,
                                                                    const Pessoa *Gerente)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarGerente",
-           {in("Login", Login), in("Senha", Senha), in("Gerente", Gerente)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarGerente",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Gerente", Gerente)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarSupervisor(const std::string &Login,
                                                                       const std::string &Senha,
                                                                       const Pessoa *Supervisor)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarSupervisor",
-           {in("Login", Login), in("Senha", Senha), in("Supervisor", Supervisor)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarSupervisor",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Supervisor", Supervisor)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarPromotor(const std::string &Login,
                                                                     const std::string &Senha,
                                                                     const Pessoa *Promotor)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarPromotor",
-           {in("Login", Login), in("Senha", Senha), in("Promotor", Promotor)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarPromotor",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Promotor", Promotor)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarMotorista(const std::string &Login,
                                                                      const std::string &Senha,
                                                                      const Motorista *Motorista)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarMotorista",
-           {in("Login", Login), in("Senha", Senha), in("Motorista", Motorista)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarMotorista",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Motorista", Motorista)});
 }
 
 void SiviraFullWebServiceSoap::GravarLog(const std::string &Login,
@@ -203,32 +182,29 @@ std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarCliente(const std::st
                                                                    const std::string &Senha,
                                                                    const Cliente *Cliente)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarCliente",
-           {in("Login", Login), in("Senha", Senha), in("Cliente", Cliente)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarCliente",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Cliente", Cliente)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarTransportadora(
     const std::string &Login, const std::string &Senha, const Transportadora *Transportadora)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarTransportadora",
-           {in("Login", Login), in("Senha", Senha), in("Transportadora", Transportadora)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarTransportadora",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Transportadora", Transportadora)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarProduto(const std::string &Login,
                                                                    const std::string &Senha,
                                                                    const Produto *Produto)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarProduto",
-           {in("Login", Login), in("Senha", Senha), in("Produto", Produto)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarProduto",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Produto", Produto)});
 }
 
 ArrayOfRetornoDevolucao SiviraFullWebServiceSoap::RetornarViagemDevolucao(
@@ -239,16 +215,13 @@ ArrayOfRetornoDevolucao SiviraFullWebServiceSoap::RetornarViagemDevolucao(
     bool viagensCanceladas,
     std::int32_t periodoHoras)
 {
-    ArrayOfRetornoDevolucao value;
-    invoke("RetornarViagemDevolucao",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJEmissor", CNPJEmissor),
-            in("viagemFechadas", viagemFechadas),
-            in("viagensCanceladas", viagensCanceladas),
-            in("periodoHoras", periodoHoras)},
-           result(value));
-    return value;
+    return call<ArrayOfRetornoDevolucao>("RetornarViagemDevolucao",
+                                         {in("Login", Login),
+                                          in("Senha", Senha),
+                                          in("CNPJEmissor", CNPJEmissor),
+                                          in("viagemFechadas", viagemFechadas),
+                                          in("viagensCanceladas", viagensCanceladas),
+                                          in("periodoHoras", periodoHoras)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::CancelarViagem(const std::string &Login,
@@ -258,16 +231,13 @@ std::unique_ptr<Retorno> SiviraFullWebServiceSoap::CancelarViagem(const std::str
                                                                   const std::string &Cnpj,
                                                                   const std::string &Anomalia)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("CancelarViagem",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("IdViagem", IdViagem),
-            in("Identificador", Identificador),
-            in("Cnpj", Cnpj),
-            in("Anomalia", Anomalia)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("CancelarViagem",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("IdViagem", IdViagem),
+                                           in("Identificador", Identificador),
+                                           in("Cnpj", Cnpj),
+                                           in("Anomalia", Anomalia)});
 }
 
 ArrayOfIndicadores SiviraFullWebServiceSoap::ConsultaIndicadores(
@@ -281,27 +251,23 @@ ArrayOfIndicadores SiviraFullWebServiceSoap::ConsultaIndicadores(
 {
     const auto InicioPeriodoValue = std::make_unique<XSDateTime>(InicioPeriodo);
     const auto FimPeriodoValue = std::make_unique<XSDateTime>(FimPeriodo);
-    ArrayOfIndicadores value;
-    invoke("ConsultaIndicadores",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("IdUnidade", IdUnidade),
-            in("TipoRetorno", TipoRetorno),
-            in("CNPJTransportadora", CNPJTransportadora),
-            in("InicioPeriodo", InicioPeriodoValue),
-            in("FimPeriodo", FimPeriodoValue)},
-           result(value));
-    return value;
+    return call<ArrayOfIndicadores>("ConsultaIndicadores",
+                                    {in("Login", Login),
+                                     in("Senha", Senha),
+                                     in("IdUnidade", IdUnidade),
+                                     in("TipoRetorno", TipoRetorno),
+                                     in("CNPJTransportadora", CNPJTransportadora),
+                                     in("InicioPeriodo", InicioPeriodoValue),
+                                     in("FimPeriodo", FimPeriodoValue)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarRoteiroViagem(
     const std::string &Login, const std::string &Senha, const RoteiroViagem *Roteiro)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarRoteiroViagem",
-           {in("Login", Login), in("Senha", Senha), in("Roteiro", Roteiro)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarRoteiroViagem",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Roteiro", Roteiro)});
 }
 
 ArrayOfAnomalia SiviraFullWebServiceSoap::RetornarAnomalias(const std::string &Login,
@@ -311,16 +277,13 @@ ArrayOfAnomalia SiviraFullWebServiceSoap::RetornarAnomalias(const std::string &L
                                                             bool viagensCanceladas,
                                                             std::int32_t periodoHoras)
 {
-    ArrayOfAnomalia value;
-    invoke("RetornarAnomalias",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJEmissor", CNPJEmissor),
-            in("viagemFechadas", viagemFechadas),
-            in("viagensCanceladas", viagensCanceladas),
-            in("periodoHoras", periodoHoras)},
-           result(value));
-    return value;
+    return call<ArrayOfAnomalia>("RetornarAnomalias",
+                                 {in("Login", Login),
+                                  in("Senha", Senha),
+                                  in("CNPJEmissor", CNPJEmissor),
+                                  in("viagemFechadas", viagemFechadas),
+                                  in("viagensCanceladas", viagensCanceladas),
+                                  in("periodoHoras", periodoHoras)});
 }
 
 ArrayOfNotaEntregue SiviraFullWebServiceSoap::RetornarNFsEntregues(const std::string &Login,
@@ -329,56 +292,49 @@ ArrayOfNotaEntregue SiviraFullWebServiceSoap::RetornarNFsEntregues(const std::st
                                                                    bool viagemFechadas,
                                                                    std::int32_t periodoHoras)
 {
-    ArrayOfNotaEntregue value;
-    invoke("RetornarNFsEntregues",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJEmissor", CNPJEmissor),
-            in("viagemFechadas", viagemFechadas),
-            in("periodoHoras", periodoHoras)},
-           result(value));
-    return value;
+    return call<ArrayOfNotaEntregue>("RetornarNFsEntregues",
+                                     {in("Login", Login),
+                                      in("Senha", Senha),
+                                      in("CNPJEmissor", CNPJEmissor),
+                                      in("viagemFechadas", viagemFechadas),
+                                      in("periodoHoras", periodoHoras)});
 }
 
 std::unique_ptr<StatusVeiculo> SiviraFullWebServiceSoap::RetornarStatusVeiculo(
     const std::string &Login, const std::string &Senha, const std::string &Placa)
 {
-    std::unique_ptr<StatusVeiculo> value;
-    invoke("RetornarStatusVeiculo",
-           {in("Login", Login), in("Senha", Senha), in("Placa", Placa)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<StatusVeiculo>>("RetornarStatusVeiculo",
+                                                {in("Login", Login),
+                                                 in("Senha", Senha),
+                                                 in("Placa", Placa)});
 }
 
 std::unique_ptr<StatusVeiculo> SiviraFullWebServiceSoap::ConsultarPlacaDisponivel(
     const std::string &Login, const std::string &Senha, const std::string &Placa)
 {
-    std::unique_ptr<StatusVeiculo> value;
-    invoke("ConsultarPlacaDisponivel",
-           {in("Login", Login), in("Senha", Senha), in("Placa", Placa)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<StatusVeiculo>>("ConsultarPlacaDisponivel",
+                                                {in("Login", Login),
+                                                 in("Senha", Senha),
+                                                 in("Placa", Placa)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarViagemFaturada(const std::string &Login,
                                                                           const std::string &Senha,
                                                                           const Viagem *Viagem)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarViagemFaturada",
-           {in("Login", Login), in("Senha", Senha), in("Viagem", Viagem)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarViagemFaturada",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("Viagem", Viagem)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::ImportarViagemPlanejada(
     const std::string &Login, const std::string &Senha, const ViagemPlanejada *ViagemPlanejada)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("ImportarViagemPlanejada",
-           {in("Login", Login), in("Senha", Senha), in("ViagemPlanejada", ViagemPlanejada)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("ImportarViagemPlanejada",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("ViagemPlanejada", ViagemPlanejada)});
 }
 
 std::unique_ptr<Retorno> SiviraFullWebServiceSoap::CancelarViagemPlanejada(
@@ -388,15 +344,12 @@ std::unique_ptr<Retorno> SiviraFullWebServiceSoap::CancelarViagemPlanejada(
     const std::string &Identificador,
     const std::string &Anomalia)
 {
-    std::unique_ptr<Retorno> value;
-    invoke("CancelarViagemPlanejada",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("IdViagem", IdViagem),
-            in("Identificador", Identificador),
-            in("Anomalia", Anomalia)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<Retorno>>("CancelarViagemPlanejada",
+                                          {in("Login", Login),
+                                           in("Senha", Senha),
+                                           in("IdViagem", IdViagem),
+                                           in("Identificador", Identificador),
+                                           in("Anomalia", Anomalia)});
 }
 
 SiviraFullWebServiceHttp::SiviraFullWebServiceHttp(std::string interfaceName,
@@ -434,18 +387,18 @@ std::unique_ptr<sgrCancelaProgramacaoResultElement> SiviraFullWebServiceHttp::sg
     const std::string &dsDetalhamentoCancela,
     const std::string &dsEmail)
 {
-    std::unique_ptr<sgrCancelaProgramacaoResultElement> value;
-    invoke("sgrCancelaProgramacao",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJUnidade", CNPJUnidade),
-            in("IdUnidade", IdUnidade),
-            in("cdProgramacao", cdProgramacao),
-            in("cdMotivoCancelaProg", cdMotivoCancelaProg),
-            in("dsDetalhamentoCancela", dsDetalhamentoCancela),
-            in("dsEmail", dsEmail)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<sgrCancelaProgramacaoResultElement>>("sgrCancelaProgramacao",
+                                                                     {in("Login", Login),
+                                                                      in("Senha", Senha),
+                                                                      in("CNPJUnidade", CNPJUnidade),
+                                                                      in("IdUnidade", IdUnidade),
+                                                                      in("cdProgramacao",
+                                                                         cdProgramacao),
+                                                                      in("cdMotivoCancelaProg",
+                                                                         cdMotivoCancelaProg),
+                                                                      in("dsDetalhamentoCancela",
+                                                                         dsDetalhamentoCancela),
+                                                                      in("dsEmail", dsEmail)});
 }
 
 std::unique_ptr<sgrRetornaReservasClienteResultElement>
@@ -456,24 +409,21 @@ SiviraFullWebServiceHttp::sgrRetornaReservasCliente(const std::string &Login,
                                                     const std::string &dtInicial,
                                                     const std::string &dtFinal)
 {
-    std::unique_ptr<sgrRetornaReservasClienteResultElement> value;
-    invoke("sgrRetornaReservasCliente",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJUnidade", CNPJUnidade),
-            in("IdUnidade", IdUnidade),
-            in("dtInicial", dtInicial),
-            in("dtFinal", dtFinal)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<sgrRetornaReservasClienteResultElement>>(
+        "sgrRetornaReservasCliente",
+        {in("Login", Login),
+         in("Senha", Senha),
+         in("CNPJUnidade", CNPJUnidade),
+         in("IdUnidade", IdUnidade),
+         in("dtInicial", dtInicial),
+         in("dtFinal", dtFinal)});
 }
 
 std::unique_ptr<RetornoElement> SiviraFullWebServiceHttp::Autenticar(const std::string &Login,
                                                                      const std::string &Senha)
 {
-    std::unique_ptr<RetornoElement> value;
-    invoke("Autenticar", {in("Login", Login), in("Senha", Senha)}, result(value));
-    return value;
+    return call<std::unique_ptr<RetornoElement>>("Autenticar",
+                                                 {in("Login", Login), in("Senha", Senha)});
 }
 
 void SiviraFullWebServiceHttp::GravarLog(const std::string &Login,
@@ -493,16 +443,13 @@ HttpArrayOfRetornoDevolucao SiviraFullWebServiceHttp::RetornarViagemDevolucao(
     const std::string &viagensCanceladas,
     const std::string &periodoHoras)
 {
-    HttpArrayOfRetornoDevolucao value;
-    invoke("RetornarViagemDevolucao",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJEmissor", CNPJEmissor),
-            in("viagemFechadas", viagemFechadas),
-            in("viagensCanceladas", viagensCanceladas),
-            in("periodoHoras", periodoHoras)},
-           result(value));
-    return value;
+    return call<HttpArrayOfRetornoDevolucao>("RetornarViagemDevolucao",
+                                             {in("Login", Login),
+                                              in("Senha", Senha),
+                                              in("CNPJEmissor", CNPJEmissor),
+                                              in("viagemFechadas", viagemFechadas),
+                                              in("viagensCanceladas", viagensCanceladas),
+                                              in("periodoHoras", periodoHoras)});
 }
 
 std::unique_ptr<RetornoElement> SiviraFullWebServiceHttp::CancelarViagem(
@@ -513,16 +460,13 @@ std::unique_ptr<RetornoElement> SiviraFullWebServiceHttp::CancelarViagem(
     const std::string &Cnpj,
     const std::string &Anomalia)
 {
-    std::unique_ptr<RetornoElement> value;
-    invoke("CancelarViagem",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("IdViagem", IdViagem),
-            in("Identificador", Identificador),
-            in("Cnpj", Cnpj),
-            in("Anomalia", Anomalia)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<RetornoElement>>("CancelarViagem",
+                                                 {in("Login", Login),
+                                                  in("Senha", Senha),
+                                                  in("IdViagem", IdViagem),
+                                                  in("Identificador", Identificador),
+                                                  in("Cnpj", Cnpj),
+                                                  in("Anomalia", Anomalia)});
 }
 
 HttpArrayOfAnomalia SiviraFullWebServiceHttp::RetornarAnomalias(const std::string &Login,
@@ -532,16 +476,13 @@ HttpArrayOfAnomalia SiviraFullWebServiceHttp::RetornarAnomalias(const std::strin
                                                                 const std::string &viagensCanceladas,
                                                                 const std::string &periodoHoras)
 {
-    HttpArrayOfAnomalia value;
-    invoke("RetornarAnomalias",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJEmissor", CNPJEmissor),
-            in("viagemFechadas", viagemFechadas),
-            in("viagensCanceladas", viagensCanceladas),
-            in("periodoHoras", periodoHoras)},
-           result(value));
-    return value;
+    return call<HttpArrayOfAnomalia>("RetornarAnomalias",
+                                     {in("Login", Login),
+                                      in("Senha", Senha),
+                                      in("CNPJEmissor", CNPJEmissor),
+                                      in("viagemFechadas", viagemFechadas),
+                                      in("viagensCanceladas", viagensCanceladas),
+                                      in("periodoHoras", periodoHoras)});
 }
 
 HttpArrayOfNotaEntregue SiviraFullWebServiceHttp::RetornarNFsEntregues(
@@ -551,35 +492,30 @@ HttpArrayOfNotaEntregue SiviraFullWebServiceHttp::RetornarNFsEntregues(
     const std::string &viagemFechadas,
     const std::string &periodoHoras)
 {
-    HttpArrayOfNotaEntregue value;
-    invoke("RetornarNFsEntregues",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("CNPJEmissor", CNPJEmissor),
-            in("viagemFechadas", viagemFechadas),
-            in("periodoHoras", periodoHoras)},
-           result(value));
-    return value;
+    return call<HttpArrayOfNotaEntregue>("RetornarNFsEntregues",
+                                         {in("Login", Login),
+                                          in("Senha", Senha),
+                                          in("CNPJEmissor", CNPJEmissor),
+                                          in("viagemFechadas", viagemFechadas),
+                                          in("periodoHoras", periodoHoras)});
 }
 
 std::unique_ptr<StatusVeiculoElement> SiviraFullWebServiceHttp::RetornarStatusVeiculo(
     const std::string &Login, const std::string &Senha, const std::string &Placa)
 {
-    std::unique_ptr<StatusVeiculoElement> value;
-    invoke("RetornarStatusVeiculo",
-           {in("Login", Login), in("Senha", Senha), in("Placa", Placa)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<StatusVeiculoElement>>("RetornarStatusVeiculo",
+                                                       {in("Login", Login),
+                                                        in("Senha", Senha),
+                                                        in("Placa", Placa)});
 }
 
 std::unique_ptr<StatusVeiculoElement> SiviraFullWebServiceHttp::ConsultarPlacaDisponivel(
     const std::string &Login, const std::string &Senha, const std::string &Placa)
 {
-    std::unique_ptr<StatusVeiculoElement> value;
-    invoke("ConsultarPlacaDisponivel",
-           {in("Login", Login), in("Senha", Senha), in("Placa", Placa)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<StatusVeiculoElement>>("ConsultarPlacaDisponivel",
+                                                       {in("Login", Login),
+                                                        in("Senha", Senha),
+                                                        in("Placa", Placa)});
 }
 
 std::unique_ptr<RetornoElement> SiviraFullWebServiceHttp::CancelarViagemPlanejada(
@@ -589,15 +525,12 @@ std::unique_ptr<RetornoElement> SiviraFullWebServiceHttp::CancelarViagemPlanejad
     const std::string &Identificador,
     const std::string &Anomalia)
 {
-    std::unique_ptr<RetornoElement> value;
-    invoke("CancelarViagemPlanejada",
-           {in("Login", Login),
-            in("Senha", Senha),
-            in("IdViagem", IdViagem),
-            in("Identificador", Identificador),
-            in("Anomalia", Anomalia)},
-           result(value));
-    return value;
+    return call<std::unique_ptr<RetornoElement>>("CancelarViagemPlanejada",
+                                                 {in("Login", Login),
+                                                  in("Senha", Senha),
+                                                  in("IdViagem", IdViagem),
+                                                  in("Identificador", Identificador),
+                                                  in("Anomalia", Anomalia)});
 }
 
 void registerContract(InvokableRegistry &interfaces,

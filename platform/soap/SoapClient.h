@@ -104,6 +104,14 @@ public:
     /// and out parameters back. Throws `SoapFault`, `SoapTransportError` or `SoapMessageError`;
     /// on failure no output storage is left half-filled.
     void invoke(std::string_view operation, const std::vector<Arg> &args, const Arg &result = {});
+    /// `invoke` of an operation whose result is an R, handed back by value.
+    template<class R>
+    R call(std::string_view operation, const std::vector<Arg> &args)
+    {
+        R value{};
+        invoke(operation, args, soap::result(value));
+        return value;
+    }
 
     /// The request `invoke` would send (no traffic).
     SoapRequest buildRequest(std::string_view operation, const std::vector<Arg> &args) const;

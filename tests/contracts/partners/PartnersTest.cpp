@@ -7,6 +7,7 @@
 
 #include "soap/SoapError.h"
 #include "support/FakeHttpServer.h"
+#include "support/SoapBody.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +43,6 @@ constexpr const char *kNFeStructElements[] = {"chave",
                                               "xmldestinatario",
                                               "eventos",
                                               "email"};
-
-std::string bodyOf(const std::string &request)
-{
-    const auto begin = request.find("<SOAP-ENV:Body>");
-    const auto end = request.find("</SOAP-ENV:Body>");
-    if (begin == std::string::npos || end == std::string::npos)
-        return request;
-    return request.substr(begin + 15, end - begin - 15);
-}
 
 // Every unit's registration into registries of the fixture's own; a fake endpoint that answers
 // what the test sets and keeps what it received.
@@ -355,7 +347,7 @@ TEST_F(Partners, GoldenRequests)
         } catch (const SoapError &) {
         }
         const auto request = lastRequest();
-        EXPECT_EQ(bodyOf(request.body), c.body);
+        EXPECT_EQ(erp::test::soapBodyOf(request.body), c.body);
         EXPECT_EQ(request.header("SOAPAction"), "\"" + c.action + "\"");
     }
 }
@@ -364,7 +356,8 @@ TEST_F(Partners, NFeStructNeverFilledWritesAllFourteenElements)
 {
     WS_MDE::NFeStruct nota;
     SoapClient ikrx("IKRX", {}, interfaces, types);
-    const std::string body = bodyOf(ikrx.buildRequest("Enviar", {in("nota", &nota)}).body);
+    const std::string body = erp::test::soapBodyOf(
+        ikrx.buildRequest("Enviar", {in("nota", &nota)}).body);
     std::string expected = R"(<ns1:Enviar SOAP-ENV:encodingStyle="http://schemas.xmlsoap.org/)"
                            R"(soap/encoding/"><nota xsi:type="ns2:NFeStruct">)";
     for (const char *name : kNFeStructElements) {
@@ -409,7 +402,7 @@ TEST_F(Partners, AverbaATMSendsAllFortyNineInLatin1)
     }
     expected += "</ns1:averbaATM>";
     EXPECT_EQ(count, 49u);
-    EXPECT_EQ(bodyOf(request.body), expected);
+    EXPECT_EQ(erp::test::soapBodyOf(request.body), expected);
 }
 
 std::string nfeStruct(const std::string &id, const std::string &chave, int nnf)

@@ -2,6 +2,7 @@
 
 #include "soap/SoapError.h"
 #include "support/FakeHttpServer.h"
+#include "support/SoapBody.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -17,15 +18,6 @@ using namespace erp::soap;
 using erp::test::FakeHttpServer;
 
 constexpr std::string_view kTns = "http://monitor.test/sivirafull/Service.asmx";
-
-std::string bodyOf(const std::string &request)
-{
-    const auto begin = request.find("<SOAP-ENV:Body>");
-    const auto end = request.find("</SOAP-ENV:Body>");
-    if (begin == std::string::npos || end == std::string::npos)
-        return request;
-    return request.substr(begin + 15, end - begin - 15);
-}
 
 std::string envelope(const std::string &content)
 {
@@ -80,7 +72,7 @@ public:
     std::string lastBody() const
     {
         const auto all = fake.received();
-        return all.empty() ? std::string() : bodyOf(all.back().body);
+        return all.empty() ? std::string() : erp::test::soapBodyOf(all.back().body);
     }
 
     RemotableTypeRegistry types;

@@ -5,6 +5,7 @@
 
 #include "soap/SoapClient.h"
 #include "soap/SoapError.h"
+#include "support/SoapBody.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -115,13 +116,6 @@ protected:
     SoapClient client{"ISoap", {}, interfaces, types};
 };
 
-std::string bodyOf(const std::string &request)
-{
-    const auto begin = request.find("<SOAP-ENV:Body>");
-    const auto end = request.find("</SOAP-ENV:Body>");
-    return request.substr(begin + 15, end - begin - 15);
-}
-
 TEST_F(ServiceRecords, TwoDeclarationsUnderOneNameStayApartAndTheFirstAnswersTheName)
 {
     ASSERT_NE(types.find(typeid(ArrayOfLinha)), nullptr);
@@ -138,7 +132,8 @@ TEST_F(ServiceRecords, PlainMembersAlwaysWrittenAndUnregisteredItemsNamedByTheir
     Viagem viagem;
     viagem.FLinhas.push_back(std::make_unique<Linha>());
     viagem.FLinhas_Specified = true;
-    const std::string body = bodyOf(client.buildRequest("Enviar", {in("Viagem", &viagem)}).body);
+    const std::string body = erp::test::soapBodyOf(
+        client.buildRequest("Enviar", {in("Viagem", &viagem)}).body);
     EXPECT_EQ(body,
               R"(<ns1:Enviar><ns1:Viagem><ns1:Linhas><ns1:Linha><ns1:Sequencia>0</ns1:Sequencia>)"
               R"(<ns1:Peso xsi:nil="true"/></ns1:Linha></ns1:Linhas></ns1:Viagem></ns1:Enviar>)");
@@ -149,7 +144,8 @@ TEST_F(ServiceRecords, SchemaDocumentIsSharedAndWrittenAsTheSchemaElement)
     auto viagem = std::make_unique<Viagem>();
     viagem->FConjunto = std::make_unique<Conjunto>();
     viagem->FConjunto_Specified = true;
-    std::string body = bodyOf(client.buildRequest("Enviar", {in("Viagem", viagem.get())}).body);
+    std::string body = erp::test::soapBodyOf(
+        client.buildRequest("Enviar", {in("Viagem", viagem.get())}).body);
     EXPECT_NE(body.find(R"(<ns1:Conjunto><xsd:schema xsi:nil="true"/></ns1:Conjunto>)"),
               std::string::npos)
         << body;
@@ -159,7 +155,7 @@ TEST_F(ServiceRecords, SchemaDocumentIsSharedAndWrittenAsTheSchemaElement)
         R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" id="NovoConjunto">)"
         R"(<xs:element name="Tabela" /></xs:schema>)"));
     viagem->FConjunto->schema = document;
-    body = bodyOf(client.buildRequest("Enviar", {in("Viagem", viagem.get())}).body);
+    body = erp::test::soapBodyOf(client.buildRequest("Enviar", {in("Viagem", viagem.get())}).body);
     EXPECT_NE(body.find(R"(<xsd:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" )"
                         R"(id="NovoConjunto"><xs:element name="Tabela"/></xsd:schema>)"),
               std::string::npos)
@@ -213,7 +209,8 @@ TEST_F(ServiceRecords, TextTypeResultAndItsEncodedName)
     EXPECT_EQ(dados, "<NFe/>");
 
     SoapClient rpc("IRpc", {}, interfaces, types);
-    const std::string body = bodyOf(rpc.buildRequest("Enviar", {in("dados", Dados("a<b"))}).body);
+    const std::string body = erp::test::soapBodyOf(
+        rpc.buildRequest("Enviar", {in("dados", Dados("a<b"))}).body);
     EXPECT_NE(body.find(R"(<dados xsi:type="ns2:Dados">a&lt;b</dados>)"), std::string::npos)
         << body;
 }
