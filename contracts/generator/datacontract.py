@@ -6,6 +6,7 @@ library only: the build runs this script before compiling, on every machine that
 
     datacontract.py check [--tallies] MODEL...
     datacontract.py cpp --name NAME --register FUNCTION --table FUNCTION --parts N --out DIR MODEL...
+        [--namespace CPPNAMESPACE]      (a service's own namespace: contracts/tracking/model)
 """
 
 import argparse
