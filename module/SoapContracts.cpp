@@ -1,5 +1,6 @@
 #include "SoapContracts.h"
 
+#include "frame/Settings.h"
 #include "integrations/WS_CEP.h"
 
 #include "LoadService.h"
@@ -14,14 +15,30 @@
 
 namespace erp::module {
 
+namespace {
+
+// The target namespace an installation sets for a service, else the contract's own.
+std::string targetNamespace(const char *key, std::string_view fallback)
+{
+    return erp::settings::value(QString::fromLatin1(key),
+                                QString::fromUtf8(fallback.data(), qsizetype(fallback.size())))
+        .trimmed()
+        .toStdString();
+}
+
+} // namespace
+
 void registerSoapContracts()
 {
     // One line per unit, in this order: postal codes, trip monitoring, meat traceability, load
     // service, NF-e, CT-e, MDF-e, NF-e data, document server, route planning, freight payment,
     // insurance.
     WS_CEP::initialization();
-    erp::contracts::tracking::initialization();
-    erp::contracts::WSIntegracaoSafeTrace::initialization();
+    erp::contracts::tracking::initialization(
+        targetNamespace("soap/monitoramento_ns", erp::contracts::tracking::kTargetNamespace));
+    erp::contracts::WSIntegracaoSafeTrace::initialization(
+        targetNamespace("soap/rastreabilidade_ns",
+                        erp::contracts::WSIntegracaoSafeTrace::kTargetNamespace));
     erp::contracts::loads::initialization();
     erp::contracts::nfe::initialization();
     erp::contracts::cte::initialization();
@@ -29,7 +46,8 @@ void registerSoapContracts()
     erp::contracts::InvoiceCareServices1::initialization();
     erp::contracts::WS_MDE::initialization();
     erp::contracts::U_RoterizacaoVisilogWS::initialization();
-    erp::contracts::WS_PamCard::initialization();
+    erp::contracts::WS_PamCard::initialization(
+        targetNamespace("soap/pagamento_frete_ns", erp::contracts::WS_PamCard::kTargetNamespace));
     erp::contracts::U_AverbacaoSeguroATM::initialization();
 }
 

@@ -33,10 +33,10 @@ void registerContract(InvokableRegistry &interfaces, std::string_view targetName
     interfaces.registerInvokeOptions("LeitorCarnesWS", ioDocument);
 }
 
-void initialization()
+void initialization(std::string_view targetNamespace)
 {
     if (counter.enter())
-        registerContract(InvokableRegistry::instance());
+        registerContract(InvokableRegistry::instance(), targetNamespace);
 }
 
 void finalization()

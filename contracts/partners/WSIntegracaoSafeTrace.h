@@ -33,7 +33,8 @@ void registerContract(erp::soap::InvokableRegistry &interfaces,
                       std::string_view targetNamespace = kTargetNamespace);
 
 /// The unit's initialization at module load (once; later entries do nothing) and finalization.
-void initialization();
+/// `targetNamespace` is the installation's, when it sets one.
+void initialization(std::string_view targetNamespace = kTargetNamespace);
 void finalization();
 
 } // namespace erp::contracts::WSIntegracaoSafeTrace

@@ -76,10 +76,12 @@ void registerContract(InvokableRegistry &interfaces,
     types.registerXSClass<fieldTO>(targetNamespace, "fieldTO");
 }
 
-void initialization()
+void initialization(std::string_view targetNamespace)
 {
     if (counter.enter())
-        registerContract(InvokableRegistry::instance(), RemotableTypeRegistry::instance());
+        registerContract(InvokableRegistry::instance(),
+                         RemotableTypeRegistry::instance(),
+                         targetNamespace);
 }
 
 void finalization()

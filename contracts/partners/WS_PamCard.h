@@ -98,7 +98,8 @@ void registerContract(erp::soap::InvokableRegistry &interfaces,
                       erp::soap::RemotableTypeRegistry &types,
                       std::string_view targetNamespace = kTargetNamespace);
 
-void initialization();
+/// `targetNamespace` is the installation's, when it sets one.
+void initialization(std::string_view targetNamespace = kTargetNamespace);
 void finalization();
 
 } // namespace erp::contracts::WS_PamCard

@@ -550,10 +550,12 @@ void registerContract(InvokableRegistry &interfaces,
     RegisterTrackingTypes(types, targetNamespace);
 }
 
-void initialization()
+void initialization(std::string_view targetNamespace)
 {
     if (counter.enter())
-        registerContract(InvokableRegistry::instance(), RemotableTypeRegistry::instance());
+        registerContract(InvokableRegistry::instance(),
+                         RemotableTypeRegistry::instance(),
+                         targetNamespace);
 }
 
 void finalization()
