@@ -368,20 +368,27 @@ erp::Value TPesquisaGlobalBusca::AbreSelecao(const QString &sql,
                                              int defaultField,
                                              int defaultOperator,
                                              pgStyle style,
-                                             const QString &orderField)
+                                             const QString &orderField,
+                                             const QList<QPair<QString, erp::Value>> &parametros)
 {
     GaranteDatabase();
     Query->close();
     QStringList linhas = PesquisaSql::Envolve(QStringLiteral("SELECT * FROM ("),
                                               sql,
                                               QStringLiteral(") T"));
+    auto vincula = [&] {
+        for (const auto &[nome, valor] : parametros)
+            Query->setParam(nome, valor);
+    };
     const QString ordem = orderField.trimmed();
     if (!ordem.isEmpty()) {
         // The ordering names the column as the server does ("nome" for an unquoted NOME).
         Query->setSql(linhas);
+        vincula();
         PesquisaSql::SubstituiOrderBy(linhas, PesquisaSql::ColunaServidor(*Query, ordem));
     }
     Query->setSql(linhas);
+    vincula();
     AbreQuery();
 
     if (resultField < 1 || resultField > Query->fieldCount()) {

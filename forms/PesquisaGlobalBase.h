@@ -154,12 +154,14 @@ protected:
                         bool escolheAntes);
     /// The shared body of Open: wraps and opens `sql` (ordered by `orderField` when given), sets
     /// the style, runs the dialog and returns field `resultField` of the chosen row or Null.
+    /// `parametros` are bound by name before the first opening.
     erp::Value AbreSelecao(const QString &sql,
                            int resultField,
                            int defaultField,
                            int defaultOperator,
                            pgStyle style,
-                           const QString &orderField);
+                           const QString &orderField,
+                           const QList<QPair<QString, erp::Value>> &parametros = {});
 
     bool m_ocultaRowid = true;      // ROWID columns hidden and left out of the field list
     bool m_botaoSegueTexto = true;  // the search button needs text

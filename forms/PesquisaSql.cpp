@@ -189,6 +189,11 @@ QString ColunaServidor(erp::db::Query &query, const QString &nome)
     erp::db::Query sonda(query.database());
     sonda.setSql(QStringList{QStringLiteral("SELECT * FROM (")} + query.sql()
                  + QStringList{QStringLiteral(") T LIMIT 0")});
+    for (const QString &parametro : query.paramNames()) {
+        const erp::db::Param &p = query.paramByName(parametro);
+        if (p.isBound())
+            sonda.setParam(parametro, p.value());
+    }
     sonda.open();
     for (const Qt::CaseSensitivity caso : {Qt::CaseSensitive, Qt::CaseInsensitive}) {
         for (int i = 0; i < sonda.fieldCount(); ++i) {

@@ -17,3 +17,14 @@ erp::Value TF_PesquisaGlobal5::Open(const QString &SQL,
 {
     return AbreSelecao(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField);
 }
+
+erp::Value TF_PesquisaGlobal5::Open(const QString &SQL,
+                                    const QList<QPair<QString, erp::Value>> &Params,
+                                    int ResultField,
+                                    int DefaultField,
+                                    int DefaultOperator,
+                                    pgStyle Style,
+                                    const QString &OrderField)
+{
+    return AbreSelecao(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField, Params);
+}

@@ -24,6 +24,16 @@ public:
                     int DefaultOperator,
                     pgStyle Style,
                     const QString &OrderField = QString());
+    /// The same over a statement with `:name` parameters, each bound from `Params` by name, so a
+    /// typed value never becomes part of the statement's text. The values stay bound while the
+    /// user searches and sorts.
+    erp::Value Open(const QString &SQL,
+                    const QList<QPair<QString, erp::Value>> &Params,
+                    int ResultField,
+                    int DefaultField,
+                    int DefaultOperator,
+                    pgStyle Style,
+                    const QString &OrderField = QString());
 };
 
 /// Created at load, freed by LibExit.

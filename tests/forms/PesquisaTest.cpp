@@ -414,6 +414,35 @@ TEST_F(PesquisaTest, OrderFieldAndTitleClickReplaceTheOrdering)
     f->Open(sql, 1, 2, 1, pgWordSearch, QStringLiteral(" NOME "));
 }
 
+TEST_F(PesquisaTest, NamedParametersStayBoundThroughOrderSearchAndSort)
+{
+    auto f = cria<TF_PesquisaGlobal5>();
+    // A value with an apostrophe is a value, not a piece of the statement.
+    const QString sql = QStringLiteral(
+        "SELECT codigo \"Código\", nome FROM pesq WHERE nome <> :EXCLUIDO AND ativo = :ATIVO");
+    dialogos->pushModal([&](QWidget *) -> Result {
+        EXPECT_EQ(codigos(*f->Query), (std::set<qint64>{1}));
+        pesquisa(*f,
+                 QStringLiteral("NOME"),
+                 QStringLiteral("Contendo"),
+                 f->RadioMaiuscula,
+                 QStringLiteral("A"));
+        EXPECT_EQ(codigos(*f->Query), (std::set<qint64>{1}));
+        f->DBGrid1TitleClick(f->DBGrid1->columnByField(QStringLiteral("Código")));
+        EXPECT_EQ(codigos(*f->Query), (std::set<qint64>{1}));
+        return Result::Ok;
+    });
+    EXPECT_EQ(f->Open(sql,
+                      {{QStringLiteral("EXCLUIDO"), Value(QStringLiteral("Pão d'Água"))},
+                       {QStringLiteral("ATIVO"), Value(1)}},
+                      1,
+                      2,
+                      1,
+                      pgWordSearch,
+                      QStringLiteral("nome")),
+              Value(1));
+}
+
 TEST_F(PesquisaTest, FailuresRaiseOrReachTheErrorWindow)
 {
     auto f = cria<TF_PesquisaGlobal5>();
