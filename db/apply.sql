@@ -28,6 +28,7 @@ select coalesce((select obj_description(oid, 'pg_namespace') from pg_namespace w
     \i demo.sql
     \i orders.sql
     \i order_items.sql
+    \i order_header.sql
     \i grants.sql
     comment on schema nuvra is :'db_mark';
 \endif

@@ -75,6 +75,9 @@ grant insert, update, delete on nuvra_ven.item_pedido to nuvra_user;
 grant insert, update, delete on nuvra_ven.item_pedido_exportacao to nuvra_user;
 grant insert, delete on nuvra_ven.pedido_distribuicao_rede to nuvra_user;
 
+-- order_header.sql: nothing; the header's lookups only read its tables (the registry check writes
+-- the customer's occurrences and blocks granted above).
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

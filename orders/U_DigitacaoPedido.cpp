@@ -1488,6 +1488,49 @@ void TF_DigitacaoPedido::MainTableAfterPost()
     vSelecao = false;
 }
 
+void TF_DigitacaoPedido::VerificaLimiteDataEntrega(const Value &empresa,
+                                                   const QDate &emissao,
+                                                   const QDate &entrega)
+{
+    if (!Q_Parametros->isActive())
+        Q_Parametros->open();
+    const bool uteis = !Q_Parametros->isEmpty()
+                       && Q_Parametros->fieldByName(QStringLiteral("tipo_dias_maximo_entrega"))
+                                  .asString()
+                              == QStringLiteral("U");
+    const qint64 dias = Q_Parametros->isEmpty()
+                            ? 0
+                            : Q_Parametros->fieldByName(QStringLiteral("dias_maximo_entrega"))
+                                  .asInteger();
+    QDate limite = emissao;
+    if (!uteis) {
+        limite = emissao.addDays(dias);
+    } else {
+        // One working day at a time, as the company's calendar extends a due date.
+        Query q(&DataBase());
+        q.setSqlText(QStringLiteral(
+            "select nuvra_fin.pkg_financeiro__vencimento_prorrogado(:codigo_empresa, :data) data"));
+        for (qint64 i = 0; i < dias; ++i) {
+            q.close();
+            q.setParam(QStringLiteral("codigo_empresa"), empresa);
+            q.setParam(QStringLiteral("data"), Value(QDateTime(limite.addDays(1), QTime())));
+            q.open();
+            limite = q.field(0).asDateTime().date();
+        }
+    }
+    if (entrega > limite || emissao > entrega) {
+        erp::ui::messageDlg(
+            QStringLiteral("Data de Entrega ultrapassou o limite permitido de ")
+                + QString::number(dias) + QStringLiteral(" dias")
+                + (uteis ? QStringLiteral(" úteis") : QString())
+                + QStringLiteral("! Verificar o Parametro \"Dias Máximo Entrega\" nos cadastro de "
+                                 "Parametro Comercial!"),
+            Icon::Error,
+            {Result::Ok});
+        erp::abort();
+    }
+}
+
 // --- alerts of a new order -------------------------------------------------------------------------
 
 namespace {

@@ -146,6 +146,17 @@ public:
     /// The alerts of a new order.
     void verificaPedidoPedentes();
     void verificaPedidoEntregaFutura();
+    /// The customer's taxpayer-registry letter: "H" enabled (also anyone not a legal entity, who is
+    /// not looked up), "B" reported not active, "N" not consulted. Every answer is kept as a
+    /// customer occurrence and a "not active" one as a block, in the open transaction. Used by the
+    /// save validation and the on-behalf-shipment check.
+    QString ConsultaSituacaoSefazCliente(double cliente, double empresa);
+    /// The delivery-date limit of the sales parameters, in calendar or working days from the
+    /// emission: a delivery date after it, or before the emission, is refused with its message and
+    /// the silent abort. The working days are the company's.
+    void VerificaLimiteDataEntrega(const erp::Value &empresa,
+                                   const QDate &emissao,
+                                   const QDate &entrega);
     /// The company chosen in the company combo (null when none).
     erp::Value EmpresaSelecionada() const;
     /// Chooses the company in the combo and positions `Q_Empresa` on it.
