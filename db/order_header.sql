@@ -18,7 +18,7 @@ create sequence if not exists nuvra_ven.sq_categoria_pedido_representante start 
 create table if not exists nuvra_ven.categoria_pedido_representante (
     id_categoria_pedido_representante  numeric primary key
         default nextval('nuvra_ven.sq_categoria_pedido_representante'),
-    sequencial_categoria_pedido  numeric not null references nuvra_ven.categoria_pedido,
+    sequencial_categoria_pedido  numeric not null,
     codigo_representante         numeric not null,
     "default"                    numeric(1) default 0,
     unique (codigo_representante, sequencial_categoria_pedido)
@@ -28,14 +28,14 @@ create sequence if not exists nuvra_ven.sq_categoria_pedido_cliente start with 1
 create table if not exists nuvra_ven.categoria_pedido_cliente (
     id_categoria_pedido_cliente  numeric primary key
         default nextval('nuvra_ven.sq_categoria_pedido_cliente'),
-    sequencial_categoria_pedido  numeric not null references nuvra_ven.categoria_pedido,
+    sequencial_categoria_pedido  numeric not null,
     codigo_cliente               numeric not null,
     "default"                    numeric(1) default 0,
     unique (codigo_cliente, sequencial_categoria_pedido)
 );
 
 create table if not exists nuvra_ven.categoria_pedido_empresa (
-    sequencial_categoria_pedido  numeric not null references nuvra_ven.categoria_pedido,
+    sequencial_categoria_pedido  numeric not null,
     codigo_empresa               numeric not null,
     primary key (sequencial_categoria_pedido, codigo_empresa)
 );
@@ -55,7 +55,7 @@ create table if not exists nuvra_fin.cliente_tabela_preco (
     id_cliente_tabela_preco  numeric primary key
         default nextval('nuvra_fin.sq_cliente_tabela_preco'),
     codigo_cliente           numeric not null,
-    sequencial_tabela_preco  numeric not null references nuvra_ven.tabela_preco,
+    sequencial_tabela_preco  numeric not null,
     padrao                   numeric(1) default 0,
     unique (codigo_cliente, sequencial_tabela_preco)
 );
@@ -65,7 +65,7 @@ create table if not exists nuvra_ven.tabela_preco_representante (
     id_tabela_preco_representante  numeric primary key
         default nextval('nuvra_ven.sq_tabela_preco_representante'),
     codigo_representante     numeric not null,
-    sequencial_tabela_preco  numeric not null references nuvra_ven.tabela_preco,
+    sequencial_tabela_preco  numeric not null,
     unique (codigo_representante, sequencial_tabela_preco)
 );
 
@@ -75,7 +75,7 @@ create sequence if not exists nuvra_ven.sq_ocorrencia_tabela_preco start with 10
 create table if not exists nuvra_ven.ocorrencia_tabela_preco (
     id_ocorrencia_tabela_preco  numeric primary key
         default nextval('nuvra_ven.sq_ocorrencia_tabela_preco'),
-    sequencial_tabela_preco  numeric not null references nuvra_ven.tabela_preco,
+    sequencial_tabela_preco  numeric not null,
     data                     timestamp(0) not null,
     situacao                 char(1) not null,
     usuario                  varchar(30)
@@ -84,8 +84,8 @@ create index if not exists ix_ocorrencia_tabela_preco
     on nuvra_ven.ocorrencia_tabela_preco (sequencial_tabela_preco, data);
 
 create table if not exists nuvra_ven.tabela_preco_condicao (
-    sequencial_tabela_preco        numeric not null references nuvra_ven.tabela_preco,
-    sequencial_condicao_pagamento  numeric not null references nuvra_ven.condicao_pagamento,
+    sequencial_tabela_preco        numeric not null,
+    sequencial_condicao_pagamento  numeric not null,
     primary key (sequencial_tabela_preco, sequencial_condicao_pagamento)
 );
 
@@ -100,7 +100,7 @@ create table if not exists nuvra_fin.condicao_situacao (
     id_condicao_situacao           numeric primary key
         default nextval('nuvra_fin.sq_condicao_situacao'),
     sequencial_situacao_cliente    numeric not null,
-    sequencial_condicao_pagamento  numeric not null references nuvra_ven.condicao_pagamento,
+    sequencial_condicao_pagamento  numeric not null,
     codigo_empresa                 numeric,
     principal                      numeric(1) default 0
 );
