@@ -417,10 +417,25 @@ void MessageWriter::writeValue(pugi::xml_node parent,
             break;
         }
         // The document's root stands in as the schema element: its attributes (namespace
-        // declarations included) and its content, each node copied through the XML library.
+        // declarations included) and its content, each node copied through the XML library. A
+        // schema root keeps its own name; any other root's declarations must not move the
+        // element's name to another namespace, so the element takes a prefix the root leaves free.
+        if (localName(root.name()) == "schema" && namespaceOf(root) == kXsdNs) {
+            element.set_name(root.name());
+        } else {
+            std::string prefix(std::string_view(element.name())
+                                   .substr(0, std::string_view(element.name()).find(':')));
+            const bool taken = bool(root.attribute(("xmlns:" + prefix).c_str()));
+            while (root.attribute(("xmlns:" + prefix).c_str()))
+                prefix += "_";
+            if (taken) {
+                element.set_name((prefix + ":schema").c_str());
+                element.append_attribute(("xmlns:" + prefix).c_str())
+                    .set_value(std::string(kXsdNs).c_str());
+            }
+        }
         for (pugi::xml_attribute a = root.first_attribute(); a; a = a.next_attribute())
-            if (!element.attribute(a.name()))
-                element.append_copy(a);
+            element.append_copy(a);
         for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
             element.append_copy(child);
         break;

@@ -156,10 +156,24 @@ TEST_F(ServiceRecords, SchemaDocumentIsSharedAndWrittenAsTheSchemaElement)
         R"(<xs:element name="Tabela" /></xs:schema>)"));
     viagem->FConjunto->schema = document;
     body = erp::test::soapBodyOf(client.buildRequest("Enviar", {in("Viagem", viagem.get())}).body);
-    EXPECT_NE(body.find(R"(<xsd:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" )"
-                        R"(id="NovoConjunto"><xs:element name="Tabela"/></xsd:schema>)"),
+    EXPECT_NE(body.find(R"(<xs:schema xmlns:xs="http://www.w3.org/2001/XMLSchema" )"
+                        R"(id="NovoConjunto"><xs:element name="Tabela"/></xs:schema>)"),
               std::string::npos)
         << body;
+
+    // A document whose root is no schema stands in under the element's own name, and none of
+    // its declarations moves that name to another namespace.
+    auto other = std::make_shared<pugi::xml_document>();
+    ASSERT_TRUE(
+        other->load_string(R"(<xsd:dados xmlns:xsd="urn:outro"><xsd:v>1</xsd:v></xsd:dados>)"));
+    viagem->FConjunto->schema = other;
+    body = erp::test::soapBodyOf(client.buildRequest("Enviar", {in("Viagem", viagem.get())}).body);
+    EXPECT_NE(body.find(
+                  R"(<ns1:Conjunto><xsd_:schema xmlns:xsd_="http://www.w3.org/2001/XMLSchema" )"
+                  R"(xmlns:xsd="urn:outro"><xsd:v>1</xsd:v></xsd_:schema>)"),
+              std::string::npos)
+        << body;
+    viagem->FConjunto->schema = document;
 
     EXPECT_EQ(document.use_count(), 2);
     viagem.reset();
