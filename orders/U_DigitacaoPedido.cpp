@@ -1203,20 +1203,17 @@ void TF_DigitacaoPedido::cxButton1Click()
     SalvaPreferenciaUsuario(name(), gbSituacoes);
 }
 
-QColor TF_DigitacaoPedido::CorSituacao(const QString &situacao)
+QColor TF_DigitacaoPedido::CorSituacao(const QString &situacao) const
 {
-    if (!F_DigitacaoPedido)
-        return {};
-    const TF_DigitacaoPedido &f = *F_DigitacaoPedido;
     const std::pair<const char *, QCheckBox *> caixas[] = {
-        {"Pendente", f.cbPendentes},
-        {"Incompleto", f.cbIncompletos},
-        {"Em Expedição", f.cbEmExpedicao},
-        {"Expedido", f.cbExpedidos},
-        {"Aprovado", f.cbAprovados},
-        {"Cancelado", f.cbCancelados},
-        {"Faturado", f.cbFaturados},
-        {"Reprovado", f.cbReprovados},
+        {"Pendente", cbPendentes},
+        {"Incompleto", cbIncompletos},
+        {"Em Expedição", cbEmExpedicao},
+        {"Expedido", cbExpedidos},
+        {"Aprovado", cbAprovados},
+        {"Cancelado", cbCancelados},
+        {"Faturado", cbFaturados},
+        {"Reprovado", cbReprovados},
     };
     for (const auto &[texto, box] : caixas)
         if (situacao == QString::fromUtf8(texto))

@@ -204,7 +204,7 @@ public:
     void Q_EmpresaAfterScroll();
 
     /// The text colour the list paints a status with: its check box's colour.
-    static QColor CorSituacao(const QString &situacao);
+    QColor CorSituacao(const QString &situacao) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

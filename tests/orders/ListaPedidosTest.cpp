@@ -538,9 +538,9 @@ TEST_F(ListaPedidosTest, CoresDasSituacoes)
     ui::CellStyle estilo;
     l.view_PedidoCustomDrawCell(0, nullptr, estilo);
     EXPECT_EQ(estilo.text, QColor(0, 0, 255)); // an approved order with nothing shipped
-    EXPECT_EQ(TF_DigitacaoPedido::CorSituacao(QStringLiteral("Incompleto")), QColor(255, 0, 0));
-    EXPECT_EQ(TF_DigitacaoPedido::CorSituacao(QStringLiteral("Em Expedição")), QColor(0, 255, 128));
-    EXPECT_FALSE(TF_DigitacaoPedido::CorSituacao(QStringLiteral("Outro")).isValid());
+    EXPECT_EQ(l.CorSituacao(QStringLiteral("Incompleto")), QColor(255, 0, 0));
+    EXPECT_EQ(l.CorSituacao(QStringLiteral("Em Expedição")), QColor(0, 255, 128));
+    EXPECT_FALSE(l.CorSituacao(QStringLiteral("Outro")).isValid());
     ui::CellStyle selecionada;
     selecionada.selected = true;
     l.view_PedidoCustomDrawCell(0, nullptr, selecionada);
