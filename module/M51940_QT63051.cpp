@@ -6,6 +6,16 @@
 
 #include <cstdint>
 
+namespace {
+
+/// Destroyed when the library is unloaded (dlclose, or the process's end).
+struct DescargaDaBiblioteca
+{
+    ~DescargaDaBiblioteca() { erp::module::libraryUnload(); }
+} descargaDaBiblioteca;
+
+} // namespace
+
 extern "C" {
 
 /// Hands the host's open connection over; only the handle is read.

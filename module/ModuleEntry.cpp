@@ -27,6 +27,9 @@
 namespace {
 
 bool carregado = false;
+/// The SOAP contracts are registered once per library load and finalized when the library
+/// unloads, not by LibExit: the host may load the module's windows again without reloading it.
+bool contratosRegistrados = false;
 /// The module's own application object, when the host had none.
 std::unique_ptr<QApplication> aplicacaoPropria;
 QList<QPointer<TF_ResumoVendasLinhaProduto>> naoModais;
@@ -71,12 +74,17 @@ void load()
     if (carregado)
         return;
     // The SOAP contracts come first, before the application object.
-    registerSoapContracts();
+    const bool registraAgora = !contratosRegistrados;
+    if (registraAgora) {
+        registerSoapContracts();
+        contratosRegistrados = true;
+    }
     QApplication *app = nullptr;
     try {
         app = aplicacao();
     } catch (...) {
-        finalizeSoapContracts();
+        if (registraAgora)
+            libraryUnload();
         throw;
     }
     app->setQuitOnLastWindowClosed(false);
@@ -181,7 +189,14 @@ void unload()
     LiberaListaCampos();
     carregado = false;
     aplicacaoPropria.reset();
+}
+
+void libraryUnload()
+{
+    if (!contratosRegistrados)
+        return;
     finalizeSoapContracts();
+    contratosRegistrados = false;
 }
 
 QList<QPointer<TF_ResumoVendasLinhaProduto>> resumosNaoModais()

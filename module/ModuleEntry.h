@@ -28,6 +28,10 @@ void abreResumoVendasLinhaProduto(bool modal);
 /// closed and freed first, since it relies on everything freed after it.
 void unload();
 
+/// The library's own unload (not LibExit): the SOAP contract units' finalizations, which move
+/// their counters and unregister nothing. Does nothing when load() never registered them.
+void libraryUnload();
+
 /// The modeless summary windows still alive, oldest first.
 QList<QPointer<TF_ResumoVendasLinhaProduto>> resumosNaoModais();
 

@@ -8,10 +8,12 @@
 #include "soap/InvokableRegistry.h"
 #include "soap/XSTypes.h"
 
+#include "common/ServiceNamespace.h"
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+
 #include <string_view>
 
 namespace erp::contracts {
@@ -20,7 +22,7 @@ namespace erp::contracts {
 struct ServiceNamespaces
 {
     /// The target namespace of the interfaces (WCF's default service namespace); ends in "/".
-    std::string target = "http://tempuri.org/";
+    std::string target{kDefaultServiceNamespace};
     /// The namespaces of the data-contract types.
     NamespaceUris types;
 };

@@ -2,7 +2,7 @@
 
 // The NF-e data service: one NF-e by its access key, and a listing by kind and month.
 
-#include "partners/ServiceNamespace.h"
+#include "common/ServiceNamespace.h"
 #include "soap/InvokableRegistry.h"
 #include "soap/SoapClient.h"
 #include "soap/TypeRegistry.h"

@@ -3,7 +3,7 @@
 // The route-planning service: the routes of a batch and the deletion of a batch's orders.
 // SeacAut, the first parameter of every call, is the caller's access key.
 
-#include "partners/ServiceNamespace.h"
+#include "common/ServiceNamespace.h"
 #include "soap/InvokableRegistry.h"
 #include "soap/SoapClient.h"
 #include "soap/TypeRegistry.h"

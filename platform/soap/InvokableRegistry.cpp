@@ -66,6 +66,7 @@ void InvokableRegistry::registerInterface(std::string_view interfaceName,
     info.encoding = encoding;
     info.documentation = documentation;
     info.externalName = externalName;
+    m_order.push_back(info.name);
     m_interfaces.emplace(info.name, std::move(info));
 }
 
@@ -136,6 +137,12 @@ std::optional<InterfaceInfo> InvokableRegistry::find(std::string_view interfaceN
     if (it == m_interfaces.end())
         return std::nullopt;
     return it->second;
+}
+
+std::vector<std::string> InvokableRegistry::interfaceNames() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_order;
 }
 
 std::size_t InvokableRegistry::interfaceCount() const

@@ -100,12 +100,15 @@ public:
     std::optional<InterfaceInfo> find(std::string_view interfaceName) const;
     /// How many interfaces are registered.
     std::size_t interfaceCount() const;
+    /// The interfaces' names in the order they were first registered.
+    std::vector<std::string> interfaceNames() const;
 
 private:
     InterfaceInfo *interface(std::string_view interfaceName);
 
     mutable std::mutex m_mutex;
     std::map<std::string, InterfaceInfo, std::less<>> m_interfaces;
+    std::vector<std::string> m_order;
 };
 
 } // namespace erp::soap

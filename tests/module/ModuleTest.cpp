@@ -371,6 +371,35 @@ TEST_F(Modulo, LoadRegistersTheSoapContractsOnceAndUnloadUnregistersNothing)
     EXPECT_EQ(counts(), loaded);
 }
 
+// The units register in the house's order (postal codes, trip monitoring, meat traceability, load
+// service, NF-e, CT-e, MDF-e, NF-e data, document server, route planning, freight payment,
+// insurance), once per library load: LibExit leaves them alone, and the library's own unload only
+// moves their counters.
+TEST_F(Modulo, TheSoapContractUnitsRegisterInOrderOncePerLibraryLoad)
+{
+    auto &interfaces = erp::soap::InvokableRegistry::instance();
+    const std::vector<std::string> order = {"IKRXCep",
+                                            "SiviraFullWebServiceSoap",
+                                            "SiviraFullWebServiceHttpGet",
+                                            "SiviraFullWebServiceHttpPost",
+                                            "LeitorCarnesWS",
+                                            "ICargas",
+                                            "INFe",
+                                            "ICTe",
+                                            "IMDFe",
+                                            "InvoiceCareServicesSoap",
+                                            "IKRX",
+                                            "VisiLog_Rotas_PRO_WSSoap",
+                                            "WSTransacional",
+                                            "ATMWebSvrPortType"};
+    EXPECT_EQ(interfaces.interfaceNames(), order);
+
+    erp::module::unload();
+    erp::module::libraryUnload();
+    erp::module::load();
+    EXPECT_EQ(interfaces.interfaceNames(), order);
+}
+
 TEST_F(Modulo, TheBankSlipListsLiveFromLoadToUnload)
 {
     ASSERT_NE(ListaCamposTitulo, nullptr);

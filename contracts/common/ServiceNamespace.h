@@ -4,8 +4,8 @@
 
 namespace erp::contracts {
 
-/// The default service namespace the NF-e data and route-planning services share with the
-/// transport-management services (configuration; it ends with a slash).
+/// The default service namespace (WCF's) the load, NF-e, CT-e, MDF-e, NF-e data and
+/// route-planning services share (configuration; it ends with a slash).
 inline constexpr std::string_view kDefaultServiceNamespace = "http://tempuri.org/";
 
 } // namespace erp::contracts
