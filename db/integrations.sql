@@ -3,9 +3,9 @@
 -- the orders; the table-driven REST layer (APIs, their operations and the call log), billing species,
 -- receivable titles, the card-payment history and the order columns the payment link writes. Tables
 -- that point at an order carry an index but no foreign key to it, so the demo generator can still
--- empty the order tables at once. Every statement can run again without harm. Tables and columns
--- that other parts of the module also need are created "if not exists", each column added on its
--- own, so whichever file creates them first, the other only completes them.
+-- empty the order tables at once. Every statement can run again without harm: tables are created
+-- "if not exists" and columns added one by one when missing. The order files come after this one and
+-- add only their own columns to these tables.
 
 -- Digits of a text (empty text for none, as Oracle's null-for-empty reads back).
 create or replace function nuvra.so_numero(p_texto text) returns text
@@ -178,7 +178,8 @@ create index if not exists ix_integracao_log_recurso on nuvra_mat.integracao_log
 -- Billing species and receivable titles
 ------------------------------------------------------------------------------------------------------
 
--- TIPO 'CT': card. TIPO_INTEGRACAO_API 1: card payment link through the API ID_INTEGRACAO_API.
+-- TIPO 'CT': card; 'CO'/'CA': receivables checked for overdue debts. TIPO_INTEGRACAO_API 1: card
+-- payment link through the API ID_INTEGRACAO_API.
 create sequence if not exists nuvra_fin.sq_especie_cobranca start with 1000000000;
 create table if not exists nuvra_fin.especie_cobranca (
     id_especie_cobranca  numeric primary key default nextval('nuvra_fin.sq_especie_cobranca')
@@ -226,7 +227,7 @@ alter table nuvra_ven.pedido
     add column if not exists perc_pre_autorizacao numeric(7,4);
 
 -- EXPEDIDO 1 once shipped; EMBALAGEM 'L' for an item weighed on shipping; TIPO_UNIDADE_MEDIDA 'U'
--- when sold by the unit.
+-- when sold by the unit, 'P' by weight.
 alter table nuvra_ven.item_pedido
     add column if not exists expedido numeric(1),
     add column if not exists embalagem varchar(2),

@@ -125,10 +125,6 @@ select e.id_entidade, e.codigo_entidade, e.nome as razao_social, e.fantasia, e.c
 
 alter table nuvra_fin.cliente
     add column if not exists cep  varchar(9);
-alter table nuvra_ven.entidade
-    add column if not exists cep  varchar(9);
-alter table nuvra_fin.cidade
-    add column if not exists codigo_municipio_ibge  numeric;
 
 ------------------------------------------------------------------------------------------------------
 -- Entry invoices a return order refers to

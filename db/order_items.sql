@@ -17,9 +17,7 @@ alter table nuvra.config_nuvra
 
 alter table nuvra_ven.parametros
     add column if not exists almoxarifado_padrao             numeric,
-    add column if not exists habilita_criterio_faturamento   numeric(1) default 0,
-    add column if not exists tabela_preco_descentralizada    numeric(1) default 0,
-    add column if not exists bloqueia_forma_expedicao        numeric(1) default 0;
+    add column if not exists habilita_criterio_faturamento   numeric(1) default 0;
 
 alter table nuvra_rh.funcionario
     add column if not exists permite_visualizar_comissao  numeric(1) default 0,

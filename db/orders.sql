@@ -2,9 +2,9 @@
 -- occurrence rows it writes, and stand-ins for the ERP's package routines it calls. Conventions: see
 -- common.sql.
 --
--- Tables that the registry and load issues also create (species, loads, postal codes, cities) are
--- created only when missing and extended column by column, so either file may come first. Columns
--- of tables created elsewhere are added the same way.
+-- Cities, postal codes, loads and billing species are integrations.sql's, which comes first: this file
+-- only adds the columns order entry alone reads. Columns of tables created elsewhere are added column
+-- by column, only when missing.
 
 ------------------------------------------------------------------------------------------------------
 -- Settings, staff rights, teams
@@ -67,7 +67,7 @@ create table if not exists nuvra_ven.parametros_excecao_agente_can (
 );
 
 ------------------------------------------------------------------------------------------------------
--- Places: states, cities, postal codes; the customer's address on its entity
+-- Places: states; the customer's address on its entity
 ------------------------------------------------------------------------------------------------------
 
 create table if not exists nuvra_mat.estado (
@@ -76,22 +76,6 @@ create table if not exists nuvra_mat.estado (
 alter table nuvra_mat.estado
     add column if not exists nome              varchar(60),
     add column if not exists codigo_regiao_uf  numeric;
-
-create sequence if not exists nuvra_fin.sq_cidade start with 1000000000;
-create table if not exists nuvra_fin.cidade (
-    id_cidade  numeric primary key default nextval('nuvra_fin.sq_cidade')
-);
-alter table nuvra_fin.cidade
-    add column if not exists descricao               varchar(100),
-    add column if not exists uf                      char(2),
-    add column if not exists codigo_municipio_ibge   numeric;
-
-create table if not exists nuvra_fin.cep (
-    cep  varchar(9) primary key
-);
-alter table nuvra_fin.cep
-    add column if not exists logradouro     varchar(120),
-    add column if not exists codigo_cidade  numeric;
 
 alter table nuvra_ven.entidade
     add column if not exists cep       varchar(9),
@@ -135,18 +119,10 @@ alter table nuvra_fin.cliente
     add column if not exists sequencial_situacao_cliente  numeric,
     add column if not exists sequencial_tabela_preco      numeric;
 
--- TIPO 'CT' card, 'CO'/'CA' receivables checked for overdue debts; TIPO_INTEGRACAO_API 1: payment
--- link through the card API.
-create sequence if not exists nuvra_fin.sq_especie_cobranca start with 1000000000;
-create table if not exists nuvra_fin.especie_cobranca (
-    id_especie_cobranca  numeric primary key default nextval('nuvra_fin.sq_especie_cobranca')
-);
+-- A species' minimum instalment, checked when VALIDA_MINIMO_PARCELAS is 1.
 alter table nuvra_fin.especie_cobranca
-    add column if not exists descricao               varchar(60),
-    add column if not exists tipo                    varchar(2),
     add column if not exists valida_minimo_parcelas  numeric(1) default 0,
-    add column if not exists valor_minimo_parcela    numeric(15,2),
-    add column if not exists tipo_integracao_api     numeric(1);
+    add column if not exists valor_minimo_parcela    numeric(15,2);
 
 -- The species an agent may sell with, and his minimum order value in each.
 create sequence if not exists nuvra_fin.sq_especie_cobranca_repres start with 1000000000;
@@ -217,10 +193,6 @@ create index if not exists ix_composicao_produto on nuvra_mat.composicao_produto
 -- Loads
 ------------------------------------------------------------------------------------------------------
 
-create sequence if not exists nuvra_ven.sq_romaneio start with 1000000000;
-create table if not exists nuvra_ven.romaneio (
-    sequencial_romaneio  numeric primary key default nextval('nuvra_ven.sq_romaneio')
-);
 -- ROM_EXPEDIDO 1 once the load was sent to dispatch.
 alter table nuvra_ven.romaneio
     add column if not exists codigo_empresa  numeric,
@@ -232,11 +204,9 @@ alter table nuvra_ven.romaneio
 -- The order header and its items
 ------------------------------------------------------------------------------------------------------
 
--- SITUACAO_SINTEGRA / SITUACAO_SEFAZ_REMESSA: registry letters ('H' enabled, 'B' blocked, 'N' not
--- consulted, 'F' enabled by a user); CARTAO_SITUACAO: card link ('P', 'A', 'R', 'C'); ORIGEM 'R' a
--- re-invoiced order.
+-- ORIGEM 'R': a re-invoiced order. The registry letters, the load and the payment link's columns are
+-- integrations.sql's.
 alter table nuvra_ven.pedido
-    add column if not exists sequencial_romaneio             numeric,
     add column if not exists sequencial_tabela_preco         numeric,
     add column if not exists sequencial_cota                 numeric,
     add column if not exists sequencial_transportadora       numeric,
@@ -257,7 +227,6 @@ alter table nuvra_ven.pedido
     add column if not exists observacao_nota_remessa         varchar(4000),
     add column if not exists valor                           numeric(15,2),
     add column if not exists data_aprovacao                  timestamp(0),
-    add column if not exists data_alteracao                  timestamp(0),
     add column if not exists data_cancelamento               timestamp(0),
     add column if not exists usuario_cancelamento            varchar(30),
     add column if not exists preferencia_faturamento         varchar(20),
@@ -274,7 +243,6 @@ alter table nuvra_ven.pedido
     add column if not exists data_agendamento                timestamp(0),
     add column if not exists usuario_agendamento             varchar(30),
     add column if not exists motivo_agendamento              varchar(200),
-    add column if not exists id_especie_cobranca             numeric,
     add column if not exists codigo_erro                     numeric,
     add column if not exists ordem_carregamento              numeric,
     add column if not exists hora_inicial                    varchar(8),
@@ -314,15 +282,12 @@ alter table nuvra_ven.pedido
     add column if not exists caixa_postal                    varchar(20),
     add column if not exists aceita_pedido_parcial           numeric(1),
     add column if not exists valor_seguro                    numeric(15,2),
-    add column if not exists situacao_sintegra               char(1),
     add column if not exists sequencial_porto                numeric,
     add column if not exists usuario_inclusao_romaneio       varchar(30),
     add column if not exists data_inclusao_romaneio          timestamp(0),
     add column if not exists sequencial_romaneio_antecipado  numeric,
-    add column if not exists codigo_cliente_remessa          numeric,
     add column if not exists origem                          char(1),
     add column if not exists destaca_frete_seguro_nota_exp   numeric(1),
-    add column if not exists situacao_sefaz_expedicao        char(1),
     add column if not exists situacao_sefaz_faturamento      char(1),
     add column if not exists condicao_desconto_valor         numeric(15,2),
     add column if not exists condicao_desconto_acrescer      numeric(1),
@@ -336,21 +301,14 @@ alter table nuvra_ven.pedido
     add column if not exists serie_reservado_nota            varchar(3),
     add column if not exists numero_reservado_nota           numeric,
     add column if not exists quantidade_prevista             numeric(15,3),
-    add column if not exists cartao_situacao                 char(1),
     add column if not exists distribuicao_rede               numeric(1),
     add column if not exists codigo_modalidade_frete         numeric,
     add column if not exists cobrar_frete_venda              numeric(1),
-    add column if not exists reentrega                       numeric(1),
-    add column if not exists situacao_sefaz_remessa          char(1);
-create index if not exists ix_pedido_romaneio on nuvra_ven.pedido (sequencial_romaneio)
-    where sequencial_romaneio is not null;
+    add column if not exists reentrega                       numeric(1);
 create index if not exists ix_pedido_numero on nuvra_ven.pedido (codigo_empresa, numero_pedido);
 
--- TIPO_UNIDADE_MEDIDA 'U' sold by the unit, 'P' by weight; EXPEDIDO 1 once shipped; MODO_EMBARQUE
--- 'B' shipped in bulk; PESO_MEDIO the average stock weight of one unit.
+-- MODO_EMBARQUE 'B' shipped in bulk; PESO_MEDIO the average stock weight of one unit.
 alter table nuvra_ven.item_pedido
-    add column if not exists tipo_unidade_medida     char(1),
-    add column if not exists expedido                numeric(1) default 0,
     add column if not exists modo_embarque           char(1),
     add column if not exists peso_medio              numeric(15,4),
     add column if not exists peso                    numeric(15,3),
