@@ -271,18 +271,14 @@ void TF_DetailGrid5::ExcluiRegistro(Query &MTable, bool Pergunta, int Retorno)
     if (Retorno != static_cast<int>(Result::Yes))
         return;
     MainTable = &MTable;
-    erp::db::Database &db = *MainTable->database();
-    if (!db.inTransaction())
-        db.startTransaction();
     try {
-        MainTable->deleteRecord();
-        MainTable->applyUpdates();
-        if (OnCommit)
-            OnCommit(1);
-        if (db.inTransaction())
-            db.commit();
+        EmTransacao([this] {
+            MainTable->deleteRecord();
+            MainTable->applyUpdates();
+            if (OnCommit)
+                OnCommit(1);
+        });
     } catch (...) {
-        db.rollbackAfterFailure();
         Cancela();
         throw;
     }
@@ -327,23 +323,39 @@ void TF_DetailGrid5::Altera()
 
 void TF_DetailGrid5::Grava()
 {
-    erp::db::Database &db = *MainTable->database();
-    if (!db.inTransaction())
-        db.startTransaction();
     try {
-        if (editando(MainTable))
-            MainTable->post();
-        MainTable->applyUpdates();
-        if (OnCommit)
-            OnCommit(0);
-        if (db.inTransaction())
-            db.commit();
+        EmTransacao([this] {
+            if (editando(MainTable))
+                MainTable->post();
+            MainTable->applyUpdates();
+            if (OnCommit)
+                OnCommit(0);
+        });
     } catch (...) {
-        db.rollbackAfterFailure();
         Altera();
         throw;
     }
     MainTable->commitUpdates();
+}
+
+void TF_DetailGrid5::EmTransacao(const std::function<void()> &Trabalho)
+{
+    erp::db::Database &db = *MainTable->database();
+    if (db.inTransaction()) {
+        // Inside another action's transaction: that action commits or rolls back everything
+        // together; a failure here undoes only what this save sent.
+        db.transact(Trabalho);
+        return;
+    }
+    db.startTransaction();
+    try {
+        Trabalho();
+        if (db.inTransaction())
+            db.commit();
+    } catch (...) {
+        db.rollbackAfterFailure();
+        throw;
+    }
 }
 
 void TF_DetailGrid5::Cancela()

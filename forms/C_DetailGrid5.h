@@ -95,9 +95,13 @@ public:
     void ConsultaRegistro(erp::db::Query &MTable);
     void Novo();
     void Altera();
-    /// Posts, applies the cached updates, runs OnCommit(0) and commits in one transaction; any
-    /// failure rolls back, leaves the record in edit and raises again.
+    /// Posts, applies the cached updates, runs OnCommit(0) and commits in one transaction (inside
+    /// the caller's when one is open); any failure rolls back, leaves the record in edit and
+    /// raises again.
     void Grava();
+    /// Runs a save or delete in a transaction of its own that it commits, or, when the caller has
+    /// one open, inside it under a savepoint, leaving commit and rollback to the caller.
+    void EmTransacao(const std::function<void()> &Trabalho);
     /// Drops every cached change of MainTable.
     void Cancela();
     /// Runs the exit check of the focused field exactly once; it keeps the focus.

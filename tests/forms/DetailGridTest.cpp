@@ -164,7 +164,9 @@ TEST_F(DetailGridTest, OnCommitFailureWritesNothingAndKeepsTheRecordInEdit)
     EXPECT_EQ(lista->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Ana"));
 }
 
-TEST_F(DetailGridTest, ACallersTransactionIsCommittedBySaving)
+// A save or delete run inside another action's transaction belongs to it: the caller commits or
+// rolls back the whole, and a failing save undoes only its own part.
+TEST_F(DetailGridTest, ASaveInsideACallersTransactionLeavesCommitAndRollbackToTheCaller)
 {
     int commits = 0;
     editor->OnCommit = [&](short) {
@@ -181,9 +183,27 @@ TEST_F(DetailGridTest, ACallersTransactionIsCommittedBySaving)
     lista->setRecNo(1);
     editor->AlteraRegistro(*lista);
     EXPECT_EQ(commits, 1);
-    EXPECT_FALSE(base().inTransaction());
-    EXPECT_EQ(nomeGravado(2), QStringLiteral("Beatriz"));
-    EXPECT_EQ(linhas(QStringLiteral("log_cliente")), 1);
+    EXPECT_TRUE(base().inTransaction());
+    EXPECT_EQ(linhas(QStringLiteral("log_cliente")), 0); // nothing committed yet
+    base().rollback();
+    EXPECT_EQ(nomeGravado(2), QStringLiteral("Bia"));
+    EXPECT_EQ(linhas(QStringLiteral("log_cliente")), 0);
+}
+
+TEST_F(DetailGridTest, AFailedDeleteInsideACallersTransactionUndoesOnlyItself)
+{
+    editor->OnCommit = [this](short) {
+        exec(QStringLiteral("INSERT INTO log_cliente VALUES (7)"));
+        throw erp::Error(QStringLiteral("não pode"));
+    };
+    base().startTransaction();
+    exec(QStringLiteral("INSERT INTO log_cliente VALUES (1)"));
+    EXPECT_THROW(editor->ExcluiRegistro(*lista, false, 6), erp::Error);
+    ASSERT_TRUE(base().inTransaction());
+    base().commit();
+    EXPECT_EQ(linhas(QStringLiteral("cliente")), 2);
+    EXPECT_EQ(linhas(QStringLiteral("log_cliente")), 1); // the caller's row, not the delete's
+    EXPECT_EQ(lista->recordCount(), 2);
 }
 
 TEST_F(DetailGridTest, TheCloseQuestionHasThreeAnswers)
