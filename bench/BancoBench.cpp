@@ -1,14 +1,18 @@
 #include "BancoBench.h"
 
 #include "Rotinas.h"
+#include "U_Datamodule_Library.h"
 #include "db/Database.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace erp::bench {
@@ -83,6 +87,37 @@ double mediana(std::vector<double> tempos)
 {
     std::sort(tempos.begin(), tempos.end());
     return tempos[tempos.size() / 2];
+}
+
+int executa(int argc,
+            char **argv,
+            const char *nome,
+            const std::function<void(erp::db::Database &db, const std::vector<int> &tamanhos)> &mede)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::vector<int> tamanhos;
+    for (int i = 1; i < argc; ++i)
+        tamanhos.push_back(std::atoi(argv[i]));
+    if (tamanhos.empty())
+        tamanhos = {100000, 1000000};
+
+    try {
+        const QString banco = nomeBanco(QStringLiteral("nuvra_bench"));
+        preparaBanco(banco, QStringLiteral(ERP_DB_DIR));
+        Conexao conn(conecta(banco));
+        DataModule_Library = new TDataModule_Library();
+        erp::db::Database &db = *DataModule_Library->Database1;
+        db.adoptHandle(conn.get());
+        mede(db, tamanhos);
+        db.releaseHandle();
+        delete DataModule_Library;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s: %s\n", nome, e.what());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace erp::bench

@@ -11,6 +11,10 @@
 
 typedef struct pg_conn PGconn;
 
+namespace erp::db {
+class Database;
+} // namespace erp::db
+
 namespace erp::bench {
 
 /// The bench database: ERP_BENCH_DB, else `padrao`.
@@ -30,5 +34,14 @@ void preparaBanco(const QString &banco, const QString &pastaDb);
 /// Wall time of one run in milliseconds.
 double tempo(const std::function<void()> &passo);
 double mediana(std::vector<double> tempos);
+
+/// A bench's whole run: an offscreen application unless QT_QPA_PLATFORM names one, the item-row
+/// sizes of the command line (100000 and 1000000 when none), the bench database (nuvra_bench
+/// unless ERP_BENCH_DB says otherwise) brought to the current schema and adopted by the module's
+/// data module; then `mede` with both. A failure is printed after `nome`. Returns the exit code.
+int executa(int argc,
+            char **argv,
+            const char *nome,
+            const std::function<void(erp::db::Database &db, const std::vector<int> &tamanhos)> &mede);
 
 } // namespace erp::bench

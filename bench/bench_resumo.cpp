@@ -15,7 +15,6 @@
 #include "BancoBench.h"
 
 #include "Rotinas.h"
-#include "U_Datamodule_Library.h"
 #include "db/Database.h"
 #include "db/Query.h"
 #include "sales_summary/RadioGroup.h"
@@ -36,7 +35,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -247,31 +245,11 @@ void mede(erp::db::Database &db, int itens)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::vector<int> tamanhos;
-    for (int i = 1; i < argc; ++i)
-        tamanhos.push_back(std::atoi(argv[i]));
-    if (tamanhos.empty())
-        tamanhos = {100000, 1000000};
-
-    try {
-        const QString banco = nomeBanco(QStringLiteral("nuvra_bench"));
-        preparaBanco(banco, QStringLiteral(ERP_DB_DIR));
-        Conexao conn(conecta(banco));
-        DataModule_Library = new TDataModule_Library();
-        erp::db::Database &db = *DataModule_Library->Database1;
-        db.adoptHandle(conn.get());
-        // The window reads the server's day only to fill its dates, which the bench sets itself.
+    // The window reads the server's day only to fill its dates, which the bench sets itself.
+    const auto medeTodos = [](erp::db::Database &db, const std::vector<int> &tamanhos) {
         erp::ui::ScopedClocks relogios({}, erp::ui::fixedClock(QDateTime(Fim, QTime(12, 0))));
         for (int itens : tamanhos)
             mede(db, itens);
-        db.releaseHandle();
-        delete DataModule_Library;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "bench_resumo: %s\n", e.what());
-        return 1;
-    }
-    return 0;
+    };
+    return executa(argc, argv, "bench_resumo", medeTodos);
 }
