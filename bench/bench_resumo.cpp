@@ -82,16 +82,8 @@ void preparaResumo(erp::db::Query &q, const Periodo &periodo, const QString &pre
     q.setSql(texto);
     q.setParam(QStringLiteral("DATA_INICIAL"), erp::Value(periodo.inicio));
     q.setParam(QStringLiteral("DATA_FINAL"), erp::Value(periodo.fim));
-    for (const char *zero : {"GRUPO_VENDA",
-                             "SEQUENCIAL_REGIAO_VENDA",
-                             "CODIGO_EQUIPE_VENDA",
-                             "CODIGO_REPRESENTANTE",
-                             "CODIGO_CLIENTE",
-                             "DESCONTAR_ACORDO_COMERCIAL",
-                             "INCLUIR_REDE",
-                             "DESCONSIDERAR_DEVOLUCOES",
-                             "CATEGORIA"})
-        q.setParam(QString::fromLatin1(zero), erp::Value(0));
+    for (const QString &zero : ParametrosZeroResumoVendas)
+        q.setParam(zero, erp::Value(0));
     q.setParam(QStringLiteral("CGC_CLIENTE"), erp::Value(QString()));
     q.setParam(QStringLiteral("OPERACAO"), erp::Value(QStringLiteral("0")));
 }

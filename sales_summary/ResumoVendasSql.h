@@ -30,6 +30,19 @@ inline const QString MarcadorFiltroLinha = QStringLiteral("/*FILTRO*/");
 /// The companies and sales groups come from keys 2 and 1 of NUVRA.CLAUSULA_IN.
 QStringList TextoResumoVendas(NivelResumoVendas nivel);
 
+/// The summary statement's numeric filters and options that 0 leaves open or off: every sales
+/// group, region, team, agent, customer and category; no commercial-agreement discount, no store
+/// network, returns not set aside.
+inline const QStringList ParametrosZeroResumoVendas = {QStringLiteral("GRUPO_VENDA"),
+                                                       QStringLiteral("SEQUENCIAL_REGIAO_VENDA"),
+                                                       QStringLiteral("CODIGO_EQUIPE_VENDA"),
+                                                       QStringLiteral("CODIGO_REPRESENTANTE"),
+                                                       QStringLiteral("CODIGO_CLIENTE"),
+                                                       QStringLiteral("DESCONTAR_ACORDO_COMERCIAL"),
+                                                       QStringLiteral("INCLUIR_REDE"),
+                                                       QStringLiteral("DESCONSIDERAR_DEVOLUCOES"),
+                                                       QStringLiteral("CATEGORIA")};
+
 /// The server settings the summary's statements run under, each made for the statement's own
 /// transaction only: no JIT compiling (it costs more than it saves on these statements), work
 /// memory for their sorts and hashes, and parallel workers, cheaper to start than by default

@@ -1,6 +1,7 @@
 #include "DetalheFixture.h"
 
 #include "db/Query.h"
+#include "sales_summary/ResumoVendasSql.h"
 
 namespace erp::test {
 
@@ -20,18 +21,10 @@ void DetalheTest::TearDown()
 std::map<QString, Value> DetalheTest::parametrosPadrao()
 {
     std::map<QString, Value> p;
-    for (const char *zero : {"GRUPO_VENDA",
-                             "SEQUENCIAL_REGIAO_VENDA",
-                             "CODIGO_EQUIPE_VENDA",
-                             "CODIGO_REPRESENTANTE",
-                             "CODIGO_CLIENTE",
-                             "DESCONTAR_ACORDO_COMERCIAL",
-                             "INCLUIR_REDE",
-                             "DESCONSIDERAR_DEVOLUCOES",
-                             "CATEGORIA",
-                             "SEQUENCIAL_LINHA",
-                             "CODIGO_PRODUTO"})
-        p[QString::fromLatin1(zero)] = 0;
+    for (const QString &zero : ParametrosZeroResumoVendas)
+        p[zero] = 0;
+    p[QStringLiteral("SEQUENCIAL_LINHA")] = 0;
+    p[QStringLiteral("CODIGO_PRODUTO")] = 0;
     p[QStringLiteral("DATA_INICIAL")] = QDate(2031, 3, 1);
     p[QStringLiteral("DATA_FINAL")] = QDate(2031, 3, 31);
     p[QStringLiteral("CGC_CLIENTE")] = QString();
