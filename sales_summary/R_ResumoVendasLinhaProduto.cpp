@@ -63,15 +63,7 @@ TR_ResumoVendasLinhaProduto::TR_ResumoVendasLinhaProduto(TF_ResumoVendasLinhaPro
                                    m.esquerda);
     }
     Operacao.Cria(Relatorio, 8);
-    Relatorio.Total(QStringLiteral("KG TOTAL"),
-                    QStringLiteral("PesoTotal"),
-                    1,
-                    QStringLiteral("PESO_TOTAL"));
-    Relatorio.Total(QStringLiteral("R$ TOTAL"),
-                    QStringLiteral("ValorTotal"),
-                    4,
-                    QStringLiteral("VALOR_TOTAL"));
-    Relatorio.Total({}, QStringLiteral("ValorTotalVenda"), 5, QStringLiteral("VALOR_TOTAL_VENDA"));
+    Relatorio.TotaisResumo(1, 4);
     Relatorio.RB_Relatorio.pageHeader().beforePrint = [this] { ppHeaderBand1BeforePrint(); };
 }
 

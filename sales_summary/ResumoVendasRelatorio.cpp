@@ -257,6 +257,22 @@ void RelatorioResumoVendas::Total(const QString &rotulo,
     valor->setAlignment(Qt::AlignRight);
 }
 
+void RelatorioResumoVendas::TotaisResumo(int colunaPeso, int colunaValor)
+{
+    Total(QStringLiteral("KG TOTAL"),
+          QStringLiteral("PesoTotal"),
+          colunaPeso,
+          QStringLiteral("PESO_TOTAL"));
+    Total(QStringLiteral("R$ TOTAL"),
+          QStringLiteral("ValorTotal"),
+          colunaValor,
+          QStringLiteral("VALOR_TOTAL"));
+    Total({},
+          QStringLiteral("ValorTotalVenda"),
+          colunaValor + 1,
+          QStringLiteral("VALOR_TOTAL_VENDA"));
+}
+
 void RelatorioResumoVendas::CarregaLogotipo(Image *imagem, bool &carregado)
 {
     if (!imagem || !imagem->isVisible() || carregado)

@@ -98,6 +98,9 @@ public:
                const QString &nome,
                int coluna,
                const QString &campoTotal = {});
+    /// The totals of a summary's print-out, which its result carries: "KG TOTAL" under the weight
+    /// column, "R$ TOTAL" under the sale value and the table value under the column after it.
+    void TotaisResumo(int colunaPeso, int colunaValor);
 
     /// Loads the company logo into the image the first time it is asked (`carregado` tells);
     /// a failure leaves the print-out without logo.

@@ -76,6 +76,19 @@ void AplicaFiltrosResumo(Query &consulta, const Value &categoriaSemLista)
                       Value(QString::fromLatin1(item >= 0 && item < 3 ? operacoes[item] : "0")));
 }
 
+void CopiaFiltrosResumo(const RotulosFiltrosResumo &rotulos)
+{
+    const TF_ResumoVendasLinhaProduto &r = *F_ResumoVendasLinhaProduto;
+    rotulos.empresas->setText(r.GrupoEmpresaCabecalho);
+    rotulos.periodo->setText(r.AdrockDateTimeEdit1->text() + QStringLiteral(" à ")
+                             + r.AdrockDateTimeEdit2->text());
+    rotulos.gruposVenda->setText(r.GrupoVendaCabecalho);
+    rotulos.regiao->setText(r.Label5->text());
+    rotulos.equipe->setText(r.Label18->text());
+    rotulos.agente->setText(r.Label6->text());
+    rotulos.cliente->setText(r.Label12->text());
+}
+
 void CabecalhoRelatorioDetalhe(RelatorioResumoVendas &relatorio,
                                MarcasOperacao &operacao,
                                const QList<const QLabel *> &filtros,
@@ -146,15 +159,7 @@ TF_ResumoVendasLinhaProdutoDetalhe::TF_ResumoVendasLinhaProdutoDetalhe(QObject *
     criaGrade();
 
     m_operacao.Cria(Relatorio, 6);
-    Relatorio.Total(QStringLiteral("KG TOTAL"),
-                    QStringLiteral("PesoTotal"),
-                    2,
-                    QStringLiteral("PESO_TOTAL"));
-    Relatorio.Total(QStringLiteral("R$ TOTAL"),
-                    QStringLiteral("ValorTotal"),
-                    5,
-                    QStringLiteral("VALOR_TOTAL"));
-    Relatorio.Total({}, QStringLiteral("ValorTotalVenda"), 6, QStringLiteral("VALOR_TOTAL_VENDA"));
+    Relatorio.TotaisResumo(2, 5);
     Relatorio.RB_Relatorio.beforePrint = [this] { RB_RelatorioBeforePrint(); };
     Relatorio.RB_Relatorio.pageHeader().beforePrint = [this] { ppHeaderBand1BeforePrint(); };
 
@@ -198,14 +203,13 @@ void TF_ResumoVendasLinhaProdutoDetalhe::criaGrade()
 void TF_ResumoVendasLinhaProdutoDetalhe::FormShow()
 {
     const TF_ResumoVendasLinhaProduto &r = *F_ResumoVendasLinhaProduto;
-    Label15->setText(r.GrupoEmpresaCabecalho);
-    Label6->setText(r.AdrockDateTimeEdit1->text() + QStringLiteral(" à ")
-                    + r.AdrockDateTimeEdit2->text());
-    Label7->setText(r.Label5->text());
-    Label8->setText(r.Label6->text());
-    Label10->setText(r.Label12->text());
-    Label14->setText(r.Label18->text());
-    Label12->setText(r.GrupoVendaCabecalho);
+    CopiaFiltrosResumo({.empresas = Label15,
+                        .periodo = Label6,
+                        .gruposVenda = Label12,
+                        .regiao = Label7,
+                        .equipe = Label14,
+                        .agente = Label8,
+                        .cliente = Label10});
     DBText1->setText(LinhaAtualDoResumo(QStringLiteral("LINHA")).toString());
     if (r.CheckBox1->isChecked()) {
         cxRadioGroup1->hide();

@@ -80,6 +80,21 @@ erp::Value LinhaAtualDoResumo(const QString &campo);
 /// integer codes reach the text).
 void AplicaFiltrosResumo(erp::db::Query &consulta, const erp::Value &categoriaSemLista);
 
+/// The labels of a drill-down's header that show the summary's filters.
+struct RotulosFiltrosResumo
+{
+    QLabel *empresas;
+    QLabel *periodo;
+    QLabel *gruposVenda;
+    QLabel *regiao;
+    QLabel *equipe;
+    QLabel *agente;
+    QLabel *cliente;
+};
+
+/// Copies the summary's filters, as its search left them, into a drill-down's header.
+void CopiaFiltrosResumo(const RotulosFiltrosResumo &rotulos);
+
 /// The header texts of a drill-down's print-out: the summary's companies, the drill-down's own
 /// filter labels (sales groups, region, team, agent, client), the summary's category list and
 /// `ultimo` on the last line; the operation marks as the summary's search had them.

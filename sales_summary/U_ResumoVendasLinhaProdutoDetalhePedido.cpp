@@ -123,14 +123,13 @@ void TF_ResumoVendasLinhaProdutoDetalhePedido::FormShow()
 {
     const TF_ResumoVendasLinhaProduto &r = *F_ResumoVendasLinhaProduto;
     Query &produto = *F_ResumoVendasLinhaProdutoDetalhe->Q_Produto;
-    Label17->setText(r.GrupoEmpresaCabecalho);
-    Label7->setText(r.AdrockDateTimeEdit1->text() + QStringLiteral(" à ")
-                    + r.AdrockDateTimeEdit2->text());
-    Label8->setText(r.GrupoVendaCabecalho);
-    Label9->setText(r.Label5->text());
-    Label10->setText(r.Label18->text());
-    Label12->setText(r.Label6->text());
-    Label14->setText(r.Label12->text());
+    CopiaFiltrosResumo({.empresas = Label17,
+                        .periodo = Label7,
+                        .gruposVenda = Label8,
+                        .regiao = Label9,
+                        .equipe = Label10,
+                        .agente = Label12,
+                        .cliente = Label14});
     Label16->setText(
         erp::floatToStr(produto.fieldByName(QStringLiteral("CODIGO_PRODUTO")).asFloat())
         + QStringLiteral(" - ") + produto.fieldByName(QStringLiteral("NOME")).asString());
