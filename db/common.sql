@@ -47,7 +47,9 @@ $$;
 -- wrote (IN-lists, the host's hand-over rows, the accounting inconsistencies of a failed posting).
 -- Each keeps its rows in a base table tagged with the session that wrote them, behind an
 -- auto-updatable view that carries the original name and columns and shows only the current
--- session's rows. Inserts through the view take the tag from the base table's default.
+-- session's rows. Inserts through the view take the tag from a rule that reads it once per statement
+-- (a column default would read it again for every row, and the read is not cheap); a direct insert
+-- into the base table still takes it from the column's default.
 --
 -- The tag is the backend pid plus the backend start time, so a later session that reuses a pid
 -- never sees rows an ended session left behind. It is read from the server's own activity record,
@@ -93,18 +95,25 @@ create or replace function nuvra.cria_tabela_sessao(p_esquema text, p_nome text,
 as $$
 declare
     v_base text := format('%I.%I', p_esquema, p_nome || '_sessao');
+    v_colunas text;
+    v_novas text;
 begin
     execute format('create table if not exists %s (sessao text not null default nuvra.sessao_id(), %s)',
                    v_base, p_colunas);
     execute format('create index if not exists %I on %s (sessao%s)', 'ix_' || p_nome || '_sessao', v_base,
                    coalesce(', ' || p_chave, ''));
+    select string_agg(quote_ident(a.attname), ', ' order by a.attnum),
+           string_agg('new.' || quote_ident(a.attname), ', ' order by a.attnum)
+      into v_colunas, v_novas
+      from pg_attribute a
+     where a.attrelid = v_base::regclass and a.attnum > 0 and not a.attisdropped
+       and a.attname <> 'sessao';
     execute format('create or replace view %I.%I as select %s from %s where sessao = (select nuvra.sessao_id())',
-                   p_esquema, p_nome,
-                   (select string_agg(quote_ident(a.attname), ', ' order by a.attnum)
-                      from pg_attribute a
-                     where a.attrelid = v_base::regclass and a.attnum > 0 and not a.attisdropped
-                       and a.attname <> 'sessao'),
-                   v_base);
+                   p_esquema, p_nome, v_colunas, v_base);
+    -- The uncorrelated sub-select is evaluated once per statement, however many rows it inserts.
+    execute format('create or replace rule %I as on insert to %I.%I do instead '
+                   'insert into %s (sessao, %s) values ((select nuvra.sessao_id()), %s) returning %s',
+                   p_nome || '_insere', p_esquema, p_nome, v_base, v_colunas, v_novas, v_colunas);
     execute format('comment on view %I.%I is %L', p_esquema, p_nome, p_descricao);
     execute format('create or replace trigger %I after insert on %s for each statement '
                    'execute function nuvra.tg_limpa_sessoes_encerradas()', 'tg_' || p_nome || '_limpa', v_base);
