@@ -12,7 +12,6 @@
 #include "ui/Handlers.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -778,13 +777,3 @@ TEST_F(PesquisaTest, ReportFailuresReachTheErrorWindow)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Test discovery runs the binary at build time, outside the tests' environment.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

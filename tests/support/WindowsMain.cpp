@@ -1,3 +1,6 @@
+// The main of every test binary that builds windows: an application object on the offscreen
+// platform unless QT_QPA_PLATFORM names one.
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -8,7 +11,6 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("erp_ui_tests"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
