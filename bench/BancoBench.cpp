@@ -75,6 +75,18 @@ void preparaBanco(const QString &banco, const QString &pastaDb)
         throw std::runtime_error("applying db/apply.sql to the bench database failed");
 }
 
+void geraDemo(erp::db::Database &db, int itens)
+{
+    std::printf("generating %d item rows...\n", itens);
+    std::fflush(stdout);
+    db.exec(QStringLiteral("RESET SESSION AUTHORIZATION"));
+    const erp::db::Result gerado = db.exec(QStringLiteral("SELECT nuvra_demo.generate($1, 42)"),
+                                           {itens});
+    std::printf("  %s\n", gerado.value(0, 0).toString().toUtf8().constData());
+    db.exec(QStringLiteral("ANALYZE"));
+    db.exec(QStringLiteral("SET SESSION AUTHORIZATION \"GERENTE\""));
+}
+
 double tempo(const std::function<void()> &passo)
 {
     QElapsedTimer t;

@@ -31,6 +31,11 @@ using Conexao = std::unique_ptr<PGconn, Fecha>;
 /// Creates the bench database when it is missing and applies the schema files (`pastaDb`) to it.
 void preparaBanco(const QString &banco, const QString &pastaDb);
 
+/// Generates the demo data with about `itens` item rows (seed 42) as the database owner, prints
+/// what was made, refreshes the planner's statistics and goes on as GERENTE, the manager, who sees
+/// every region and order.
+void geraDemo(erp::db::Database &db, int itens);
+
 /// Wall time of one run in milliseconds.
 double tempo(const std::function<void()> &passo);
 double mediana(std::vector<double> tempos);

@@ -33,14 +33,7 @@ constexpr int Repeticoes = 7;
 
 void mede(erp::db::Database &db, int itens)
 {
-    std::printf("generating %d item rows...\n", itens);
-    std::fflush(stdout);
-    db.exec(QStringLiteral("RESET SESSION AUTHORIZATION"));
-    const erp::db::Result gerado = db.exec(QStringLiteral("SELECT nuvra_demo.generate($1, 42)"),
-                                           {itens});
-    std::printf("  %s\n", gerado.value(0, 0).toString().toUtf8().constData());
-    db.exec(QStringLiteral("ANALYZE"));
-    db.exec(QStringLiteral("SET SESSION AUTHORIZATION \"GERENTE\""));
+    geraDemo(db, itens);
     db.exec(QStringLiteral("SELECT set_config('nuvra.empresa', '1', false)"));
 
     std::unique_ptr<TF_DigitacaoPedido> lista(erp::ui::create<TF_DigitacaoPedido>(nullptr));

@@ -120,15 +120,8 @@ QString ajustesEmVigor(erp::db::Database &db)
 
 void mede(erp::db::Database &db, int itens)
 {
-    std::printf("generating %d item rows...\n", itens);
-    std::fflush(stdout);
-    db.exec(QStringLiteral("RESET SESSION AUTHORIZATION"));
-    const erp::db::Result gerado = db.exec(QStringLiteral("SELECT nuvra_demo.generate($1, 42)"),
-                                           {itens});
-    std::printf("  %s\n", gerado.value(0, 0).toString().toUtf8().constData());
-    db.exec(QStringLiteral("ANALYZE"));
-    // The manager sees every region and order; key 2 = 0 stands for every company he may use.
-    db.exec(QStringLiteral("SET SESSION AUTHORIZATION \"GERENTE\""));
+    geraDemo(db, itens);
+    // Key 2 = 0 stands for every company the manager may use.
     db.exec(QStringLiteral("DELETE FROM nuvra.clausula_in WHERE chave IN (1, 2)"));
     db.exec(QStringLiteral("INSERT INTO nuvra.clausula_in (chave, numero) VALUES (2, 0)"));
 
