@@ -1038,9 +1038,23 @@ void Grid::detailReset()
     Query *detail = m_detailQuery;
     const Field *f = detail && detail->isActive() ? detail->findField(m_detailKey) : nullptr;
     if (f) {
+        // Detail rows usually come grouped by their key: a run of one key is looked up once.
         const int records = detail->recordCount();
-        for (int r = 0; r < records; ++r)
-            m_detailIndex[textoChave(detail->valueAt(r, f->index()))].push_back(r);
+        std::vector<int> *grupo = nullptr;
+        Value anterior;
+        for (int r = 0; r < records; ++r) {
+            const Value v = detail->valueAt(r, f->index());
+            // 0 and -0.0 are equal numbers with different key texts
+            const bool mesmaChave = grupo && v == anterior
+                                    && (!v.isNumber()
+                                        || std::signbit(v.toDouble())
+                                               == std::signbit(anterior.toDouble()));
+            if (!mesmaChave) {
+                grupo = &m_detailIndex[textoChave(v)];
+                anterior = v;
+            }
+            grupo->push_back(r);
+        }
     }
     // The view's rows change only under expanded records.
     if (m_expanded.empty())
