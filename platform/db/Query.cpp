@@ -5,6 +5,7 @@
 #include "SqlParams.h"
 #include "core/Format.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <libpq-fe.h>
@@ -16,6 +17,20 @@
 namespace erp::db {
 
 namespace {
+
+/// The parameters of a statement text. Windows rebuild their statements from the same few texts
+/// on every search (the designed text, then each marker spliced in), and finding a long text
+/// again costs far less than reading it through once more.
+ParsedSql parsedSql(const QString &text)
+{
+    constexpr qsizetype kMaxTexts = 64;
+    thread_local QHash<QString, ParsedSql> parsed;
+    if (const auto it = parsed.constFind(text); it != parsed.constEnd())
+        return *it;
+    if (parsed.size() >= kMaxTexts)
+        parsed.clear();
+    return *parsed.insert(text, parseSqlParams(text));
+}
 
 /// Unquoted names fold to lower case on this server and to upper case on the one the module was
 /// written for; the module's code reads them upper-case.
@@ -228,7 +243,7 @@ void Query::reparse()
         m_params.clear();
         return;
     }
-    const ParsedSql parsed = parseSqlParams(sqlText());
+    const ParsedSql parsed = parsedSql(sqlText());
     m_execSql = parsed.sql;
     std::vector<std::unique_ptr<Param>> params;
     params.reserve(parsed.names.size());
