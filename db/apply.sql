@@ -20,7 +20,7 @@ select coalesce((select obj_description(oid, 'pg_namespace') from pg_namespace w
 
 \if :db_current
 \else
-    drop schema if exists nuvra_demo, nuvra_nfe, nuvra_rh, nuvra_fis, nuvra_mat, nuvra_fin, nuvra_ven,
+    drop schema if exists nuvra_demo, nuvra_pec, nuvra_pcp, nuvra_nfe, nuvra_rh, nuvra_fis, nuvra_mat, nuvra_fin, nuvra_ven,
         nuvra cascade;
     \i common.sql
     \i sales.sql
@@ -29,6 +29,7 @@ select coalesce((select obj_description(oid, 'pg_namespace') from pg_namespace w
     \i orders.sql
     \i order_items.sql
     \i order_header.sql
+    \i order_window.sql
     \i grants.sql
     comment on schema nuvra is :'db_mark';
 \endif

@@ -17,7 +17,7 @@ declare
     s text;
 begin
     foreach s in array array['nuvra', 'nuvra_ven', 'nuvra_fin', 'nuvra_mat', 'nuvra_fis', 'nuvra_rh',
-                             'nuvra_nfe'] loop
+                             'nuvra_nfe', 'nuvra_pec', 'nuvra_pcp'] loop
         execute format('grant usage on schema %I to nuvra_user', s);
         execute format('revoke insert, update, delete, truncate, references, trigger '
                        'on all tables in schema %I from nuvra_user', s);
@@ -77,6 +77,15 @@ grant insert, delete on nuvra_ven.pedido_distribuicao_rede to nuvra_user;
 
 -- order_header.sql: nothing; the header's lookups only read its tables (the registry check writes
 -- the customer's occurrences and blocks granted above).
+
+-- order_window.sql: the items the order window deletes with the order's items when the minimum
+-- value is refused (their shipped lots and price-release log with them; the items and their store
+-- split are granted above), the store quantities of a chain order, and the replicated credit
+-- history the refresh writes.
+grant delete on nuvra_ven.item_pedido_lote to nuvra_user;
+grant delete on nuvra_ven.log_liberacao_preco to nuvra_user;
+grant update on nuvra_ven.pedido_distribuicao_rede to nuvra_user;
+grant insert on nuvra_ven.historico_limite_credito_rpl to nuvra_user;
 
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;

@@ -2,9 +2,7 @@
 
 #include <QString>
 
-namespace {
-
-QStringList linhas(const QString &texto)
+QStringList LinhasSql(const QString &texto)
 {
     QStringList out = texto.split(QLatin1Char('\n'));
     while (!out.isEmpty() && out.last().trimmed().isEmpty())
@@ -12,6 +10,13 @@ QStringList linhas(const QString &texto)
     while (!out.isEmpty() && out.first().trimmed().isEmpty())
         out.removeFirst();
     return out;
+}
+
+namespace {
+
+QStringList linhas(const QString &texto)
+{
+    return LinhasSql(texto);
 }
 
 // The stored columns of an order that the query returns under their own names.

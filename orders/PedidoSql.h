@@ -6,6 +6,9 @@
 // item rows of the listed orders and the companion datasets. Every text carries the list's program
 // tag.
 
+/// A statement's text as the lines of a dataset's SQL, without leading and trailing blank lines.
+QStringList LinhasSql(const QString &texto);
+
 /// The order query: the region and sales-team branches (each with the markers
 /// "/*FILTRO_DATA*/", "/*FILTRO_PEDIDO*/" and "/*FILTRO_ROMANEIO*/" on lines of their own), the
 /// status columns, and the outer select with "/*FILTRO*/" and "/*FILTRO_SITUACAO*/".

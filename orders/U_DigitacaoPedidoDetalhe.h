@@ -1,0 +1,400 @@
+#pragma once
+
+#include "core/Value.h"
+#include "forms/C_DetailGrid5.h"
+
+#include <QColor>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QWidget;
+
+namespace erp::db {
+class Query;
+class StoredProc;
+class UpdateSql;
+} // namespace erp::db
+
+namespace erp::ui {
+class Grid;
+class GridColumn;
+struct CellStyle;
+} // namespace erp::ui
+
+namespace erp::forms {
+class SpeedButton;
+class MenuItem;
+} // namespace erp::forms
+
+/// "Detalhe Pedido": the order window. It edits the header row of the order list's `MainTable`
+/// (reached through F_DigitacaoPedido) and keeps the order's items and everything its panels read
+/// in datasets of its own. Opened from the sales summary (origin "CO") it only shows the order.
+class TF_DigitacaoPedidoDetalhe : public TF_DetailGrid5
+{
+    Q_OBJECT
+public:
+    explicit TF_DigitacaoPedidoDetalhe(QObject *owner = nullptr);
+    ~TF_DigitacaoPedidoDetalhe() override;
+
+    // --- the window's own fields ------------------------------------------------------------
+    bool Agente_OK = false;
+    bool Cliente_OK = false;
+    bool Categoria_OK = false;
+    bool TabelaPreco_OK = false;
+    bool CondicaoPagamento_OK = false;
+    bool EspeciePagamento_OK = false;
+    bool NotaDevolucao_Ok = false;
+    bool Secao_OK = false;
+    bool QuantidadePrevista_OK = false;
+    bool DataEntrega_OK = false;
+    bool sair = false;
+    bool GravandoPedido = false;
+    bool FechandoPedido = false;
+    bool permiteFechar = true;
+    bool exibeMensagem = true;
+    int especie_pagamento_cliente = 0;
+    int especie_pagamento_cliente_padrao = 0;
+    int qtd_item_expedido = 0;
+    int limite_itens_pedido = 0;
+    double v_codigo_pais_empresa = 0;
+    double v_total_itens_nota = 0;
+    int vFiltroCategoriaVenda = 0;
+    QString vFiltro_digitacao_pedido;
+    erp::Value vUtilizaLimiteCreditoRpl;
+    bool vExecutouAtualizacaoLimiteCredCliente = false;
+    bool vRepresentanteDigitando = false;
+    QString vTipoRepresentante;
+    QString vUf_Cliente;
+    double vcodClienteAntigo = 0;
+    double vcodClienteNovo = 0;
+    QString vUpdateItemPedido;
+    int vExigeInfPedidoCompraXML = 0;
+    int vExigeInfQtdeAuxiliar = 0;
+    bool vValidarCotaEstoqueComercial = false;
+    bool vPERMITE_LIBERAR_PRECO_VENDA = false;
+    bool v_gerado_automatico_ordem_transferencia = false;
+    bool modifica_item = false;
+    bool necessitaAprovacao = false;
+    bool FEdicaoDoRomaneio = false;
+    double promocional_ate = 0;
+    double especial_ate = 0;
+    double financeiro_ate = 0;
+    int sequencial_linha = 0;
+    /// Set to 1 by the order list before the window runs.
+    int realiza_consulta = 0;
+    /// The wait between two failed refreshes of the replicated credit history (milliseconds);
+    /// tests put their own in.
+    std::function<void(int)> Aguarda;
+
+    // --- datasets ---------------------------------------------------------------------------
+    erp::db::Query *Q_Item_Pedido;
+    erp::db::UpdateSql *UpdQ_Item_Pedido;
+    erp::db::Query *Q_UpdateItemPedido; ///< never opened: its text is the other modify statement
+    erp::db::Query *Q_Peso;
+    erp::db::Query *Q_Credito_Cliente;
+    erp::db::Query *Q_CreditoCliente;    ///< never opened: holds the live statement
+    erp::db::Query *Q_CreditoClienteRPL; ///< never opened: holds the replicated statement
+    erp::db::StoredProc *prcAtualizaHistCreditoCliente;
+    erp::db::Query *Q_Cliente;
+    erp::db::Query *Q_Entidade;
+    erp::db::Query *Q_Categoria;
+    erp::db::Query *Q_LocalEntrega;
+    erp::db::Query *Q_BuscaSituacao;
+    erp::db::Query *Q_ModalidadePadrao;
+    erp::db::Query *Q_ValidaBotaoSolicitaCredito;
+    erp::db::Query *Q_LogoAnaliseCredito;
+    erp::db::Query *Q_EspecieCobranca;
+    erp::db::Query *Q_CondicaoDesconto;
+    erp::db::Query *Q_HistoricoReentrega;
+    erp::db::Query *Q_ItemComissao;
+    erp::db::Query *Q_ExcluirPedido;
+    erp::db::Query *Q_PPL_TABELA_PRECO;
+    erp::db::Query *Q_ItemDistribuicaoRede;
+    erp::db::UpdateSql *UPD_ItemDistribuicaoRede;
+    erp::db::Query *Q_Descontos;
+
+    // --- controls ---------------------------------------------------------------------------
+    erp::forms::SpeedButton *B_FecharPedido;
+    QFrame *Panel_Abaixo_DbEdits;
+    QFrame *Panel7;
+    QLabel *lblNumeroPedido;
+    QLabel *txtSituacaoPedido;
+    QFrame *Panel_Agente_Cliente;
+    QLabel *lblRegiaoVenda;
+    QLabel *lblEmpresa;
+    QLabel *lblData;
+    QLabel *lblCriacao;
+    QFrame *Panel_AgenteCliente;
+    QLineEdit *DBEdit1; ///< the agent's entity code
+    QToolButton *b_representante;
+    QLabel *lblNomeRepresentante;
+    QLineEdit *DBEdit4; ///< the customer's entity code
+    QToolButton *B_Cliente;
+    QLabel *lblNomeCliente;
+    QFrame *Panel_EquipeVenda;
+    QLineEdit *dbEquipeVenda;
+    QToolButton *b_EquipeVenda;
+    QLabel *lblDescricaoEquipeVenda;
+    QFrame *Panel_Secao;
+    QLineEdit *DBEdit9;
+    QToolButton *b_secao;
+    QLabel *lblDescricaoSecao;
+    QFrame *Panel_Categoria_Tabela_Condi_Esp;
+    QFrame *pnlNotaDevolucao;
+    QLineEdit *DBNotaDevolucao;
+    QToolButton *b_nota_dev;
+    QFrame *pnlDataEntrega;
+    QCheckBox *CheckBox1;
+    QLineEdit *AdrockDBDateTimeEdit1;
+    QFrame *Panel4;
+    QLineEdit *DBEdit3;
+    QToolButton *B_Categoria;
+    QLineEdit *DBEdit5;
+    QToolButton *B_TabelaPreco;
+    QLineEdit *DBEdit6;
+    QToolButton *B_CondicaoPagamento;
+    QLineEdit *DBEdit11;
+    QToolButton *B_EspeciePagamento;
+
+    QGroupBox *gbSituacaoCliente;
+    QFrame *pnlSituacao;
+    QLabel *Label20;
+    QLabel *dbLimiteCreditoC, *dbTolLimiteCreditoC, *dbDebitoC, *dbPedPendenteC, *dbSaldoC,
+        *dbLimitePedidoC;
+    QLabel *dbLimiteCreditoR, *dbTolLimiteCreditoR, *dbDebitoR, *dbPedPendenteR, *dbSaldoR,
+        *dbLimitePedidoR;
+    QLabel *dbSituacaoCliente;
+    QFrame *pnlVencimentos;
+    QLabel *dbVencimentos;
+    QPushButton *B_SolicitaCredito;
+    QLabel *dbMinimoParcela;
+    QFrame *pnlSituacaoPagamento;
+    QLabel *dbCartaoSituacao;
+    QPushButton *btnSituacaoPagamento;
+    QFrame *Panel5;
+    QPushButton *btnAtualizaLimiteCredito;
+    QFrame *pnlLogoAnaliseCredito;
+    QLabel *imgFoto;
+    QPlainTextEdit *dbObsAtualizacaoLimiteCredito;
+    QGroupBox *gbConsultaSefaz;
+    QLabel *txtSituacaoConsultaSefaz;
+    QPushButton *btnHabilitaPedido;
+
+    QTabWidget *PageControl1;
+    QWidget *Tab_Produto;
+    QLineEdit *edtDataEmbarque;
+    QGroupBox *gbQtdeNegociadaMixProduto;
+    QLineEdit *edtQuantidadePrevista;
+    QLineEdit *edtRestante;
+    QPushButton *btnCalcular;
+    QCheckBox *ckbDistribuicaoRede;
+    erp::ui::Grid *cxGridItens;
+    QPushButton *B_Adiciona;
+    QPushButton *B_Altera;
+    QPushButton *B_Exclui;
+    QPushButton *btnListaCortesProdutos;
+    QPushButton *btnCortarProdutoPedido;
+    QPushButton *btnLiberarPrecoVenda;
+    QFrame *gbAdicionaItensBO;
+    QPushButton *b_Composicao;
+    QPushButton *B_AdicionaItens;
+    QFrame *Panel2; ///< the item commands
+    QFrame *pnlMensagemGrid;
+    QWidget *TabSheet1;
+    QLineEdit *DBEdit2; ///< promotional discount
+    QLineEdit *DBEdit7; ///< special discount
+    QLineEdit *DBEdit8; ///< financial discount
+    QLabel *lblDescontoPromocional, *lblPercPromocional, *lblDescontoEspecial, *lblPercEspecial,
+        *lblDescontoFinanceiro, *lblPercFinanceiro;
+    QLabel *lblSuframa;
+    QWidget *Tab_LocalEntrega;
+    QFrame *pnlOrdem;
+    QLineEdit *edtOrdemCarregamento;
+    QFrame *panelPedidoCliente;
+    QLineEdit *DBEdit12; ///< the customer's order number
+    QLineEdit *DBEdit13; ///< the customer's branch
+    QFrame *pnlNumeroReservado;
+    QLineEdit *edtNumeroReservado;
+    QLineEdit *edtSerieReservado;
+    QTabWidget *PgC_LocalEntrega;
+    QWidget *TbS_Local;
+    QLabel *lblEnderecoCliente, *lblBairroCliente, *lblCidadeCliente, *lblCepCliente, *lblUfCliente;
+    QLabel *lblBairroLocal, *lblCidadeLocal, *lblCepLocal, *lblUfLocal;
+    QComboBox *DBLookupComboBox2;
+    QToolButton *B_Local_Entrega;
+    QCheckBox *check_enderecoprincipal;
+    QCheckBox *check_outro;
+    QWidget *TbS_HistoricoReentrega;
+    erp::ui::Grid *grdHistoricoReentrega;
+    QWidget *TabFretes;
+    QLabel *lblValorFrete;
+    QLineEdit *edtValorFrete;
+    QComboBox *dblkModalidadeFrete;
+    QCheckBox *chkCobrarFrete;
+    QWidget *Tab_Exp;
+    QLineEdit *DBEdit14;
+    QToolButton *b_porto;
+    QWidget *tabRemessaContaOrdem;
+    QLineEdit *DBEdit15;
+    QToolButton *SpeedButton4;
+    QFrame *tabRemessaContaOrdemPanelSituacaoSEFAZ;
+    QPlainTextEdit *DBMemo5;
+    QWidget *tabDistribuicaoRede;
+    QPushButton *btnDestinos;
+    erp::ui::Grid *cxGridDistribuicaoRede;
+    QWidget *tabComissao;
+    erp::ui::Grid *cxGridComissao;
+    QFrame *pnObervacao;
+    QGroupBox *gbObsPedido, *gbObsCorpoNota, *gbObsExpedicao, *gbObsFaturamento;
+    QPlainTextEdit *DBMemo1, *DBMemo2, *DBMemo3, *DBMemo4;
+    QMenu *PopupMenu5;
+    erp::forms::MenuItem *Adiciona2;
+    erp::forms::MenuItem *Modifica2;
+    erp::forms::MenuItem *Exclui2;
+
+    // --- handlers and routines --------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void FormActivate();
+    void FormClose(erp::ui::CloseAction &Action);
+    void FormDestroy();
+    void B_SairClick();
+    void btnSituacaoPagamentoClick();
+    void btnAtualizaLimiteCreditoClick();
+    void CheckBox1Click();
+    void chkCobrarFreteClick();
+
+    // window state, status and billing helpers
+    void atualizaSituacao();
+    void atualizaCorSituacaoPedido();
+    void ValidaFecharAutomatico();
+    bool ativaConsultaSEFAZ(double categoriaPedido);
+    void AjustaControlesPedido();
+    bool ExistemPedidosGeradosRede();
+    bool NotaFiscalNaoAutorizada();
+    void AjustaAlturaPaineis();
+    void CarregaModalidadeFretePadrao();
+    void dblkModalidadeFreteCloseUp();
+    void cxDBCheckBox1PropertiesChange();
+    void Q_ItemComissaoAfterOpen();
+
+    // limits and header helpers
+    bool ValidaPedidoMinimo();
+    bool UltrapassouLimiteCredito(double valorPendente, bool atualizaItem);
+    bool UltrapassouLimitePedido(double valorPendente);
+    void AtualizaCreditoCliente();
+    void ExibeLimitesRede();
+    void AjustaPainelSituacaoCliente();
+    double QuantidadeItensPedido(double seqPedido);
+    void HabilitaCondicaoPagamento();
+    void HabilitaDataEntrega();
+    bool ValidaTabelaPreco();
+    static double Truncar(double Valor);
+
+    // discounts view, credit panel, items, header fields and helpers
+    void Visualiza_Descontos();
+    void Q_Credito_ClienteAfterOpen();
+    void Q_HistoricoReentregaBeforeOpen();
+    void Q_Item_PedidoBeforeOpen();
+    void Q_Item_PedidoAfterOpen();
+    void Q_Item_PedidoAfterScroll();
+    void Q_PesoAfterOpen();
+    void AtualizaAbasCategoria();
+    void dbEquipeVendaExit();
+    void Q_ClienteAfterOpen();
+    void Q_CondicaoDescontoBeforeOpen();
+    void DBEdit4Enter();
+    void AtualizaControlesMixProduto();
+    void AtualizaPrecoMinimoItens();
+    void ValidaIndiceDolar();
+    void ExibeNumeroReservadoNota();
+    void VerificaOrdemTransferencia(double sequencialPedido);
+    void BloqueiaPedidoTransferencia();
+    erp::Value BuscaEquipeVendaUsuario(double codigoRepresentante);
+    void Q_CategoriaAfterOpen();
+    /// Reopens the price-list line of one product in this order's context.
+    void ConsultaPrecoPPL(double sequencialProduto, double peso, double sequencialItemPedido);
+    /// The colours of an item cell: a price below the minimum in red.
+    void cxGridItensCustomDrawCell(int record,
+                                   erp::ui::GridColumn *column,
+                                   erp::ui::CellStyle &style);
+    /// The hint of the units-sold column: the factor quantity of the row.
+    QString HintUnidadesVendidas(int record) const;
+
+    /// True while the window only shows the order (origin "CO" or the module-wide view flag).
+    bool SomenteVisualizacao() const;
+    /// The header row (the order list's current order).
+    erp::db::Query &Cabecalho() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    /// A control showing one column: of the header (no dataset), of the order's observation
+    /// texts, or of one of the window's datasets.
+    struct Ligacao
+    {
+        QWidget *controle;
+        erp::db::Query *dataSet; // not owned; nullptr: the header or the observations
+        QString campo;
+        bool observacao = false;
+    };
+    std::vector<Ligacao> m_ligacoes;
+    bool m_mostrandoCampos = false;
+    erp::db::Query *m_cabecalhoLigado = nullptr;    // not owned
+    erp::db::Query *m_observacoesLigadas = nullptr; // not owned
+
+    void criaConsultas();
+    void criaControles();
+    void criaCabecalho(QWidget *pai);
+    void criaSituacaoCliente(QWidget *pai);
+    void criaAbas(QWidget *pai);
+    void criaObservacoes(QWidget *pai);
+    void liga(QWidget *controle, erp::db::Query *dataSet, const QString &campo);
+    void ligaObservacao(QWidget *controle, const QString &campo);
+    /// Follows a dataset's moves and changes in the bound controls.
+    void acompanha(erp::db::Query *dataSet);
+    erp::db::Query *fonte(const Ligacao &ligacao) const;
+    void mostraCampos();
+    void escreveCampo(const Ligacao &ligacao);
+    void mostraAba(QWidget *aba, bool visivel);
+    bool abaVisivel(QWidget *aba) const;
+    void habilitaItens(bool adiciona, bool altera, bool exclui);
+    /// Window colour when enabled, grey when not.
+    void pintaEdit(QWidget *edit, bool habilitado);
+    void habilitaEdit(QWidget *edit, bool habilitado);
+    void carregaModalidades();
+    void abreLocalEntrega();
+    /// The item commands as the opening leaves them (by billing method and origin).
+    void botoesItensNaAbertura();
+    /// Fills the agent of a new order when the user is an agent, and locks or frees the agent.
+    void agenteDigitando(bool inserindo);
+    /// At most three tries of the replicated credit history's refresh.
+    void atualizaHistoricoCredito();
+    void colunasLojasEditaveis(bool editaveis);
+    void abreCreditoCliente();
+    /// Writes a header column, putting the header in edit when it is browsing.
+    void gravaCabecalho(const QString &campo, const erp::Value &valor);
+};
+
+/// The commit hook of the order window's saves: after a header save (0) it posts the order's
+/// observation texts when they are being edited, so they are stored in the same transaction.
+void PostaObservacoesPedido(short operacao);
+
+/// The order window while it exists; nullptr otherwise.
+extern TF_DigitacaoPedidoDetalhe *F_DigitacaoPedidoDetalhe;
