@@ -9,6 +9,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "integrations/U_SEFAZ.h"
 #include "orders/PedidoSql.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
@@ -28,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 using erp::Value;
 using erp::db::Query;
@@ -194,12 +196,15 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QObject *owner)
     };
     Localiza1->OnClick = [this] { B_Localiza->Click(); };
     Estoque1->OnClick = [this] { B_Pesquisa_Principal->Click(); };
+    B_Novo->OnClick = [this] { B_NovoClick(); };
+    B_Altera->OnClick = [this] { B_AlteraClick(); };
     Exclui1->setVisible(false);
     Exclui1->OnClick = [] {};
     B_Exclui->hide();
     B_Novo->setEnabled(false);
 
     MainTable->afterInsert = [this](Query &) { MainTableAfterInsert(); };
+    MainTable->onNewRecord = [this](Query &) { MainTableNewRecord(); };
     MainTable->beforeEdit = [this](Query &) { MainTableBeforeEdit(); };
     MainTable->beforeDelete = [this](Query &) { MainTableBeforeDelete(); };
     MainTable->afterCancel = [this](Query &) { MainTableAfterCancel(); };
@@ -1609,4 +1614,94 @@ void TF_DigitacaoPedido::verificaPedidoEntregaFutura()
                        "futura, verifique os pedidos para evitar futuros problemas!"),
         Icon::Warning,
         {Result::Ok});
+}
+
+// --- the order window --------------------------------------------------------------------------
+
+void TF_DigitacaoPedido::executaJanelaPedido(const std::function<void()> &abre)
+{
+    std::unique_ptr<TF_DigitacaoPedidoDetalhe> janela(
+        erp::ui::create<TF_DigitacaoPedidoDetalhe>(this));
+    janela->realiza_consulta = 1;
+    janela->btnHabilitaPedido->setEnabled(false);
+    abre();
+    const Value pedido = MainTable->isActive()
+                             ? MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()
+                             : Value();
+    ChamadaTelaDetalhe = true;
+    try {
+        B_Localiza->Click();
+    } catch (...) {
+        ChamadaTelaDetalhe = false;
+        throw;
+    }
+    ChamadaTelaDetalhe = false;
+    MainTable->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {pedido});
+}
+
+void TF_DigitacaoPedido::B_NovoClick()
+{
+    executaJanelaPedido([this] {
+        novo = true;
+        altera = false;
+        F_DigitacaoPedidoDetalhe->NovoRegistro(*MainTable);
+    });
+}
+
+void TF_DigitacaoPedido::B_AlteraClick()
+{
+    TF_EntryGrid5::B_AlteraClick();
+    auto texto = [this](const char *campo) {
+        return MainTable->fieldByName(QString::fromUtf8(campo)).asString();
+    };
+    Log = QStringLiteral("(Alteração): Pedido: ") + texto("NUMERO_PEDIDO")
+          + QStringLiteral(" - Usuário: ") + UsuarioBanco() + QStringLiteral("; Data: ")
+          + erp::formatDateTime(erp::formatSettings().shortDateFormat, DataServidor())
+          + QStringLiteral("; Cliente: ") + texto("CODIGO_CLIENTE") + QStringLiteral("-")
+          + texto("NOME_FANTASIA_CLIENTE") + QStringLiteral("; Agente: ")
+          + texto("CODIGO_REPRESENTANTE") + QStringLiteral("-")
+          + texto("NOME_FANTASIA_REPRESENTANTE") + QStringLiteral("; Valor: ")
+          + texto("VALOR_TOTAL") + QStringLiteral("; Cond Pagto: ")
+          + texto("CODIGO_CONDICAO_PAGAMENTO") + QStringLiteral("-")
+          + texto("DESCRICAO_CONDICAO_PAGAMENTO") + QStringLiteral("; Peso: ") + texto("PESO")
+          + QStringLiteral("; Qtde Itens: ") + texto("QUANTIA_ITENS")
+          + QStringLiteral("; Categoria Pedido: ") + texto("SEQUENCIAL_CATEGORIA_PEDIDO");
+    BuscaPermissaoUsuario();
+    executaJanelaPedido([this, &texto] {
+        if (origem != QStringLiteral("CA")) {
+            F_DigitacaoPedidoDetalhe->AlteraRegistro(*MainTable);
+            return;
+        }
+        auto permissao = [this](const char *campo) {
+            return Q_VerificaPermissao->fieldByName(QString::fromUtf8(campo)).asInteger() == 1;
+        };
+        const bool expedido = texto("CONDICAO_PEDIDO") == QStringLiteral("EXPEDIDO")
+                              || MainTable->fieldByName(QStringLiteral("MODO_EMBARQUE")).asFloat()
+                                     > 0;
+        QString recusa;
+        if (expedido && !permissao("ALTERAR_PEDIDOS"))
+            recusa = QStringLiteral("ATENÇÃO! Usuário sem permissão para alterar pedido Expedido! "
+                                    "Verifique as permissões do funcionário!");
+        else if (!expedido && texto("CATG_NECESSITA_APROVACAO") == QStringLiteral("S")
+                 && texto("SITUACAO") == QStringLiteral("A")
+                 && texto("SITUACAO_PED") == QStringLiteral("Aprovado")
+                 && !permissao("ALTERA_PEDIDO_APROVADO"))
+            recusa = QStringLiteral("ATENÇÃO! Usuário sem permissão para alterar pedido Aprovado! "
+                                    "Verifique as permissões do funcionário!");
+        if (!recusa.isEmpty()) {
+            erp::ui::messageDlg(recusa, Icon::Warning, {Result::Ok});
+            B_Altera->setEnabled(false);
+            return;
+        }
+        altera = true;
+        novo = false;
+        F_DigitacaoPedidoDetalhe->AlteraRegistro(*MainTable);
+    });
+}
+
+void TF_DigitacaoPedido::MainTableNewRecord()
+{
+    // A row inserted without the order window (by code) has no agent edit to free.
+    if (F_DigitacaoPedidoDetalhe)
+        F_DigitacaoPedidoDetalhe->DBEdit1->setEnabled(true);
 }

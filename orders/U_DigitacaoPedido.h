@@ -192,6 +192,12 @@ public:
                                    erp::ui::CellStyle &style);
     void view_PedidoSELECIONAPropertiesEditValueChanged();
     void view_PedidoCellDblClick();
+    /// New order through the order window, modal; the list then searches again and finds it.
+    void B_NovoClick();
+    /// The current order through the order window (view-only from the drill-down), after the
+    /// permission checks of a shown list; the list then searches again and finds it.
+    void B_AlteraClick();
+    void MainTableNewRecord();
 
     void MainTableAfterInsert();
     void MainTableBeforeEdit();
@@ -221,6 +227,9 @@ private:
     void marcaPedidos(const std::function<erp::Value(const erp::Value &)> &novaMarca);
     QList<QCheckBox *> caixasSituacao() const;
     void preencheEmpresas();
+    /// Runs the order window created for `abre`, then searches again and finds the order; the
+    /// window is released whatever happens.
+    void executaJanelaPedido(const std::function<void()> &abre);
     /// True when the company shows its customers by company name ("R").
     bool nomePorRazaoSocial() const;
 };

@@ -200,6 +200,8 @@ void TF_DigitacaoPedidoDetalhe::criaConsultas()
 {
     Q_Item_Pedido = consulta(this, QStringLiteral("Q_Item_Pedido"), TextoItemPedido());
     Q_Item_Pedido->setCachedUpdates(true);
+    // The index only matters in one country; elsewhere it stays at its design value.
+    Q_Item_Pedido->setParam(QStringLiteral("V_INDICE_DOLAR"), Value(0));
     UpdQ_Item_Pedido = new erp::db::UpdateSql(Q_Item_Pedido);
     UpdQ_Item_Pedido->setObjectName(QStringLiteral("UpdQ_Item_Pedido"));
     UpdQ_Item_Pedido->insertSql = TextoInsereItemPedido();

@@ -1081,14 +1081,14 @@ void TF_DigitacaoPedidoDetalhe::botoesItensNaAbertura()
 void TF_DigitacaoPedidoDetalhe::agenteDigitando(bool inserindo)
 {
     Query &c = Cabecalho();
-    auto q = abre({QStringLiteral("SELECT /*PRG#270*/ E.CODIGO_ENTIDADE, R.CODIGO_REPRESENTANTE,"),
-                   QStringLiteral("       R.TIPO_AGENTE, R.FANTASIA, R.VENDA_PADRAO"),
-                   QStringLiteral("  FROM NUVRA_RH.FUNCIONARIO F"),
-                   QStringLiteral(
-                       "  JOIN NUVRA_FIN.REPRESENTANTE R ON R.ID_ENTIDADE = F.ID_ENTIDADE"),
-                   QStringLiteral("  JOIN NUVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE"),
-                   QStringLiteral(" WHERE F.USERNAME = :USUARIO")},
-                  {{QStringLiteral("USUARIO"), Value(UsuarioBanco())}});
+    auto q
+        = abre({QStringLiteral("SELECT /*PRG#270*/ E.CODIGO_ENTIDADE, R.CODIGO_REPRESENTANTE,"),
+                QStringLiteral("       R.TIPO_AGENTE, R.NOME_FANTASIA AS FANTASIA, R.VENDA_PADRAO"),
+                QStringLiteral("  FROM NUVRA_RH.FUNCIONARIO F"),
+                QStringLiteral("  JOIN NUVRA_FIN.REPRESENTANTE R ON R.ID_ENTIDADE = F.ID_ENTIDADE"),
+                QStringLiteral("  JOIN NUVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE"),
+                QStringLiteral(" WHERE F.USERNAME = :USUARIO")},
+               {{QStringLiteral("USUARIO"), Value(UsuarioBanco())}});
     vRepresentanteDigitando = !q->isEmpty();
     vTipoRepresentante.clear();
     const QString condicao = c.fieldByName(QStringLiteral("CONDICAO_PEDIDO")).asString();

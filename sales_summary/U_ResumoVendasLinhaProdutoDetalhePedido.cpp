@@ -10,6 +10,10 @@
 #include "core/Format.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "forms/NumEdit.h"
+#include "frame/Rotinas.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
 
@@ -45,9 +49,7 @@ TF_ResumoVendasLinhaProdutoDetalhePedido::TF_ResumoVendasLinhaProdutoDetalhePedi
     setName(QStringLiteral("F_ResumoVendasLinhaProdutoDetalhePedido"));
     setCaption(QStringLiteral("Detalhe do Resumo de Vendas Linha Produto  - Pedidos"));
     B_Localiza->hide();
-    // The order window is reached through the order list of the sales-order entry.
-    b_detalhe->setEnabled(false);
-    b_detalhe->setToolTip(QStringLiteral("Janela de pedidos não disponível neste módulo"));
+    b_detalhe->OnClick = [this] { b_detalheClick(); };
 
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFrameShape(QFrame::StyledPanel);
@@ -149,6 +151,61 @@ void TF_ResumoVendasLinhaProdutoDetalhePedido::Q_PedidosAfterOpen()
     for (const char *campo : {"PESO", "PRAZO_MEDIO"})
         Q_Pedidos->fieldByName(QString::fromLatin1(campo))
             .setDisplayFormat(QStringLiteral("##,###,##0.0"));
+}
+
+void TF_ResumoVendasLinhaProdutoDetalhePedido::b_detalheClick()
+{
+    const TF_ResumoVendasLinhaProduto &r = *F_ResumoVendasLinhaProduto;
+    const Value empresa = Q_Pedidos->fieldByName(QStringLiteral("codigo_empresa")).value();
+    const Value pedido = Q_Pedidos->fieldByName(QStringLiteral("sequencial_pedido")).value();
+    const QDateTime emissao = Q_Pedidos->fieldByName(QStringLiteral("data_emissao")).asDateTime();
+    const Value dia = emissao.isValid() ? Value(QDateTime(emissao.date(), QTime())) : Value();
+    // The list and the order window live for this hand-off only, whatever way it ends.
+    auto libera = [] {
+        delete F_DigitacaoPedidoDetalhe;
+        F_DigitacaoPedidoDetalhe = nullptr;
+        delete F_DigitacaoPedido;
+        F_DigitacaoPedido = nullptr;
+    };
+    F_DigitacaoPedido = erp::ui::create<TF_DigitacaoPedido>(this);
+    try {
+        TF_DigitacaoPedido &lista = *F_DigitacaoPedido;
+        lista.origem = QStringLiteral("CO");
+        lista.MainTable->close();
+        SubstituiMarcadorSQL(*lista.MainTable,
+                             QStringLiteral("/*FILTRO_DATA*/"),
+                             QStringLiteral(" AND PEDIDO.DATA_EMISSAO = :DATA "));
+        SubstituiMarcadorSQL(*lista.MainTable,
+                             QStringLiteral("/*FILTRO_PEDIDO*/"),
+                             QStringLiteral(" AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "));
+        const std::pair<const char *, Value> parametros[] = {
+            {"SOMENTE_AGUARDANDO_LIBERACAO", Value(0)},
+            {"REGIAO_VENDA", Value(r.NumEdit1->Value())},
+            {"CODIGO_EQUIPE_VENDA", Value(r.NumEdit6->Value())},
+            {"CONSULTA", Value(0)},
+            {"CODIGO_EMPRESA", empresa},
+            {"SEQUENCIAL_PEDIDO", pedido},
+            {"DATA", dia},
+            {"DATA_FINAL", dia},
+        };
+        for (const auto &[nome, valor] : parametros)
+            lista.MainTable->setParam(QString::fromUtf8(nome), valor);
+        lista.MainTable->open();
+        if (lista.MainTable->isEmpty()) {
+            libera();
+            return;
+        }
+        lista.Q_Parametros->close();
+        lista.Q_Parametros->setParam(QStringLiteral("codigo_empresa"), empresa);
+        lista.Q_Parametros->open();
+        // The order window shows the order's company and reads its price tables.
+        lista.SelecionaEmpresa(empresa);
+        lista.B_Altera->Click();
+    } catch (...) {
+        libera();
+        throw;
+    }
+    libera();
 }
 
 void TF_ResumoVendasLinhaProdutoDetalhePedido::DBGrid1DblClick()

@@ -17,10 +17,8 @@ class Grid;
 /// "Detalhe do Resumo de Vendas Linha Produto  - Pedidos": the orders (and returns) behind the
 /// product drill-down's current product under the summary's filters, one row per order, with a
 /// print-out. Reads the summary through F_ResumoVendasLinhaProduto and the product through
-/// F_ResumoVendasLinhaProdutoDetalhe.
-///
-/// Handing an order over to the order window needs the order list of the sales-order entry, which
-/// this module does not have yet: until it does, "&Detalhes" and the double-click stay disabled.
+/// F_ResumoVendasLinhaProdutoDetalhe. "&Detalhes" shows the current order in the order window,
+/// view-only.
 class TF_ResumoVendasLinhaProdutoDetalhePedido : public TF_Consult_Form5
 {
     Q_OBJECT
@@ -47,6 +45,9 @@ public:
 
     void FormShow();
     void Q_PedidosAfterOpen();
+    /// "&Detalhes": the current order in the order window, through an order list narrowed to it
+    /// and never shown; nothing opens when the list does not show the order to the user.
+    void b_detalheClick();
     /// A double-click clicks "&Detalhes" while it is enabled.
     void DBGrid1DblClick();
     void b_imprimeClick();

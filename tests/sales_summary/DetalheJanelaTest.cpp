@@ -272,7 +272,7 @@ TEST_F(DetalheJanelaTest, SemResultadoNoResumoNaoAbre)
 }
 
 // From a product to its orders: the header, one row per order (the return netted into its
-// order), the title-click sort, the disabled hand-off and the print-out.
+// order), the title-click sort, the hand-off button and the print-out.
 TEST_F(DetalheJanelaTest, PedidosDoProduto)
 {
     abreResumo();
@@ -296,10 +296,8 @@ TEST_F(DetalheJanelaTest, PedidosDoProduto)
             EXPECT_EQ(p.Q_Pedidos->fieldByName(QStringLiteral("VALOR_TOTAL")).displayText(),
                       QStringLiteral("60,00"));
 
-            EXPECT_FALSE(p.b_detalhe->isEnabled());
-            EXPECT_EQ(p.b_detalhe->toolTip(),
-                      QStringLiteral("Janela de pedidos não disponível neste módulo"));
-            emit p.DBGrid1->dblClick();
+            EXPECT_TRUE(p.b_detalhe->isEnabled());
+            EXPECT_TRUE(p.b_detalhe->toolTip().isEmpty());
 
             emit p.DBGrid1->titleClicked(p.DBGrid1->columnByField(QStringLiteral("PESO")));
             EXPECT_TRUE(p.Q_Pedidos->sqlText().endsWith(QStringLiteral("ORDER BY \"peso\"")));
