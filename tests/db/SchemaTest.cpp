@@ -558,6 +558,7 @@ TEST_F(Schema, UsersWriteOnlyWhereTheModuleWrites)
         {"update nuvra_ven.pedido set observacao = observacao where false", ""},
         {"update nuvra_ven.item_pedido set quantidade = quantidade where false", ""},
         {"update nuvra_ven.produto set descricao = descricao where false", "42501"},
+        {"update nuvra_ven.item_pedido_lote set sequencial_item_pedido = 0 where false", "42501"},
         {"delete from nuvra_fis.empresa where false", "42501"},
         {"truncate nuvra_rh.funcionario", "42501"},
     };

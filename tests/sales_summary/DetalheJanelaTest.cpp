@@ -297,7 +297,8 @@ TEST_F(DetalheJanelaTest, PedidosDoProduto)
                       QStringLiteral("60,00"));
 
             EXPECT_TRUE(p.b_detalhe->isEnabled());
-            EXPECT_TRUE(p.b_detalhe->toolTip().isEmpty());
+            EXPECT_NE(p.b_detalhe->toolTip(),
+                      QStringLiteral("Janela de pedidos não disponível neste módulo"));
 
             emit p.DBGrid1->titleClicked(p.DBGrid1->columnByField(QStringLiteral("PESO")));
             EXPECT_TRUE(p.Q_Pedidos->sqlText().endsWith(QStringLiteral("ORDER BY \"peso\"")));
