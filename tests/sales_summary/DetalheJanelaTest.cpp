@@ -4,6 +4,8 @@
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/U_Preview.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "report/ReportPreview.h"
 #include "sales_summary/R_ResumoVendasLinhaProduto.h"
 #include "sales_summary/RadioGroup.h"
@@ -28,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -336,6 +339,99 @@ TEST_F(DetalheJanelaTest, PedidosDoProduto)
     EXPECT_EQ(m_dialogs.modalRuns().count(
                   QStringLiteral("F_ResumoVendasLinhaProdutoDetalhePedido")),
               1);
+}
+
+// "&Detalhes" of the order drill-down: the order in the order window, view-only, on the order's
+// company; nothing opens for an order the list does not show (emitted at a time of day); a failure
+// frees the list and the window before it reaches the caller.
+TEST_F(DetalheJanelaTest, PedidoNaJanelaDoPedido)
+{
+    const qint64 outra = c->novaEmpresa(QStringLiteral("Filial do Teste"));
+    c->sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa) VALUES ($1), ($2) "
+                          "ON CONFLICT DO NOTHING"),
+           {c->empresa, outra});
+    CenarioVendas::Pedido naFilial;
+    naFilial.empresa = outra;
+    const qint64 pedido = c->pedido(naFilial);
+    c->item(pedido, picanha, 1, 20, 10, 10);
+    c->sql(QStringLiteral(
+               "UPDATE nuvra_ven.pedido SET data_emissao = date_trunc('day', data_emissao), "
+               "numero_pedido = sequencial_pedido, fechado = 0, valor_frete = 50, "
+               "cobrar_frete_venda = 0 WHERE sequencial_pedido = $1"),
+           {pedido});
+
+    struct Caso
+    {
+        const char *nome;
+        bool meiaNoite;
+        bool falha;
+    };
+    const Caso casos[] = {{"aberto", true, false},
+                          {"emitido com hora", false, false},
+                          {"falha", true, true}};
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        if (!k.meiaNoite)
+            c->sql(QStringLiteral(
+                       "UPDATE nuvra_ven.pedido SET data_emissao = data_emissao + interval "
+                       "'10 hours' WHERE sequencial_pedido = $1"),
+                   {pedido});
+        if (k.falha)
+            c->sql(QStringLiteral(
+                "ALTER TABLE nuvra_ven.item_pedido RENAME COLUMN rotulo TO rotulo_antigo"));
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
+            abriu = true;
+            auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
+            EXPECT_EQ(F_DigitacaoPedido->origem, QStringLiteral("CO"));
+            EXPECT_TRUE(j.lblEmpresa->text().endsWith(QStringLiteral(" Filial do Teste")))
+                << j.lblEmpresa->text().toStdString();
+            EXPECT_TRUE(j.B_Sair->isEnabled());
+            EXPECT_TRUE(j.btnSituacaoPagamento->isEnabled());
+            EXPECT_FALSE(j.B_Grava->isEnabled());
+            EXPECT_FALSE(j.DBEdit1->isEnabled());
+            j.B_Sair->Click();
+            return Result::Cancel;
+        });
+        naJanela<TF_ResumoVendasLinhaProdutoDetalhePedido>(
+            QStringLiteral("F_ResumoVendasLinhaProdutoDetalhePedido"),
+            [&](TF_ResumoVendasLinhaProdutoDetalhePedido &p) {
+                ASSERT_TRUE(
+                    p.Q_Pedidos->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(pedido)}));
+                if (k.falha)
+                    EXPECT_THROW(p.b_detalhe->Click(), std::exception);
+                else
+                    emit p.DBGrid1->dblClick();
+                EXPECT_EQ(F_DigitacaoPedido, nullptr);
+                EXPECT_EQ(F_DigitacaoPedidoDetalhe, nullptr);
+            });
+        naJanela<TF_ResumoVendasLinhaProdutoDetalhe>(
+            QStringLiteral("F_ResumoVendasLinhaProdutoDetalhe"),
+            [&](TF_ResumoVendasLinhaProdutoDetalhe &d) {
+                ASSERT_TRUE(
+                    d.Q_Produto->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {Value(picanha)}));
+                d.b_detalhe->Click();
+            });
+        abreResumo([&](TF_ResumoVendasLinhaProduto &r) {
+            r.dbeEmpresa->setPlainText(QStringLiteral("%1\n%2").arg(c->empresa).arg(outra));
+        });
+        resumo->b_detalhe->Click();
+        EXPECT_EQ(abriu, k.meiaNoite && !k.falha);
+        c->comoAdministrador();
+        EXPECT_EQ(
+            c->sql(QStringLiteral(
+                       "SELECT valor_frete FROM nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+                   {pedido})
+                .toDouble(),
+            50);
+        if (!k.meiaNoite)
+            c->sql(QStringLiteral(
+                       "UPDATE nuvra_ven.pedido SET data_emissao = date_trunc('day', data_emissao) "
+                       "WHERE sequencial_pedido = $1"),
+                   {pedido});
+    }
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
 }
 
 // The product print-out: the header of the drill-down, the operation marks and, with many
