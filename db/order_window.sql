@@ -307,23 +307,10 @@ $$;
 create index if not exists ix_pedido_distribuicao_rede_pedido
     on nuvra_ven.pedido_distribuicao_rede (sequencial_pedido);
 
--- The card-payment events of an order and the meaning of the acquirer's answer codes.
-create sequence if not exists nuvra_ven.sq_historico_transacao_cartao start with 1000000000;
-create table if not exists nuvra_ven.historico_transacao_cartao (
-    id_historico_transacao_cartao  numeric primary key
-        default nextval('nuvra_ven.sq_historico_transacao_cartao')
-);
+-- The card-payment events of an order (integrations.sql) carry the acquirer's answer code, whose
+-- meaning the payment history shows.
 alter table nuvra_ven.historico_transacao_cartao
-    add column if not exists sequencial_pedido     numeric,
-    add column if not exists operacao              char(1),
-    add column if not exists data                  timestamp(0),
-    add column if not exists data_evento           timestamp(0),
-    add column if not exists vigencia_autorizacao  timestamp(0),
-    add column if not exists valor                 numeric(15,2),
-    add column if not exists status                numeric(2),
-    add column if not exists motivo                varchar(10);
-create index if not exists ix_historico_transacao_cartao_pedido
-    on nuvra_ven.historico_transacao_cartao (sequencial_pedido);
+    add column if not exists motivo varchar(10);
 
 create table if not exists nuvra_ven.motivo_autorizacao_pagamento (
     codigo_resposta  varchar(10) primary key,

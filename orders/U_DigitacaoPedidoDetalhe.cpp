@@ -125,11 +125,6 @@ QWidget *aba(QTabWidget *abas, const QString &nome, const QString &titulo)
     return w;
 }
 
-bool emEdicao(const Query &q)
-{
-    return q.state() == DataSetState::Edit || q.state() == DataSetState::Insert;
-}
-
 } // namespace
 
 void PostaObservacoesPedido(short operacao)
@@ -1231,24 +1226,12 @@ void TF_DigitacaoPedidoDetalhe::changeEvent(QEvent *event)
 
 // --- opening -----------------------------------------------------------------------------------
 
-namespace {
-
-/// One column of the first row of a statement with bound values; null without rows.
-Value primeiroValor(const QStringList &texto,
-                    const std::vector<std::pair<QString, Value>> &parametros,
-                    const QString &coluna = {})
+Value TF_DigitacaoPedidoDetalhe::primeiroValor(
+    const QStringList &texto, const std::vector<std::pair<QString, Value>> &parametros)
 {
-    Query q(&DataBase());
-    q.setSql(texto);
-    for (const auto &[nome, valor] : parametros)
-        q.setParam(nome, valor);
-    q.open();
-    if (q.isEmpty())
-        return {};
-    return coluna.isEmpty() ? q.field(0).value() : q.fieldByName(coluna).value();
+    const std::unique_ptr<Query> q = abre(texto, parametros);
+    return q->isEmpty() ? Value() : q->field(0).value();
 }
-
-} // namespace
 
 void TF_DigitacaoPedidoDetalhe::FormShow()
 {

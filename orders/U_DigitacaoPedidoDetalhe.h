@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class QCheckBox;
@@ -325,8 +327,22 @@ public:
     void BloqueiaPedidoTransferencia();
     erp::Value BuscaEquipeVendaUsuario(double codigoRepresentante);
     void Q_CategoriaAfterOpen();
-    /// Reopens the price-list line of one product in this order's context.
-    void ConsultaPrecoPPL(double sequencialProduto, double peso, double sequencialItemPedido);
+    /// Reopens `Q_PPL_TABELA_PRECO`: the price-list line of one product in an order's context.
+    void ConsultaPrecoPPL(const erp::Value &tabela,
+                          const erp::Value &produto,
+                          const erp::Value &empresa,
+                          const erp::Value &cliente,
+                          const erp::Value &condicao,
+                          const erp::Value &linha,
+                          const erp::Value &regiao,
+                          const erp::Value &representante,
+                          const erp::Value &especie,
+                          const erp::Value &secao,
+                          double peso,
+                          double quantidadePrevista,
+                          const erp::Value &itemPedido,
+                          const erp::Value &campanha,
+                          const erp::Value &data);
     /// The colours of an item cell: a price below the minimum in red.
     void cxGridItensCustomDrawCell(int record,
                                    erp::ui::GridColumn *column,
@@ -345,6 +361,14 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    /// Opens a statement on the module's database with its values bound.
+    static std::unique_ptr<erp::db::Query> abre(
+        const QStringList &texto, const std::vector<std::pair<QString, erp::Value>> &parametros);
+    /// One column of the first row of a statement; null without rows.
+    static erp::Value primeiroValor(const QStringList &texto,
+                                    const std::vector<std::pair<QString, erp::Value>> &parametros);
+    static bool emEdicao(const erp::db::Query &q);
+
     /// A control showing one column: of the header (no dataset), of the order's observation
     /// texts, or of one of the window's datasets.
     struct Ligacao

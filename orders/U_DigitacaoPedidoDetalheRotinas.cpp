@@ -38,23 +38,6 @@ using erp::ui::Result;
 
 namespace {
 
-bool emEdicao(const Query &q)
-{
-    return q.state() == DataSetState::Edit || q.state() == DataSetState::Insert;
-}
-
-/// Opens a statement with bound values and hands it over.
-std::unique_ptr<Query> abre(const QStringList &texto,
-                            const std::vector<std::pair<QString, Value>> &parametros)
-{
-    auto q = std::make_unique<Query>(&DataBase());
-    q->setSql(texto);
-    for (const auto &[nome, valor] : parametros)
-        q->setParam(nome, valor);
-    q->open();
-    return q;
-}
-
 void pinta(QWidget *w, const QColor &cor)
 {
     QPalette p = w->palette();
@@ -66,6 +49,22 @@ void pinta(QWidget *w, const QColor &cor)
 const QColor Cinza(0xF0, 0xF0, 0xF0);
 
 } // namespace
+
+bool TF_DigitacaoPedidoDetalhe::emEdicao(const Query &q)
+{
+    return q.state() == DataSetState::Edit || q.state() == DataSetState::Insert;
+}
+
+std::unique_ptr<Query> TF_DigitacaoPedidoDetalhe::abre(
+    const QStringList &texto, const std::vector<std::pair<QString, Value>> &parametros)
+{
+    auto q = std::make_unique<Query>(&DataBase());
+    q->setSql(texto);
+    for (const auto &[nome, valor] : parametros)
+        q->setParam(nome, valor);
+    q->open();
+    return q;
+}
 
 // --- state, status and billing -----------------------------------------------------------------
 
@@ -1360,29 +1359,21 @@ void TF_DigitacaoPedidoDetalhe::AtualizaPrecoMinimoItens()
         const Value tabela = item("SEQUENCIAL_TABELA_PRECO").toString().isEmpty()
                                  ? c.fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).value()
                                  : item("SEQUENCIAL_TABELA_PRECO");
-        Q_PPL_TABELA_PRECO->close();
-        const std::pair<const char *, Value> parametros[] = {
-            {"SEQ_TABELA_PRECO", tabela},
-            {"SEQ_PRODUTO", item("SEQUENCIAL_PRODUTO")},
-            {"CODIGO_EMPRESA", c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()},
-            {"CODIGO_CLIENTE", c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()},
-            {"SEQ_CONDICAO_PAGAMENTO",
-             c.fieldByName(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).value()},
-            {"DATA", c.fieldByName(QStringLiteral("DATA_EMISSAO")).value()},
-            {"SEQUENCIAL_LINHA", item("SEQUENCIAL_LINHA")},
-            {"SEQUENCIAL_REGIAO_VENDA",
-             c.fieldByName(QStringLiteral("SEQUENCIAL_REGIAO_VENDA")).value()},
-            {"CODIGO_REPRESENTANTE", c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()},
-            {"SEQ_ESPECIE_COBRANCA", c.fieldByName(QStringLiteral("ID_ESPECIE_COBRANCA")).value()},
-            {"ID_SECAO_COMERCIAL", c.fieldByName(QStringLiteral("ID_SECAO_COMERCIAL")).value()},
-            {"PESO", Value(0)},
-            {"QUANTIDADE_PREVISTA", Value(quantidade)},
-            {"SEQUENCIAL_ITEM_PEDIDO", item("SEQUENCIAL_ITEM_PEDIDO")},
-            {"ID_CAMPANHA_FIFO", item("ID_CAMPANHA_FIFO")},
-        };
-        for (const auto &[nome, valor] : parametros)
-            Q_PPL_TABELA_PRECO->setParam(QString::fromUtf8(nome), valor);
-        Q_PPL_TABELA_PRECO->open();
+        ConsultaPrecoPPL(tabela,
+                         item("SEQUENCIAL_PRODUTO"),
+                         c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
+                         c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value(),
+                         c.fieldByName(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).value(),
+                         item("SEQUENCIAL_LINHA"),
+                         c.fieldByName(QStringLiteral("SEQUENCIAL_REGIAO_VENDA")).value(),
+                         c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value(),
+                         c.fieldByName(QStringLiteral("ID_ESPECIE_COBRANCA")).value(),
+                         c.fieldByName(QStringLiteral("ID_SECAO_COMERCIAL")).value(),
+                         0,
+                         quantidade,
+                         item("SEQUENCIAL_ITEM_PEDIDO"),
+                         item("ID_CAMPANHA_FIFO"),
+                         c.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
         // The minimum goes into the row as the grid shows it, four decimals; the row is not an
         // item change and stays out of the cached updates.
         const double minimo = Q_PPL_TABELA_PRECO->isEmpty()
@@ -1396,37 +1387,44 @@ void TF_DigitacaoPedidoDetalhe::AtualizaPrecoMinimoItens()
         q.setRecNo(linha);
 }
 
-void TF_DigitacaoPedidoDetalhe::ConsultaPrecoPPL(double sequencialProduto,
+void TF_DigitacaoPedidoDetalhe::ConsultaPrecoPPL(const Value &tabela,
+                                                 const Value &produto,
+                                                 const Value &empresa,
+                                                 const Value &cliente,
+                                                 const Value &condicao,
+                                                 const Value &linha,
+                                                 const Value &regiao,
+                                                 const Value &representante,
+                                                 const Value &especie,
+                                                 const Value &secao,
                                                  double peso,
-                                                 double sequencialItemPedido)
+                                                 double quantidadePrevista,
+                                                 const Value &itemPedido,
+                                                 const Value &campanha,
+                                                 const Value &data)
 {
-    Query &c = Cabecalho();
-    Q_PPL_TABELA_PRECO->close();
-    Q_PPL_TABELA_PRECO->setParam(QStringLiteral("SEQ_TABELA_PRECO"),
-                                 c.fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).value());
-    Q_PPL_TABELA_PRECO->setParam(QStringLiteral("SEQ_PRODUTO"), Value(sequencialProduto));
-    Q_PPL_TABELA_PRECO->setParam(QStringLiteral("PESO"), Value(peso));
-    Q_PPL_TABELA_PRECO->setParam(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"),
-                                 Value(sequencialItemPedido));
-    for (const char *campo : {"CODIGO_EMPRESA",
-                              "CODIGO_CLIENTE",
-                              "CODIGO_REPRESENTANTE",
-                              "ID_SECAO_COMERCIAL",
-                              "SEQUENCIAL_REGIAO_VENDA"})
-        Q_PPL_TABELA_PRECO->setParam(QString::fromUtf8(campo),
-                                     c.fieldByName(QString::fromUtf8(campo)).value());
-    Q_PPL_TABELA_PRECO
-        ->setParam(QStringLiteral("SEQ_CONDICAO_PAGAMENTO"),
-                   c.fieldByName(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).value());
-    Q_PPL_TABELA_PRECO->setParam(QStringLiteral("SEQ_ESPECIE_COBRANCA"),
-                                 c.fieldByName(QStringLiteral("ID_ESPECIE_COBRANCA")).value());
-    Q_PPL_TABELA_PRECO->setParam(QStringLiteral("DATA"),
-                                 c.fieldByName(QStringLiteral("DATA_EMISSAO")).value());
-    Q_PPL_TABELA_PRECO->setParam(QStringLiteral("SEQUENCIAL_LINHA"), Value(sequencial_linha));
-    Q_PPL_TABELA_PRECO->setParam(QStringLiteral("QUANTIDADE_PREVISTA"),
-                                 c.fieldByName(QStringLiteral("QUANTIDADE_PREVISTA")).value());
-    Q_PPL_TABELA_PRECO->setParam(QStringLiteral("ID_CAMPANHA_FIFO"), Value());
-    Q_PPL_TABELA_PRECO->open();
+    Query &q = *Q_PPL_TABELA_PRECO;
+    q.close();
+    const std::pair<const char *, Value> parametros[] = {
+        {"SEQ_TABELA_PRECO", tabela},
+        {"SEQ_PRODUTO", produto},
+        {"CODIGO_EMPRESA", empresa},
+        {"CODIGO_CLIENTE", cliente},
+        {"SEQ_CONDICAO_PAGAMENTO", condicao},
+        {"DATA", data},
+        {"SEQUENCIAL_LINHA", linha},
+        {"SEQUENCIAL_REGIAO_VENDA", regiao},
+        {"CODIGO_REPRESENTANTE", representante},
+        {"SEQ_ESPECIE_COBRANCA", especie},
+        {"ID_SECAO_COMERCIAL", secao},
+        {"PESO", Value(peso)},
+        {"QUANTIDADE_PREVISTA", Value(quantidadePrevista)},
+        {"SEQUENCIAL_ITEM_PEDIDO", itemPedido},
+        {"ID_CAMPANHA_FIFO", campanha},
+    };
+    for (const auto &[nome, valor] : parametros)
+        q.setParam(QString::fromUtf8(nome), valor);
+    q.open();
 }
 
 void TF_DigitacaoPedidoDetalhe::ValidaIndiceDolar()

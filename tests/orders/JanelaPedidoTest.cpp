@@ -35,20 +35,7 @@ protected:
     {
         TF_DigitacaoPedido &l = abreLista();
         l.origem = origem;
-        l.MainTable->close();
-        SubstituiMarcadorSQL(*l.MainTable,
-                             QStringLiteral("/*FILTRO_PEDIDO*/"),
-                             QStringLiteral(" AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "));
-        l.MainTable->setParam(QStringLiteral("SOMENTE_AGUARDANDO_LIBERACAO"), Value(0));
-        l.MainTable->setParam(QStringLiteral("REGIAO_VENDA"), Value(0));
-        l.MainTable->setParam(QStringLiteral("CODIGO_EQUIPE_VENDA"), Value(0));
-        l.MainTable->setParam(QStringLiteral("CONSULTA"), Value(0));
-        l.MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"),
-                              Value(empresa ? empresa : c->empresa));
-        l.MainTable->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido));
-        l.MainTable->setParam(QStringLiteral("DATA"), Value());
-        l.MainTable->setParam(QStringLiteral("DATA_FINAL"), Value());
-        l.MainTable->open();
+        estreita(l, pedido, empresa ? empresa : c->empresa, Value(QDateTime(c->dia, QTime())));
         if (l.MainTable->recordCount() != 1)
             throw std::runtime_error("the order is not listed");
         l.Q_Parametros->close();

@@ -275,22 +275,7 @@ TEST_F(ListaPedidosTest, DrillDownEstreitaAUmPedido)
         SCOPED_TRACE(k.nome);
         TF_DigitacaoPedido &l = abreLista(k.usuario);
         l.origem = QStringLiteral("CO");
-        l.MainTable->close();
-        SubstituiMarcadorSQL(*l.MainTable,
-                             QStringLiteral("/*FILTRO_DATA*/"),
-                             QStringLiteral(" AND PEDIDO.DATA_EMISSAO = :DATA "));
-        SubstituiMarcadorSQL(*l.MainTable,
-                             QStringLiteral("/*FILTRO_PEDIDO*/"),
-                             QStringLiteral(" AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "));
-        l.MainTable->setParam(QStringLiteral("SOMENTE_AGUARDANDO_LIBERACAO"), Value(0));
-        l.MainTable->setParam(QStringLiteral("REGIAO_VENDA"), Value(0));
-        l.MainTable->setParam(QStringLiteral("CODIGO_EQUIPE_VENDA"), Value(0));
-        l.MainTable->setParam(QStringLiteral("CONSULTA"), Value(0));
-        l.MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(k.empresa));
-        l.MainTable->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(k.pedido));
-        l.MainTable->setParam(QStringLiteral("DATA"), Value(as(c->dia)));
-        l.MainTable->setParam(QStringLiteral("DATA_FINAL"), Value(as(c->dia)));
-        l.MainTable->open();
+        estreita(l, k.pedido, k.empresa, Value(as(c->dia)));
         EXPECT_EQ(listados(), k.acha ? QList<qint64>{k.pedido} : QList<qint64>{});
         if (k.acha) {
             l.Q_Parametros->close();

@@ -136,6 +136,24 @@ TF_DigitacaoPedido &PedidoTest::abreLista(const QString &usuario)
     return *lista;
 }
 
+void PedidoTest::estreita(TF_DigitacaoPedido &l, qint64 pedido, qint64 empresa, const Value &dia)
+{
+    l.MainTable->close();
+    SubstituiMarcadorSQL(*l.MainTable,
+                         QStringLiteral("/*FILTRO_DATA*/"),
+                         QStringLiteral(" AND PEDIDO.DATA_EMISSAO = :DATA "));
+    SubstituiMarcadorSQL(*l.MainTable,
+                         QStringLiteral("/*FILTRO_PEDIDO*/"),
+                         QStringLiteral(" AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "));
+    semFiltros(*l.MainTable);
+    l.MainTable->setParam(QStringLiteral("CONSULTA"), Value(0));
+    l.MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(empresa));
+    l.MainTable->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido));
+    l.MainTable->setParam(QStringLiteral("DATA"), dia);
+    l.MainTable->setParam(QStringLiteral("DATA_FINAL"), dia);
+    l.MainTable->open();
+}
+
 QList<qint64> PedidoTest::listados()
 {
     QList<qint64> out;

@@ -56,6 +56,8 @@ protected:
 
     /// Creates the order list as `usuario` (the scenario's user when empty).
     TF_DigitacaoPedido &abreLista(const QString &usuario = {});
+    /// Narrows the list's order query to one order the way the drill-down does and opens it.
+    void estreita(TF_DigitacaoPedido &l, qint64 pedido, qint64 empresa, const Value &dia);
     /// The keys of the rows of the list's order query, in its order.
     QList<qint64> listados();
 
