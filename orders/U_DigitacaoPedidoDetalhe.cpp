@@ -1518,20 +1518,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
     dblkModalidadeFreteCloseUp();
     AjustaAlturaPaineis();
     // 37
-    Q_ValidaBotaoSolicitaCredito->close();
-    Q_ValidaBotaoSolicitaCredito->setParam(QStringLiteral("CODIGO_EMPRESA"), EmpresaAtual());
-    Q_ValidaBotaoSolicitaCredito->open();
-    B_SolicitaCredito->setVisible(
-        Q_ValidaBotaoSolicitaCredito->fieldByName(QStringLiteral("ATIVAR_CONTROLE_ANALI_CREDITO"))
-            .asInteger()
-        == 1);
-    B_SolicitaCredito->setEnabled(
-        Q_ValidaBotaoSolicitaCredito->fieldByName(QStringLiteral("SOLICITAR_CREDITO")).asInteger()
-        == 1);
-    B_SolicitaCredito->setToolTip(
-        B_SolicitaCredito->isEnabled()
-            ? QStringLiteral("Criar Solicitação de Crédito")
-            : QStringLiteral("Você não possui permissão para Solicitar Crédito!"));
+    ajustaSolicitaCredito();
     // 38
     if (parametro("busca_especie_cobranca_venda").toInt() == 1) {
         habilitaEdit(DBEdit11, false);

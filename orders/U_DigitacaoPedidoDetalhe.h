@@ -411,6 +411,9 @@ private:
     /// At most three tries of the replicated credit history's refresh.
     void atualizaHistoricoCredito();
     void colunasLojasEditaveis(bool editaveis);
+    /// The credit-request button: shown when the company controls credit analysis, usable with
+    /// the user's right, its hint saying which.
+    void ajustaSolicitaCredito();
     void abreCreditoCliente();
     /// Writes a header column, putting the header in edit when it is browsing.
     void gravaCabecalho(const QString &campo, const erp::Value &valor);

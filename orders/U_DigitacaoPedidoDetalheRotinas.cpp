@@ -776,27 +776,39 @@ void TF_DigitacaoPedidoDetalhe::Visualiza_Descontos()
         mostra(DBEdit2, lblDescontoPromocional, lblPercPromocional, true);
         DBEdit2->setEnabled(false);
     }
-    if (v("desconto_concedido").toInt() != 1) {
-        mostra(DBEdit8, lblDescontoFinanceiro, lblPercFinanceiro, false);
-        grava("DESCONTO_DUPLICATA", Value(0));
-    } else {
-        mostra(DBEdit8, lblDescontoFinanceiro, lblPercFinanceiro, true);
-    }
-    if (v("desconto_financeiro").toDouble() > 0) {
-        grava("DESCONTO_DUPLICATA", v("desconto_financeiro"));
-        mostra(DBEdit8, lblDescontoFinanceiro, lblPercFinanceiro, true);
-        DBEdit8->setEnabled(false);
-    }
-    if (!especialLiberado) {
-        mostra(DBEdit7, lblDescontoEspecial, lblPercEspecial, false);
-        grava("DESCONTO_ESPECIAL", Value(0));
-    } else {
-        mostra(DBEdit7, lblDescontoEspecial, lblPercEspecial, true);
-    }
-    if (v("valor_desconto_especial").toDouble() > 0) {
-        grava("DESCONTO_ESPECIAL", v("valor_desconto_especial"));
-        mostra(DBEdit7, lblDescontoEspecial, lblPercEspecial, true);
-        DBEdit7->setEnabled(false);
+    // Financial and special discounts: hidden and zero unless allowed, fixed by the conditions.
+    struct Desconto
+    {
+        QLineEdit *edit;
+        QLabel *rotulo;
+        QLabel *perc;
+        bool permitido;
+        const char *valor;
+        const char *campo;
+    };
+    const Desconto outros[] = {
+        {DBEdit8,
+         lblDescontoFinanceiro,
+         lblPercFinanceiro,
+         v("desconto_concedido").toInt() == 1,
+         "desconto_financeiro",
+         "DESCONTO_DUPLICATA"},
+        {DBEdit7,
+         lblDescontoEspecial,
+         lblPercEspecial,
+         especialLiberado,
+         "valor_desconto_especial",
+         "DESCONTO_ESPECIAL"},
+    };
+    for (const Desconto &d : outros) {
+        mostra(d.edit, d.rotulo, d.perc, d.permitido);
+        if (!d.permitido)
+            grava(d.campo, Value(0));
+        if (v(d.valor).toDouble() > 0) {
+            grava(d.campo, v(d.valor));
+            mostra(d.edit, d.rotulo, d.perc, true);
+            d.edit->setEnabled(false);
+        }
     }
 }
 
@@ -840,16 +852,23 @@ void TF_DigitacaoPedidoDetalhe::Q_Credito_ClienteAfterOpen()
         dbObsAtualizacaoLimiteCredito->show();
         btnAtualizaLimiteCredito->show();
     }
-    Q_ValidaBotaoSolicitaCredito->close();
-    Q_ValidaBotaoSolicitaCredito->setParam(QStringLiteral("CODIGO_EMPRESA"), EmpresaAtual());
-    Q_ValidaBotaoSolicitaCredito->open();
+    ajustaSolicitaCredito();
+}
+
+void TF_DigitacaoPedidoDetalhe::ajustaSolicitaCredito()
+{
+    Query &q = *Q_ValidaBotaoSolicitaCredito;
+    q.close();
+    q.setParam(QStringLiteral("CODIGO_EMPRESA"), EmpresaAtual());
+    q.open();
     B_SolicitaCredito->setVisible(
-        Q_ValidaBotaoSolicitaCredito->fieldByName(QStringLiteral("ATIVAR_CONTROLE_ANALI_CREDITO"))
-            .asInteger()
-        == 1);
-    B_SolicitaCredito->setEnabled(
-        Q_ValidaBotaoSolicitaCredito->fieldByName(QStringLiteral("SOLICITAR_CREDITO")).asInteger()
-        == 1);
+        q.fieldByName(QStringLiteral("ATIVAR_CONTROLE_ANALI_CREDITO")).asInteger() == 1);
+    B_SolicitaCredito->setEnabled(q.fieldByName(QStringLiteral("SOLICITAR_CREDITO")).asInteger()
+                                  == 1);
+    B_SolicitaCredito->setToolTip(
+        B_SolicitaCredito->isEnabled()
+            ? QStringLiteral("Criar Solicitação de Crédito")
+            : QStringLiteral("Você não possui permissão para Solicitar Crédito!"));
 }
 
 void TF_DigitacaoPedidoDetalhe::CheckBox1Click()
