@@ -109,6 +109,10 @@ alter table nuvra_ven.parametros
     add column if not exists ativar_controle_anali_credito  numeric(1) default 0,
     add column if not exists versao_xml_nfe                 varchar(10);
 
+-- TIPO_DOCUMENTO 1: an output invoice (the electronic invoices of entries have others).
+alter table nuvra_nfe.nota_fiscal
+    add column if not exists tipo_documento numeric(1) default 1;
+
 -- UTILIZA_NUMERACAO_NF_RESERVADA 1: the invoice number of the category's orders is reserved when
 -- the order is typed.
 alter table nuvra_ven.categoria_pedido

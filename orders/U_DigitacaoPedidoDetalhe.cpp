@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QToolButton>
+#include <QToolTip>
 
 using erp::Value;
 using erp::db::DataSetState;
@@ -170,7 +172,8 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
         dblkModalidadeFreteCloseUp();
     });
     setExitHandler(dbEquipeVenda, [this] { dbEquipeVendaExit(); });
-    DBEdit4->installEventFilter(this);
+    // the form filters every event of the application: the customer edit's entry and the item
+    // grid's hints arrive through eventFilter
 
     Q_Item_Pedido->beforeOpen = [this](Query &) { Q_Item_PedidoBeforeOpen(); };
     Q_Item_Pedido->afterOpen = [this](Query &) { Q_Item_PedidoAfterOpen(); };
@@ -182,6 +185,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     Q_CondicaoDesconto->beforeOpen = [this](Query &) { Q_CondicaoDescontoBeforeOpen(); };
     Q_HistoricoReentrega->beforeOpen = [this](Query &) { Q_HistoricoReentregaBeforeOpen(); };
     Q_ItemComissao->afterOpen = [this](Query &) { Q_ItemComissaoAfterOpen(); };
+    m_construida = true;
 }
 
 TF_DigitacaoPedidoDetalhe::~TF_DigitacaoPedidoDetalhe()
@@ -603,7 +607,7 @@ void TF_DigitacaoPedidoDetalhe::criaAbas(QWidget *pai)
         {"CODIGO_PRODUTO", "Produto", true, S::None, ""},
         {"NOME", "Descrição", true, S::None, ""},
         {"DATA_VALIDADE", "Validade", true, S::None, ""},
-        {"UNIDADES_VENDIDAS", "Nº Itens", false, S::Sum, ",##0"},
+        {"QUANTIDADE_ITEM_FATOR", "Nº Itens", false, S::Sum, ",##0"},
         {"QUANTIDADE_ITEM", "Quantidade", true, S::Sum, "###,##0"},
         {"PESO_ITEM", "Peso", true, S::Sum, "###,##0.000"},
         {"TIPO_UNIDADE_MEDIDA", "Und", true, S::None, ""},
@@ -623,8 +627,14 @@ void TF_DigitacaoPedidoDetalhe::criaAbas(QWidget *pai)
         {"SEQUENCIAL_TABELA_PRECO", "SEQUENCIAL_TABELA_PRECO", false, S::None, ""},
     };
     for (const Coluna &c : colunas) {
+        // "Nº Itens" shows the units sold, the hidden column of the same field their factor
+        const QString nome = QString::fromUtf8(c.titulo) == QStringLiteral("Nº Itens")
+                                 ? QStringLiteral("cxGridItensDBTVUNIDADES_VENDIDAS")
+                                 : QString();
         erp::ui::GridColumn *col = cxGridItens->addColumn(QString::fromUtf8(c.campo),
-                                                          QString::fromUtf8(c.titulo));
+                                                          QString::fromUtf8(c.titulo),
+                                                          -1,
+                                                          nome);
         col->setVisible(c.visivel);
         if (c.rodape != S::None)
             col->setFooterSummary(c.rodape, QString::fromUtf8(c.formato));
@@ -1080,8 +1090,23 @@ bool TF_DigitacaoPedidoDetalhe::SomenteVisualizacao() const
 
 bool TF_DigitacaoPedidoDetalhe::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_construida)
+        return TF_DetailGrid5::eventFilter(watched, event);
     if (watched == DBEdit4 && event->type() == QEvent::FocusIn)
         erp::ui::guard([this] { DBEdit4Enter(); });
+    if (watched == cxGridItens->viewport() && event->type() == QEvent::ToolTip) {
+        const QPoint at = static_cast<QHelpEvent *>(event)->pos();
+        const QModelIndex celula = cxGridItens->indexAt(at);
+        const erp::ui::GridColumn *coluna = celula.isValid() ? cxGridItens->column(celula.column())
+                                                             : nullptr;
+        if (coluna && coluna->objectName() == QStringLiteral("cxGridItensDBTVUNIDADES_VENDIDAS"))
+            QToolTip::showText(cxGridItens->viewport()->mapToGlobal(at),
+                               HintUnidadesVendidas(celula.row()),
+                               cxGridItens->viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
     return TF_DetailGrid5::eventFilter(watched, event);
 }
 
@@ -1490,7 +1515,8 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
               .toInt()
           == 1;
     const bool porUnidade = cab("VARIACAO_UNIDADE_VENDIDA").toDouble() > 0;
-    cxGridItens->columnByField(QStringLiteral("UNIDADES_VENDIDAS"))->setVisible(porUnidade);
+    cxGridItens->columnByName(QStringLiteral("cxGridItensDBTVUNIDADES_VENDIDAS"))
+        ->setVisible(porUnidade);
     cxGridItens->columnByField(QStringLiteral("PRECO_MINIMO"))->setVisible(porUnidade);
     btnLiberarPrecoVenda->setEnabled(B_FecharPedido->text() == QStringLiteral("&Fechar")
                                      && cab("SEQUENCIAL_PEDIDO_ORIGEM").isNull());
@@ -1508,6 +1534,12 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
     mostraAba(tabDistribuicaoRede, rede);
     // 36
     AjustaControlesPedido();
+    // An order of a transfer order is only shown: the control states of an open order must not
+    // free what step 33 locked.
+    if (v_gerado_automatico_ordem_transferencia) {
+        HabilitaControles(this, false);
+        B_Sair->setEnabled(true);
+    }
     atualizaCorSituacaoPedido();
     CarregaModalidadeFretePadrao();
     chkCobrarFrete->setLayoutDirection(Qt::LeftToRight);

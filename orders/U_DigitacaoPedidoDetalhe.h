@@ -380,6 +380,9 @@ private:
     };
     std::vector<Ligacao> m_ligacoes;
     bool m_mostrandoCampos = false;
+    /// The application's events reach the window while it is being built: its own controls are
+    /// looked at only once they exist.
+    bool m_construida = false;
     erp::db::Query *m_cabecalhoLigado = nullptr;    // not owned
     erp::db::Query *m_observacoesLigadas = nullptr; // not owned
 

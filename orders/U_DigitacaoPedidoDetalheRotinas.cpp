@@ -126,25 +126,6 @@ void TF_DigitacaoPedidoDetalhe::AjustaControlesPedido()
             HabilitaControles(this, false);
             B_Sair->setEnabled(true);
             btnSituacaoPagamento->setEnabled(true);
-            // the path of the enabled button must stay enabled to be usable
-            for (QWidget *w = btnSituacaoPagamento->parentWidget(); w && w != this;
-                 w = w->parentWidget())
-                w->setEnabled(true);
-            for (QWidget *w : pnlSituacaoPagamento->findChildren<QWidget *>())
-                if (w != btnSituacaoPagamento)
-                    w->setEnabled(w == dbCartaoSituacao);
-            for (QWidget *w :
-                 gbSituacaoCliente->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-                if (w != pnlSituacaoPagamento)
-                    w->setEnabled(false);
-            if (QWidget *raiz = btnSituacaoPagamento->window(); raiz == this)
-                for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-                    if (!w->isAncestorOf(btnSituacaoPagamento) && !w->isAncestorOf(B_Sair))
-                        w->setEnabled(false);
-            for (QWidget *w : ToolBar1->findChildren<QWidget *>())
-                w->setEnabled(w == B_Sair);
-            ToolBar1->setEnabled(true);
-            Panel_ToolBar->setEnabled(true);
             return;
         }
         const bool gerado = !cab("SEQUENCIAL_PEDIDO_ORIGEM").isNull();
@@ -184,14 +165,7 @@ void TF_DigitacaoPedidoDetalhe::AjustaControlesPedido()
                 B_FecharPedido->setText(QStringLiteral("&Reabrir"));
                 HabilitaControles(this, false);
                 cxGridItens->setEnabled(true);
-                for (QWidget *w = cxGridItens->parentWidget(); w && w != this; w = w->parentWidget())
-                    w->setEnabled(true);
                 btnSituacaoPagamento->setEnabled(true);
-                for (QWidget *w = btnSituacaoPagamento->parentWidget(); w && w != this;
-                     w = w->parentWidget())
-                    w->setEnabled(true);
-                for (QWidget *w = B_Sair->parentWidget(); w && w != this; w = w->parentWidget())
-                    w->setEnabled(true);
             }
             B_Sair->setEnabled(true);
             B_FecharPedido->setEnabled(
@@ -199,8 +173,9 @@ void TF_DigitacaoPedidoDetalhe::AjustaControlesPedido()
                   || condicao == QStringLiteral("FATURADO")));
             exibeMensagem = false;
             auto d = abre({QStringLiteral("SELECT /*PRG#270*/ 1 FROM NUVRA_MAT.NOTA_SAIDA NS"),
-                           QStringLiteral("  JOIN NUVRA_NFE.NOTA_FISCAL NF ON NF.SEQUENCIAL_NOTA = "
-                                          "NS.SEQUENCIAL_NOTA_SAIDA"),
+                           QStringLiteral(
+                               "  JOIN NUVRA_NFE.NOTA_FISCAL NF ON NF.SEQUENCIAL_NOTA_SAIDA = "
+                               "NS.SEQUENCIAL_NOTA_SAIDA"),
                            QStringLiteral(" WHERE NS.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
                            QStringLiteral("   AND NF.SITUACAO = 'D'")},
                           {{QStringLiteral("SEQUENCIAL_PEDIDO"), cab("SEQUENCIAL_PEDIDO")}});
@@ -280,11 +255,17 @@ bool TF_DigitacaoPedidoDetalhe::NotaFiscalNaoAutorizada()
     Query &c = Cabecalho();
     if (c.fieldByName(QStringLiteral("sequencial_pedido_origem")).isNull())
         return false;
-    auto q = abre({QStringLiteral("SELECT /*PRG#270*/ 1 FROM NUVRA_NFE.NOTA_FISCAL"),
-                   QStringLiteral(" WHERE SEQUENCIAL_NOTA = :NOTA_SAIDA AND TIPO_DOCUMENTO = 1"),
-                   QStringLiteral("   AND SITUACAO = 'A'")},
-                  {{QStringLiteral("NOTA_SAIDA"),
-                    c.fieldByName(QStringLiteral("nota_saida")).value()}});
+    // The header's NOTA_SAIDA counts the order's output invoices: their electronic invoices are
+    // reached through the order.
+    auto q
+        = abre({QStringLiteral("SELECT /*PRG#270*/ 1 FROM NUVRA_MAT.NOTA_SAIDA NS"),
+                QStringLiteral("  JOIN NUVRA_NFE.NOTA_FISCAL NF ON NF.SEQUENCIAL_NOTA_SAIDA = "
+                               "NS.SEQUENCIAL_NOTA_SAIDA"),
+                QStringLiteral(
+                    " WHERE NS.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO AND NF.TIPO_DOCUMENTO = 1"),
+                QStringLiteral("   AND NF.SITUACAO = 'A'")},
+               {{QStringLiteral("SEQUENCIAL_PEDIDO"),
+                 c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()}});
     return q->isEmpty();
 }
 
@@ -1491,8 +1472,7 @@ void TF_DigitacaoPedidoDetalhe::BloqueiaPedidoTransferencia()
     if (!v_gerado_automatico_ordem_transferencia)
         return;
     HabilitaControles(this, false);
-    for (QWidget *w = B_Sair; w && w != this; w = w->parentWidget())
-        w->setEnabled(true);
+    B_Sair->setEnabled(true);
     erp::ui::messageDlg(QStringLiteral(
                             "Pedido Gerado Automaticamente através do processo de Ordem de "
                             "Transferência. Somente é permitido visualizar os dados"),

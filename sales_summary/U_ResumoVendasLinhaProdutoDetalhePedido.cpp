@@ -24,6 +24,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <vector>
+
 using erp::Value;
 using erp::db::Query;
 
@@ -160,12 +162,26 @@ void TF_ResumoVendasLinhaProdutoDetalhePedido::b_detalheClick()
     const Value pedido = Q_Pedidos->fieldByName(QStringLiteral("sequencial_pedido")).value();
     const QDateTime emissao = Q_Pedidos->fieldByName(QStringLiteral("data_emissao")).asDateTime();
     const Value dia = emissao.isValid() ? Value(QDateTime(emissao.date(), QTime())) : Value();
+    // The list keeps its orders under IN-list key 2, where the summary keeps its companies: they
+    // are put back after the hand-off, so that the drill-downs still open show the same companies
+    // when they read again (a title-click sort).
+    std::vector<Value> empresas;
+    {
+        Query q(&DataBase());
+        q.setSql({QStringLiteral("SELECT NUMERO FROM NUVRA.CLAUSULA_IN WHERE CHAVE = 2")});
+        q.open();
+        for (int i = 0; i < q.recordCount(); ++i)
+            empresas.push_back(q.valueAt(i, 0));
+    }
     // The list and the order window live for this hand-off only, whatever way it ends.
-    auto libera = [] {
+    auto libera = [&empresas] {
         delete F_DigitacaoPedidoDetalhe;
         F_DigitacaoPedidoDetalhe = nullptr;
         delete F_DigitacaoPedido;
         F_DigitacaoPedido = nullptr;
+        LimpaClausulaIn(2);
+        for (const Value &empresa : empresas)
+            InsereClausulaIn(2, empresa);
     };
     F_DigitacaoPedido = erp::ui::create<TF_DigitacaoPedido>(this);
     try {

@@ -3,10 +3,12 @@
 #include "PedidoFixture.h"
 
 #include "Rotinas.h"
+#include "core/Error.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "orders/PedidoDetalheSql.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_HistoricoTransacaoPagamento.h"
 #include "ui/Grid.h"
 
 #include <QCheckBox>
@@ -17,6 +19,9 @@
 #include <QTabWidget>
 
 #include <functional>
+#include <memory>
+#include <tuple>
+#include <vector>
 
 namespace erp::test {
 namespace {
@@ -27,8 +32,32 @@ protected:
     void TearDown() override
     {
         ModoVisualizacaoPedido = false;
+        janelaAberta.reset();
         PedidoTest::TearDown();
     }
+
+    /// The order window on one order of the list, never shown: the header in edit and the opening
+    /// run, as the change command leaves it; `antes` runs before the opening.
+    TF_DigitacaoPedidoDetalhe &janela(
+        qint64 pedido,
+        const QString &origem = QStringLiteral("CA"),
+        const std::function<void(TF_DigitacaoPedidoDetalhe &)> &antes = {})
+    {
+        janelaAberta.reset();
+        TF_DigitacaoPedido &l = listaDoPedido(pedido, origem);
+        janelaAberta.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
+        TF_DigitacaoPedidoDetalhe &j = *janelaAberta;
+        j.Aguarda = [this](int ms) { esperas.push_back(ms); };
+        j.MainTable = l.MainTable;
+        l.MainTable->edit();
+        if (antes)
+            antes(j);
+        j.FormShow();
+        return j;
+    }
+
+    std::unique_ptr<TF_DigitacaoPedidoDetalhe> janelaAberta;
+    std::vector<int> esperas;
 
     /// The list as the scenario's user, narrowed to one order the way the drill-down narrows it.
     TF_DigitacaoPedido &listaDoPedido(qint64 pedido, const QString &origem, qint64 empresa = 0)
@@ -92,10 +121,12 @@ TEST_F(JanelaPedidoTest, ConsultaSomenteVisualiza)
                                                            j.DBEdit4,
                                                            j.B_Adiciona,
                                                            j.B_Altera,
-                                                           j.edtValorFrete,
                                                            j.btnAtualizaLimiteCredito,
                                                            j.DBMemo1})
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        // plain edits are locked by being read-only
+        EXPECT_TRUE(j.edtValorFrete->isReadOnly());
+        EXPECT_TRUE(j.DBEdit12->isReadOnly());
         EXPECT_FALSE(j.Novo1->isEnabled());
         EXPECT_FALSE(j.Grava1->isEnabled());
         EXPECT_FALSE(j.Adiciona2->isEnabled());
@@ -107,6 +138,416 @@ TEST_F(JanelaPedidoTest, ConsultaSomenteVisualiza)
     EXPECT_EQ(armazenado(p, QStringLiteral("valor_frete")).toDouble(), 50);
     EXPECT_EQ(armazenado(p, QStringLiteral("desconto_promocional")).toDouble(), 3);
     EXPECT_EQ(armazenado(p, QStringLiteral("fechado")).toInt(), 0);
+}
+
+// The control states by origin and state: the drill-down only shows; an open order can be closed;
+// a closed one offers reopening with only its items and payment history usable; a cancelled chain
+// order may still be reopened; a generated order is closed by its chain order only.
+TEST_F(JanelaPedidoTest, ControlesPorSituacao)
+{
+    const qint64 rede = pedido();
+    struct Caso
+    {
+        const char *nome;
+        QString origem;
+        QString situacao;
+        int fechado;
+        int distribuicaoRede;
+        bool gerado;
+        const char *botaoFechar;
+        bool fecharHabilitado;
+        bool agenteHabilitado;
+    };
+    const Caso casos[] = {
+        {"consulta", QStringLiteral("CO"), QStringLiteral("A"), 0, 0, false, "&Fechar", false, false},
+        {"aberto", QStringLiteral("CA"), QStringLiteral("E"), 0, 0, false, "&Fechar", true, true},
+        {"fechado", QStringLiteral("CA"), QStringLiteral("A"), 1, 0, false, "&Reabrir", true, false},
+        {"rede cancelado",
+         QStringLiteral("CA"),
+         QStringLiteral("C"),
+         1,
+         1,
+         false,
+         "&Reabrir",
+         true,
+         false},
+        {"cancelado", QStringLiteral("CA"), QStringLiteral("C"), 1, 0, false, "&Reabrir", false, false},
+        {"gerado", QStringLiteral("CA"), QStringLiteral("E"), 0, 0, true, "&Fechar", false, true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        Pedido d;
+        d.situacao = k.situacao;
+        d.fechado = k.fechado;
+        const qint64 p = pedido(d);
+        item(p, 1, 10);
+        sql(QStringLiteral(
+                "UPDATE nuvra_ven.pedido SET distribuicao_rede = $2, sequencial_pedido_origem = $3 "
+                "WHERE sequencial_pedido = $1"),
+            {p, k.distribuicaoRede, k.gerado ? Value(rede) : Value()});
+        TF_DigitacaoPedidoDetalhe &j = janela(p, k.origem);
+        EXPECT_EQ(j.B_FecharPedido->text(), QString::fromUtf8(k.botaoFechar));
+        EXPECT_EQ(j.B_FecharPedido->isEnabled(), k.fecharHabilitado);
+        EXPECT_TRUE(j.B_Sair->isEnabled());
+        EXPECT_TRUE(j.btnSituacaoPagamento->isEnabled());
+        EXPECT_EQ(j.DBMemo1->isEnabled(), k.fechado == 0 && k.origem == QStringLiteral("CA"));
+        if (k.fechado == 1) {
+            EXPECT_TRUE(j.cxGridItens->isEnabled());
+        }
+        // a changed order never changes its agent or customer
+        EXPECT_FALSE(j.DBEdit4->isEnabled());
+        c->comoAdministrador();
+    }
+}
+
+// The window's own status rule: an order shipped in full reads "Em Expedição", one shipped in part
+// "Aprovado" and an open invoiced order "Incompleto".
+TEST_F(JanelaPedidoTest, SituacaoDaJanela)
+{
+    struct Caso
+    {
+        const char *nome;
+        QString situacao;
+        int fechado;
+        int expedidos; ///< of two items
+        const char *situacaoPed;
+        const char *condicao;
+    };
+    const Caso casos[] = {
+        {"expedido por inteiro", QStringLiteral("A"), 1, 2, "Em Expedição", "ABERTO"},
+        {"expedido em parte", QStringLiteral("A"), 1, 1, "Aprovado", "ABERTO"},
+        {"faturado aberto", QStringLiteral("F"), 0, 0, "Incompleto", "ABERTO"},
+        {"pendente", QStringLiteral("E"), 1, 0, "Pendente", "ABERTO"},
+        {"cancelado", QStringLiteral("C"), 1, 0, "Cancelado", "CANCELADO"},
+    };
+    // the status is read for orders with a price table
+    const qint64 tabela = sql(QStringLiteral(
+                                  "INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
+                                  "codigo_empresa) VALUES (1, 'Tabela', $1) "
+                                  "RETURNING sequencial_tabela_preco"),
+                              {c->empresa})
+                              .toInt();
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        Pedido d;
+        d.situacao = k.situacao;
+        d.fechado = k.fechado;
+        const qint64 p = pedido(d);
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_tabela_preco = $2 WHERE "
+                           "sequencial_pedido = $1"),
+            {p, tabela});
+        for (int i = 0; i < 2; ++i)
+            item(p, 2, 10, i < k.expedidos ? 1 : 0, i < k.expedidos ? Value(2) : Value());
+        db::Query q(&DataBase());
+        q.setSql(TextoBuscaSituacao());
+        q.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(p));
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("SITUACAO_PED")).asString(),
+                  QString::fromUtf8(k.situacaoPed));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("CONDICAO_PEDIDO")).asString(),
+                  QString::fromUtf8(k.condicao));
+    }
+}
+
+// The opening's switches: billing method "METODO_C" leaves the item commands of an open order as
+// they stand, the export layout 3 asks for the delivery date first, an order of a transfer order is
+// only shown.
+TEST_F(JanelaPedidoTest, AberturaConformeConfiguracao)
+{
+    Pedido aberto;
+    aberto.situacao = QStringLiteral("E");
+    aberto.fechado = 0;
+    const qint64 p = pedido(aberto);
+    item(p, 1, 10);
+    for (const char *metodo : {"METODO_C", "METODO_M"}) {
+        SCOPED_TRACE(metodo);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra.config_nuvra SET calculo_faturamento = $1"),
+            {QString::fromUtf8(metodo)});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        EXPECT_TRUE(j.DataEntrega_OK);
+        j.B_Adiciona->setEnabled(false);
+        j.Q_Item_PedidoAfterScroll();
+        EXPECT_EQ(j.B_Adiciona->isEnabled(),
+                  QString::fromUtf8(metodo) != QStringLiteral("METODO_C"));
+    }
+    c->comoAdministrador();
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET layout_exportacao_dados = 3 WHERE "
+                       "codigo_empresa = $1"),
+        {c->empresa});
+    {
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        EXPECT_FALSE(j.DataEntrega_OK);
+        EXPECT_TRUE(j.B_Adiciona->isEnabled());
+        EXPECT_FALSE(j.v_gerado_automatico_ordem_transferencia);
+        c->comoAdministrador();
+    }
+    sql(QStringLiteral(
+            "INSERT INTO nuvra_pcp.ordem_transferencia (transf_sequencial_pedido) VALUES ($1)"),
+        {p});
+    {
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        EXPECT_TRUE(j.v_gerado_automatico_ordem_transferencia);
+        EXPECT_EQ(m_dialogs.lastMessage().text,
+                  QStringLiteral("Pedido Gerado Automaticamente através do processo de Ordem de "
+                                 "Transferência. Somente é permitido visualizar os dados"));
+        EXPECT_TRUE(j.B_Sair->isEnabled());
+        // locked also as an open order
+        EXPECT_FALSE(j.B_Adiciona->isEnabled());
+        EXPECT_FALSE(j.B_FecharPedido->isEnabled());
+        EXPECT_TRUE(j.DBEdit12->isReadOnly());
+    }
+}
+
+// A user whose employee row is an agent gets himself as the agent of a new order, and with team
+// typing ('E') the one team he shares with the agent; a sales manager ('S') may still change the
+// agent. A new order hides the discounts and on-behalf tabs.
+TEST_F(JanelaPedidoTest, AgenteDigitandoPedidoNovo)
+{
+    const qint64 p = pedido();
+    qint64 codigoEquipe = 0;
+    const qint64 equipe = c->equipe(Value(), &codigoEquipe);
+    c->membroEquipe(equipe, c->representantePadrao);
+    c->equipeUsuario(c->usuario, equipe);
+    sql(QStringLiteral(
+            "UPDATE nuvra_rh.funcionario SET id_entidade = (SELECT id_entidade FROM "
+            "nuvra_fin.representante WHERE codigo_representante = $1) WHERE username = $2"),
+        {c->representantePadrao, c->usuario});
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET filtro_digitacao_pedido = 'E' WHERE "
+                       "codigo_empresa = $1"),
+        {c->empresa});
+    for (const char *tipo : {"R", "S"}) {
+        SCOPED_TRACE(tipo);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_fin.representante SET tipo_agente = $2 WHERE "
+                           "codigo_representante = $1"),
+            {c->representantePadrao, QString::fromUtf8(tipo)});
+        janelaAberta.reset();
+        TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+        janelaAberta.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
+        TF_DigitacaoPedidoDetalhe &j = *janelaAberta;
+        j.MainTable = l.MainTable;
+        l.MainTable->insert();
+        j.FormShow();
+        db::Query &cab = *l.MainTable;
+        EXPECT_TRUE(j.vRepresentanteDigitando);
+        EXPECT_EQ(cab.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).asInteger(),
+                  c->representantePadrao);
+        EXPECT_FALSE(cab.fieldByName(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE")).isNull());
+        EXPECT_EQ(cab.fieldByName(QStringLiteral("CODIGO_EQUIPE_VENDA")).asInteger(), codigoEquipe);
+        EXPECT_EQ(j.vTipoRepresentante, QString::fromUtf8(tipo));
+        if (QString::fromUtf8(tipo) == QStringLiteral("S")) {
+            EXPECT_TRUE(j.b_representante->isEnabled());
+            EXPECT_FALSE(j.DBEdit1->isReadOnly());
+        }
+        EXPECT_TRUE(j.DBEdit4->isEnabled());
+        EXPECT_EQ(j.especie_pagamento_cliente, 0);
+        EXPECT_FALSE(j.PageControl1->isTabVisible(j.PageControl1->indexOf(j.TabSheet1)));
+        EXPECT_FALSE(j.PageControl1->isTabVisible(j.PageControl1->indexOf(j.tabRemessaContaOrdem)));
+        l.MainTable->cancel();
+    }
+}
+
+// The replicated credit history: a refresh that fails three times waits between tries through the
+// window's clock, commits nothing of the open transaction, and the panel shows the history as out
+// of date.
+TEST_F(JanelaPedidoTest, HistoricoDeCreditoDesatualizado)
+{
+    const qint64 p = pedido();
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET utiliza_limite_credito_rpl = 1 WHERE "
+                       "codigo_empresa = $1"),
+        {c->empresa});
+    sql(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION nuvra_ven.atualiza_hist_credito_cliente(p_codigo_cliente "
+        "numeric, "
+        "p_empresa_local numeric, out p_atualizou numeric) LANGUAGE plpgsql AS $$ BEGIN "
+        "RAISE EXCEPTION 'fora do ar'; END $$"));
+    TF_DigitacaoPedidoDetalhe &j = janela(p);
+    EXPECT_EQ(esperas, (std::vector<int>{1000, 1000, 1000}));
+    EXPECT_TRUE(j.vExecutouAtualizacaoLimiteCredCliente);
+    EXPECT_EQ(j.dbObsAtualizacaoLimiteCredito->toPlainText(),
+              QStringLiteral("LIMITE DESATUALIZADO!!!"));
+    // the test's own transaction is still usable: nothing was committed or broken under it
+    EXPECT_EQ(sql(QStringLiteral(
+                      "SELECT count(*) FROM nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+                  {p})
+                  .toInt(),
+              1);
+    // a second refresh of the same window does not try again
+    esperas.clear();
+    j.AtualizaCreditoCliente();
+    EXPECT_TRUE(esperas.empty());
+}
+
+// The per-order limit: the customer's own, a negative one as none, a card order never exceeds, a
+// customer without a credit row has no limit.
+TEST_F(JanelaPedidoTest, LimitePorPedido)
+{
+    const qint64 p = pedido();
+    item(p, 5, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca); // 50
+    const qint64 cartao = sql(QStringLiteral(
+                                  "INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
+                                  "VALUES ('Cartão', 'CT') RETURNING id_especie_cobranca"))
+                              .toInt();
+    struct Caso
+    {
+        const char *nome;
+        Value limite;
+        bool cartao;
+        double pendente;
+        bool ultrapassa;
+    };
+    const Caso casos[] = {
+        {"dentro do limite", Value(100), false, 40, false},
+        {"acima do limite", Value(100), false, 60, true},
+        {"limite negativo", Value(-1), false, 1000, false},
+        {"sem limite", Value(0), false, 1000, false},
+        {"cartão", Value(100), true, 1000, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        sql(QStringLiteral(
+                "UPDATE nuvra_fin.cliente SET limite_pedido = $2 WHERE codigo_cliente = $1"),
+            {c->clientePadrao, k.limite});
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_especie_cobranca = $2 WHERE "
+                           "sequencial_pedido = $1"),
+            {p, k.cartao ? Value(cartao) : Value()});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        EXPECT_EQ(j.UltrapassouLimitePedido(k.pendente), k.ultrapassa);
+    }
+}
+
+// The minimum order value of the agent's species while leaving: OK goes on typing and keeps the
+// items; Cancel deletes the order's items at once.
+TEST_F(JanelaPedidoTest, PedidoMinimoAoSair)
+{
+    const qint64 especie = sql(QStringLiteral(
+                                   "INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
+                                   "VALUES ('Boleto', 'CO') RETURNING id_especie_cobranca"))
+                               .toInt();
+    for (const ui::Result resposta : {ui::Result::Ok, ui::Result::Cancel}) {
+        SCOPED_TRACE(static_cast<int>(resposta));
+        c->comoAdministrador();
+        const qint64 p = pedido();
+        item(p, 2, 10);
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_especie_cobranca = $2 WHERE "
+                           "sequencial_pedido = $1"),
+            {p, especie});
+        sql(QStringLiteral(
+                "INSERT INTO nuvra_fin.especie_cobranca_repres (codigo_representante, "
+                "id_especie_cobranca, pedido_minimo) SELECT codigo_representante, $2, 1000 "
+                "FROM nuvra_ven.pedido WHERE sequencial_pedido = $1 ON CONFLICT DO NOTHING"),
+            {p, especie});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        j.GravandoPedido = true;
+        j.sair = true;
+        m_dialogs.pushAnswer(resposta);
+        if (resposta == ui::Result::Ok) {
+            EXPECT_THROW(j.ValidaPedidoMinimo(), erp::Abort);
+            EXPECT_FALSE(j.sair);
+            EXPECT_FALSE(j.permiteFechar);
+        } else {
+            j.ValidaPedidoMinimo();
+            EXPECT_TRUE(j.permiteFechar);
+            EXPECT_FALSE(j.exibeMensagem);
+        }
+        EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(
+            QStringLiteral(
+                "O Valor do pedido está abaixo do valor mínimo ( 1.000,00 ) para a Espécie "
+                "Pagamento ( %1 )!\rDeseja continuar digitando o pedido?")
+                .arg(especie)));
+        EXPECT_EQ(
+            sql(QStringLiteral(
+                    "SELECT count(*) FROM nuvra_ven.item_pedido WHERE sequencial_pedido = $1"),
+                {p})
+                .toInt(),
+            resposta == ui::Result::Ok ? 1 : 0);
+    }
+}
+
+// The item values: a unit item of a product weighed in kg is worth its weight, shipped or average;
+// a piece its units; a cancelled row keeps its value but counts nothing in the order's total.
+TEST_F(JanelaPedidoTest, ValoresDosItens)
+{
+    const qint64 p = pedido();
+    const qint64 aberto = item(p, 2, 10);                             // 2 x 10 kg x 10
+    const qint64 expedido = item(p, 2, 10, 1, Value(2), Value(18.5)); // 18.5 kg x 10
+    const qint64 peca = item(p, 3, 5, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const qint64 medio = item(p, 1, 10, 0, {}, {}, QStringLiteral("U"), Value(12));
+    const qint64 cancelado = item(p, 1, 10);
+    sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET rotulo = 'CANCELADO' WHERE "
+                       "sequencial_item_pedido = $1"),
+        {cancelado});
+    db::Query q(&DataBase());
+    q.setSql(TextoItemPedido());
+    q.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(p));
+    q.setParam(QStringLiteral("V_INDICE_DOLAR"), Value(0));
+    q.open();
+    // every one is a unit item, shown as "UN"
+    const std::tuple<qint64, double, double> esperados[] = {
+        {aberto, 200, 20},
+        {expedido, 185, 18.5},
+        {peca, 15, 1.5},
+        {medio, 120, 12},
+        {cancelado, 100, 10},
+    };
+    for (const auto &[chave, valor, peso] : esperados) {
+        SCOPED_TRACE(chave);
+        ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(chave)}));
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), valor);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("PESO_ITEM")).asFloat(), peso);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL_GERAL_PEDIDO")).asFloat(), 520);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).asString(),
+                  QStringLiteral("UN"));
+    }
+}
+
+TEST(Truncar, DuasCasasMeiasParaCima)
+{
+    const std::pair<double, double> casos[] = {{1.234, 1.23},
+                                               {1.235, 1.24},
+                                               {1.005, 1.01},
+                                               {2.999, 3.0},
+                                               {7, 7}};
+    for (const auto &[valor, esperado] : casos)
+        EXPECT_NEAR(TF_DigitacaoPedidoDetalhe::Truncar(valor), esperado, 1e-9) << valor;
+}
+
+// The payment history: the events of the order in date order, an unknown status as "Chargeback"
+// and an unknown operation empty, the answer code's meaning.
+TEST_F(JanelaPedidoTest, HistoricoDePagamento)
+{
+    const qint64 p = pedido();
+    sql(QStringLiteral(
+        "INSERT INTO nuvra_ven.motivo_autorizacao_pagamento VALUES ('05', 'Não autorizada')"));
+    sql(QStringLiteral(
+            "INSERT INTO nuvra_ven.historico_transacao_cartao (sequencial_pedido, operacao, data, "
+            "status, valor, motivo) VALUES ($1, 'V', '2031-03-15', 2, 100, NULL), "
+            "($1, 'X', '2031-03-16', 9, 100, NULL), ($1, 'A', '2031-03-14', 3, 100, '05')"),
+        {p});
+    TF_HistoricoTransacaoPagamento h;
+    h.SetSequencialPedido(double(p));
+    h.FormShow();
+    db::Query &q = *h.Q_HistoricoTransacaoPagamento;
+    ASSERT_EQ(q.recordCount(), 3);
+    const QStringList esperado = {QStringLiteral("Pré-Autorização Crédito|Negado|Não autorizada"),
+                                  QStringLiteral("Captura de Valor|Pago|"),
+                                  QStringLiteral("|Chargeback|")};
+    for (int r = 0; r < 3; ++r) {
+        q.setRecNo(r);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("OPERACAO")).asString() + QLatin1Char('|')
+                      + q.fieldByName(QStringLiteral("STATUS")).asString() + QLatin1Char('|')
+                      + q.fieldByName(QStringLiteral("MOTIVO")).asString(),
+                  esperado[r]);
+    }
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).displayText(), QStringLiteral("100,00"));
+
+    TF_HistoricoTransacaoPagamento vazio;
+    vazio.SetSequencialPedido(double(pedido()));
+    vazio.FormShow();
+    EXPECT_TRUE(vazio.Q_HistoricoTransacaoPagamento->isEmpty());
 }
 
 } // namespace

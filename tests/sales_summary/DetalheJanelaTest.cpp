@@ -405,6 +405,14 @@ TEST_F(DetalheJanelaTest, PedidoNaJanelaDoPedido)
                     emit p.DBGrid1->dblClick();
                 EXPECT_EQ(F_DigitacaoPedido, nullptr);
                 EXPECT_EQ(F_DigitacaoPedidoDetalhe, nullptr);
+                // the summary's companies are back under the key the list borrowed
+                EXPECT_EQ(c->sql(QStringLiteral(
+                                     "SELECT string_agg(numero::text, ',' ORDER BY numero) "
+                                     "FROM nuvra.clausula_in WHERE chave = 2"))
+                              .toString(),
+                          QStringLiteral("%1,%2")
+                              .arg(std::min(c->empresa, outra))
+                              .arg(std::max(c->empresa, outra)));
             });
         naJanela<TF_ResumoVendasLinhaProdutoDetalhe>(
             QStringLiteral("F_ResumoVendasLinhaProdutoDetalhe"),
