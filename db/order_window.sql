@@ -1,6 +1,6 @@
 -- The order window: the item columns it reads and writes, the customer's credit figures (live and
 -- replicated), freight modalities, discount conditions, redelivery history, commissions, chain
--- distribution and the card-payment history. Runs after orders.sql; safe to run again.
+-- distribution and the card-payment history. Runs after order_header.sql; safe to run again.
 
 ------------------------------------------------------------------------------------------------------
 -- Items and products.
@@ -38,12 +38,6 @@ alter table nuvra_ven.item_pedido
     add column if not exists quantidade_peso_bruto           numeric(15,3),
     add column if not exists valor_unitario_us               numeric(15,4),
     add column if not exists trava_qtde_item_refaturado      numeric(1) default 0;
-
-create sequence if not exists nuvra_ven.sq_campanha_fifo start with 1000000000;
-create table if not exists nuvra_ven.campanha_fifo (
-    id_campanha_fifo  numeric primary key default nextval('nuvra_ven.sq_campanha_fifo'),
-    descricao         varchar(100)
-);
 
 create sequence if not exists nuvra_ven.sq_ordem_venda start with 1000000000;
 create table if not exists nuvra_ven.ordem_venda (
@@ -93,10 +87,6 @@ alter table nuvra_fin.representante
     add column if not exists desconto_promocional  numeric(1) default 0,
     add column if not exists desconto_concedido    numeric(1) default 0,
     add column if not exists desconto_especial     numeric(1) default 0;
-
-alter table nuvra_fin.especie_cobranca
-    add column if not exists id_integracao_api         numeric,
-    add column if not exists id_auto_texto_integracao  numeric;
 
 -- PADRAO 1: the customer's default species.
 alter table nuvra_fin.especie_cobranca_cliente
@@ -170,8 +160,7 @@ create index if not exists ix_local_entrega_cliente on nuvra_fin.local_entrega (
 alter table nuvra_fin.cliente
     add column if not exists endereco  varchar(100),
     add column if not exists numero    varchar(10),
-    add column if not exists bairro    varchar(60),
-    add column if not exists cep       varchar(8);
+    add column if not exists bairro    varchar(60);
 
 create schema if not exists nuvra_pcp;
 -- Transfer orders between companies; an order they generate is only viewed in the order window.
@@ -291,23 +280,7 @@ create table if not exists nuvra_fin.conta_corrente_agente (
     valor_comissao            numeric(15,2)
 );
 
--- One row per item of a chain order: the quantity of each of up to 50 stores.
-create sequence if not exists nuvra_ven.sq_pedido_distribuicao_rede start with 1000000000;
-create table if not exists nuvra_ven.pedido_distribuicao_rede (
-    id_pedido_distribuicao_rede  numeric primary key
-        default nextval('nuvra_ven.sq_pedido_distribuicao_rede'),
-    sequencial_pedido            numeric not null,
-    sequencial_item_pedido       numeric not null
-);
-do $$
-begin
-    for n in 1..50 loop
-        execute format('alter table nuvra_ven.pedido_distribuicao_rede '
-                       'add column if not exists codigo_cliente_%s numeric, '
-                       'add column if not exists quantidade_%s numeric(15,3)', n, n);
-    end loop;
-end
-$$;
+-- The store split of a chain order's items (order_items.sql) is read by the order.
 create index if not exists ix_pedido_distribuicao_rede_pedido
     on nuvra_ven.pedido_distribuicao_rede (sequencial_pedido);
 
