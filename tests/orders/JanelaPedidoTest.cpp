@@ -140,6 +140,75 @@ TEST_F(JanelaPedidoTest, ConsultaSomenteVisualiza)
     EXPECT_EQ(armazenado(p, QStringLiteral("fechado")).toInt(), 0);
 }
 
+// The change command of a shown list: the audit text, and the two refusals of a user without the
+// right (a shipped order, an approved order of a category that needs approval), which open nothing
+// and disable the command; with the right the window opens.
+TEST_F(JanelaPedidoTest, AlteracaoPelaLista)
+{
+    const qint64 aprovacao = c->categoria(QStringLiteral("V"));
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET necessita_aprovacao = 'S' "
+                       "WHERE sequencial_categoria_pedido = $1"),
+        {aprovacao});
+    const qint64 expedido = pedido();
+    const qint64 it = item(expedido, 1, 10);
+    sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET modo_embarque = 'B' WHERE "
+                       "sequencial_item_pedido = $1"),
+        {it});
+    Pedido d;
+    d.categoria = aprovacao;
+    const qint64 aprovado = pedido(d);
+    item(aprovado, 1, 10);
+    struct Caso
+    {
+        const char *nome;
+        qint64 pedido;
+        int direito;
+        const char *recusa; ///< empty: the window opens
+    };
+    const Caso casos[] = {
+        {"expedido sem direito", expedido, 0, "Expedido"},
+        {"expedido com direito", expedido, 1, ""},
+        {"aprovado sem direito", aprovado, 0, "Aprovado"},
+        {"aprovado com direito", aprovado, 1, ""},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        sql(QStringLiteral(
+                "UPDATE nuvra_rh.funcionario SET alterar_pedidos = $2, altera_pedido_aprovado = $2 "
+                "WHERE username = $1"),
+            {c->usuario, k.direito});
+        m_dialogs.clearRecords();
+        TF_DigitacaoPedido &l = listaDoPedido(k.pedido, QStringLiteral("CA"));
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
+            abriu = true;
+            auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
+            j.Cancela();
+            j.B_Sair->Click();
+            return ui::Result::Cancel;
+        });
+        l.B_AlteraClick();
+        EXPECT_TRUE(
+            l.Log.startsWith(QStringLiteral("(Alteração): Pedido: %1 - Usuário: ").arg(k.pedido)))
+            << l.Log.toStdString();
+        EXPECT_TRUE(l.Log.contains(QStringLiteral("; Categoria Pedido: ")));
+        EXPECT_EQ(F_DigitacaoPedidoDetalhe, nullptr);
+        const bool recusado = *k.recusa != 0;
+        EXPECT_EQ(abriu, !recusado);
+        EXPECT_EQ(l.altera, !recusado);
+        if (recusado) {
+            EXPECT_FALSE(l.B_Altera->isEnabled());
+            ASSERT_FALSE(m_dialogs.messages().isEmpty());
+            EXPECT_EQ(m_dialogs.messages().front().text,
+                      QStringLiteral(
+                          "ATENÇÃO! Usuário sem permissão para alterar pedido %1! Verifique as "
+                          "permissões do funcionário!")
+                          .arg(QString::fromUtf8(k.recusa)));
+        }
+    }
+}
+
 // The control states by origin and state: the drill-down only shows; an open order can be closed;
 // a closed one offers reopening with only its items and payment history usable; a cancelled chain
 // order may still be reopened; a generated order is closed by its chain order only.
