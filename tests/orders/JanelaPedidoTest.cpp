@@ -105,10 +105,13 @@ TEST_F(JanelaPedidoTest, ConsultaSomenteVisualiza)
 {
     const qint64 p = pedido();
     item(p, 2, 10);
+    // an open order already on a load, whose freight is not charged
+    const Value romaneio = sql(QStringLiteral(
+        "INSERT INTO nuvra_ven.romaneio DEFAULT VALUES RETURNING sequencial_romaneio"));
     sql(QStringLiteral(
             "UPDATE nuvra_ven.pedido SET fechado = 0, valor_frete = 50, cobrar_frete_venda = 0, "
-            "desconto_promocional = 3 WHERE sequencial_pedido = $1"),
-        {p});
+            "desconto_promocional = 3, sequencial_romaneio = $2 WHERE sequencial_pedido = $1"),
+        {p, romaneio});
     TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CO"));
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         EXPECT_TRUE(j.SomenteVisualizacao());
@@ -205,6 +208,69 @@ TEST_F(JanelaPedidoTest, AlteracaoPelaLista)
                           "ATENÇÃO! Usuário sem permissão para alterar pedido %1! Verifique as "
                           "permissões do funcionário!")
                           .arg(QString::fromUtf8(k.recusa)));
+        }
+    }
+}
+
+// Activation checks the order's billing species against the customer's, or the agent's when the
+// customer has none; a refusal names it and leaves the species edit free. A window that only shows
+// the order checks nothing.
+TEST_F(JanelaPedidoTest, EspecieNaAtivacao)
+{
+    const qint64 especie = sql(QStringLiteral(
+                                   "INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
+                                   "VALUES ('Boleto', 'CO') RETURNING id_especie_cobranca"))
+                               .toInt();
+    const qint64 p = pedido();
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.pedido SET id_especie_cobranca = $2 WHERE sequencial_pedido = $1"),
+        {p, especie});
+    struct Caso
+    {
+        const char *nome;
+        QString origem;
+        QString lista; ///< who lists the species: empty nobody, "agente", "cliente"
+        bool recusa;
+    };
+    const Caso casos[] = {
+        {"de ninguém", QStringLiteral("CA"), QString(), true},
+        {"do agente", QStringLiteral("CA"), QStringLiteral("agente"), false},
+        {"do cliente", QStringLiteral("CA"), QStringLiteral("cliente"), false},
+        {"consulta", QStringLiteral("CO"), QString(), false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        sql(QStringLiteral(
+                "DELETE FROM nuvra_fin.especie_cobranca_repres WHERE id_especie_cobranca = $1"),
+            {especie});
+        sql(QStringLiteral(
+                "DELETE FROM nuvra_fin.especie_cobranca_cliente WHERE id_especie_cobranca = $1"),
+            {especie});
+        if (k.lista == QStringLiteral("agente"))
+            sql(QStringLiteral(
+                    "INSERT INTO nuvra_fin.especie_cobranca_repres (codigo_representante, "
+                    "id_especie_cobranca) SELECT codigo_representante, $2 FROM nuvra_ven.pedido "
+                    "WHERE sequencial_pedido = $1"),
+                {p, especie});
+        if (k.lista == QStringLiteral("cliente"))
+            sql(QStringLiteral(
+                    "INSERT INTO nuvra_fin.especie_cobranca_cliente (codigo_cliente, "
+                    "id_especie_cobranca) SELECT codigo_cliente, $2 FROM nuvra_ven.pedido "
+                    "WHERE sequencial_pedido = $1"),
+                {p, especie});
+        TF_DigitacaoPedidoDetalhe &j = janela(p, k.origem);
+        m_dialogs.clearRecords();
+        if (k.recusa) {
+            EXPECT_THROW(j.FormActivate(), erp::Abort);
+            ASSERT_EQ(m_dialogs.messages().size(), 1);
+            EXPECT_EQ(m_dialogs.lastMessage().text,
+                      QStringLiteral("Essa Espécie Cobrança não é autorizada para este Cliente!"));
+            EXPECT_TRUE(j.DBEdit11->isEnabled());
+            EXPECT_TRUE(j.B_EspeciePagamento->isEnabled());
+        } else {
+            EXPECT_NO_THROW(j.FormActivate());
+            EXPECT_TRUE(m_dialogs.messages().isEmpty());
         }
     }
 }
