@@ -275,6 +275,34 @@ TEST_F(JanelaPedidoTest, EspecieNaAtivacao)
     }
 }
 
+// The new command of the list: the window runs on a new row with the list marked as typing a new
+// order; leaving without saving stores nothing and releases the window.
+TEST_F(JanelaPedidoTest, NovoPedidoPelaLista)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+    const Value pedidos = sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido"));
+    bool abriu = false;
+    m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
+        abriu = true;
+        auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
+        EXPECT_EQ(j.MainTable->state(), db::DataSetState::Insert);
+        EXPECT_EQ(j.realiza_consulta, 1);
+        EXPECT_TRUE(j.DBEdit1->isEnabled());
+        EXPECT_TRUE(j.DBEdit4->isEnabled());
+        m_dialogs.pushAnswer(ui::Result::No);
+        j.B_Sair->Click();
+        return ui::Result::Cancel;
+    });
+    l.B_NovoClick();
+    EXPECT_TRUE(abriu);
+    EXPECT_TRUE(l.novo);
+    EXPECT_FALSE(l.altera);
+    EXPECT_EQ(F_DigitacaoPedidoDetalhe, nullptr);
+    EXPECT_FALSE(l.ChamadaTelaDetalhe);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido")), pedidos);
+}
+
 // The control states by origin and state: the drill-down only shows; an open order can be closed;
 // a closed one offers reopening with only its items and payment history usable; a cancelled chain
 // order may still be reopened; a generated order is closed by its chain order only.
