@@ -303,6 +303,43 @@ TEST_F(JanelaPedidoTest, NovoPedidoPelaLista)
     EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido")), pedidos);
 }
 
+// The free-trade-zone discount: valid up to and including its expiry day, it fills the promotional
+// discount from the category's rate for the customer's region and locks it; expired the day before
+// the order's emission, with no other discount, the discounts tab is hidden and nothing is written.
+TEST_F(JanelaPedidoTest, DescontoSuframa)
+{
+    const qint64 p = pedido();
+    sql(QStringLiteral("INSERT INTO nuvra_mat.estado (uf, codigo_regiao_uf) VALUES ('AM', 1) "
+                       "ON CONFLICT (uf) DO UPDATE SET codigo_regiao_uf = 1"));
+    sql(QStringLiteral(
+            "UPDATE nuvra_fin.cliente SET uf = 'AM', suframa = '200400' WHERE codigo_cliente = $1"),
+        {c->clientePadrao});
+    sql(QStringLiteral(
+            "INSERT INTO nuvra_ven.item_grupo_icms (sequencial_categoria_pedido, destino, "
+            "desconto_suframa) SELECT sequencial_categoria_pedido, 1, 7 FROM nuvra_ven.pedido "
+            "WHERE sequencial_pedido = $1"),
+        {p});
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.pedido SET desconto_promocional = 2 WHERE sequencial_pedido = $1"),
+        {p});
+    for (const int diasAntes : {0, 1}) {
+        SCOPED_TRACE(diasAntes);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET data_validade_suframa = $2 WHERE "
+                           "codigo_cliente = $1"),
+            {c->clientePadrao, Value(QDateTime(c->dia.addDays(-diasAntes), QTime()))});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        const bool valido = diasAntes == 0;
+        EXPECT_EQ(j.PageControl1->isTabVisible(j.PageControl1->indexOf(j.TabSheet1)), valido);
+        EXPECT_EQ(j.MainTable->fieldByName(QStringLiteral("DESCONTO_PROMOCIONAL")).asFloat(),
+                  valido ? 7 : 2);
+        if (valido) {
+            EXPECT_FALSE(j.DBEdit2->isEnabled());
+            EXPECT_FALSE(j.lblSuframa->isHidden());
+        }
+    }
+}
+
 // The control states by origin and state: the drill-down only shows; an open order can be closed;
 // a closed one offers reopening with only its items and payment history usable; a cancelled chain
 // order may still be reopened; a generated order is closed by its chain order only.
