@@ -12,6 +12,7 @@
 #include "ui/Grid.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -338,6 +339,107 @@ TEST_F(JanelaPedidoTest, DescontoSuframa)
             EXPECT_FALSE(j.lblSuframa->isHidden());
         }
     }
+}
+
+// The credit limit: exceeded only when the category blocks by limit, the customer is blocked by it
+// and the pending value passes what is available; the current item records what was available; a
+// card order never exceeds.
+TEST_F(JanelaPedidoTest, LimiteDeCredito)
+{
+    const qint64 p = pedido();
+    item(p, 1, 10);
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET limite_credito = 1000, bloqueio_limite = 1 "
+                       "WHERE codigo_cliente = $1"),
+        {c->clientePadrao});
+    const qint64 cartao = sql(QStringLiteral(
+                                  "INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
+                                  "VALUES ('Cartão', 'CT') RETURNING id_especie_cobranca"))
+                              .toInt();
+    struct Caso
+    {
+        const char *nome;
+        int bloqueioCategoria;
+        bool cartao;
+        double alemDoDisponivel;
+        bool ultrapassa;
+    };
+    const Caso casos[] = {
+        {"acima", 1, false, 1, true},
+        {"dentro", 1, false, -1, false},
+        {"categoria sem bloqueio", 0, false, 1, false},
+        {"cartão", 1, true, 1, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET bloqueio_por_limite = $2 WHERE "
+                           "sequencial_categoria_pedido = (SELECT sequencial_categoria_pedido FROM "
+                           "nuvra_ven.pedido WHERE sequencial_pedido = $1)"),
+            {p, k.bloqueioCategoria});
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_especie_cobranca = $2 WHERE "
+                           "sequencial_pedido = $1"),
+            {p, k.cartao ? Value(cartao) : Value()});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        ASSERT_TRUE(j.Q_Credito_Cliente->isActive());
+        const double disponivel
+            = j.Q_Credito_Cliente->fieldByName(QStringLiteral("valor_disponivel")).asFloat();
+        EXPECT_GT(disponivel, 0);
+        EXPECT_EQ(j.UltrapassouLimiteCredito(disponivel + k.alemDoDisponivel, !k.cartao),
+                  k.ultrapassa);
+        if (!k.cartao) {
+            EXPECT_DOUBLE_EQ(j.Q_Item_Pedido->fieldByName(QStringLiteral("LIMITE_CREDITO_CLIENTE"))
+                                 .asFloat(),
+                             disponivel);
+        }
+        j.Q_Item_Pedido->cancel();
+    }
+}
+
+// The item grid's colours: a cancelled row in red, a row cut entirely in green, the current row white
+// on dark blue; for a user who releases prices, a price below the minimum in red with its note.
+TEST_F(JanelaPedidoTest, CoresDosItens)
+{
+    const qint64 p = pedido();
+    const qint64 normal = item(p, 1, 10);
+    const qint64 cancelado = item(p, 1, 10);
+    const qint64 cortado = item(p, 0, 10);
+    sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET rotulo = 'CANCELADO' WHERE "
+                       "sequencial_item_pedido = $1"),
+        {cancelado});
+    sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET quantidade_corte = 1 WHERE "
+                       "sequencial_item_pedido = $1"),
+        {cortado});
+    TF_DigitacaoPedidoDetalhe &j = janela(p);
+    db::Query &q = *j.Q_Item_Pedido;
+    auto cor = [&](qint64 chave) {
+        EXPECT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(chave)}));
+        const int linha = q.recNo();
+        q.first();
+        if (q.recNo() == linha)
+            q.last();
+        ui::CellStyle estilo;
+        j.cxGridItensCustomDrawCell(linha, nullptr, estilo);
+        return estilo.text;
+    };
+    EXPECT_EQ(cor(cancelado), QColor(Qt::red));
+    EXPECT_EQ(cor(cortado), QColor(0, 128, 0));
+    ui::CellStyle atual;
+    j.cxGridItensCustomDrawCell(q.recNo(), nullptr, atual);
+    EXPECT_EQ(atual.text, QColor(Qt::white));
+    EXPECT_EQ(atual.background, QColor(0x0A, 0x24, 0x6A));
+
+    j.vPERMITE_LIBERAR_PRECO_VENDA = true;
+    ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(normal)}));
+    const int linha = q.recNo();
+    ui::CellStyle semMinimo;
+    q.locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(cancelado)});
+    j.cxGridItensCustomDrawCell(linha, nullptr, semMinimo);
+    EXPECT_EQ(semMinimo.text, QColor(Qt::black));
+    q.setValueAt(linha, q.fieldByName(QStringLiteral("PRECO_MINIMO")).index(), Value(11.0));
+    ui::CellStyle abaixo;
+    j.cxGridItensCustomDrawCell(linha, nullptr, abaixo);
+    EXPECT_EQ(abaixo.text, QColor(Qt::red));
+    EXPECT_FALSE(j.pnlMensagemGrid->isHidden());
 }
 
 // The control states by origin and state: the drill-down only shows; an open order can be closed;
