@@ -282,7 +282,14 @@ TEST_F(JanelaPedidoTest, NovoPedidoPelaLista)
 {
     const qint64 p = pedido();
     TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
-    const Value pedidos = sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido"));
+    // the test's own company: other tests' orders come and go meanwhile
+    auto pedidosDaEmpresa = [this] {
+        return sql(QStringLiteral(
+                       "SELECT count(*) FROM nuvra_ven.pedido WHERE codigo_empresa = $1"),
+                   {c->empresa})
+            .toInt();
+    };
+    const qint64 pedidos = pedidosDaEmpresa();
     bool abriu = false;
     m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
         abriu = true;
@@ -301,7 +308,7 @@ TEST_F(JanelaPedidoTest, NovoPedidoPelaLista)
     EXPECT_FALSE(l.altera);
     EXPECT_EQ(F_DigitacaoPedidoDetalhe, nullptr);
     EXPECT_FALSE(l.ChamadaTelaDetalhe);
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido")), pedidos);
+    EXPECT_EQ(pedidosDaEmpresa(), pedidos);
 }
 
 // The free-trade-zone discount: valid up to and including its expiry day, it fills the promotional
