@@ -22,7 +22,8 @@ alter table nuvra_ven.parametros
 alter table nuvra_rh.funcionario
     add column if not exists permite_visualizar_comissao  numeric(1) default 0,
     add column if not exists modo_alteracao_comissao      char(1),
-    add column if not exists permite_desativar_validacao  numeric(1) default 0;
+    add column if not exists permite_desativar_validacao  numeric(1) default 0,
+    add column if not exists visualiza_criterio_expedicao numeric(1) default 0;
 
 -- Users who may change an item's shipping mode where the company locks it.
 create sequence if not exists nuvra_ven.sq_usuario_forma_expedicao start with 1000000000;
@@ -311,3 +312,35 @@ as $$
      where pr.sequencial_produto = p_sequencial_produto
        and a.codigo_empresa = p_codigo_empresa
 $$;
+
+------------------------------------------------------------------------------------------------------
+-- Returns re-invoiced into an order (an order that re-invoices a return keeps its items' products)
+------------------------------------------------------------------------------------------------------
+
+create sequence if not exists nuvra_ven.sq_devolucao_pedido start with 1000000000;
+create table if not exists nuvra_ven.devolucao_pedido (
+    id_devolucao_pedido  numeric primary key default nextval('nuvra_ven.sq_devolucao_pedido'),
+    sequencial_pedido    numeric,
+    data_devolucao       timestamp(0)
+);
+
+create sequence if not exists nuvra_ven.sq_devolucao_pedido_refaturado start with 1000000000;
+create table if not exists nuvra_ven.devolucao_pedido_refaturado (
+    id_devolucao_pedido_refaturado  numeric primary key
+        default nextval('nuvra_ven.sq_devolucao_pedido_refaturado'),
+    id_devolucao_pedido             numeric not null,
+    sequencial_pedido               numeric not null
+);
+create index if not exists ix_devolucao_pedido_refaturado
+    on nuvra_ven.devolucao_pedido_refaturado (sequencial_pedido);
+
+------------------------------------------------------------------------------------------------------
+-- The prices of a product's line on a price table that the price-list line reads
+------------------------------------------------------------------------------------------------------
+
+alter table nuvra_ven.item_preco
+    add column if not exists preco_minimo    numeric(15,4),
+    add column if not exists preco_maximo    numeric(15,4),
+    add column if not exists preco_promocao  numeric(15,4),
+    add column if not exists preco_acordo    numeric(15,4),
+    add column if not exists preco_liberado  numeric(15,4);

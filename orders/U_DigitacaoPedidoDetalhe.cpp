@@ -185,6 +185,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     Q_CondicaoDesconto->beforeOpen = [this](Query &) { Q_CondicaoDescontoBeforeOpen(); };
     Q_HistoricoReentrega->beforeOpen = [this](Query &) { Q_HistoricoReentregaBeforeOpen(); };
     Q_ItemComissao->afterOpen = [this](Query &) { Q_ItemComissaoAfterOpen(); };
+    LigaEventosItens();
     m_construida = true;
 }
 

@@ -355,12 +355,49 @@ public:
     /// The header row (the order list's current order).
     erp::db::Query &Cabecalho() const;
 
+    // --- the item side: commands and events that work through the item window -------------
+    /// Whether the order's items may still be changed.
+    bool alterarPedido();
+    /// True when the customer's daily limit does not cover this order plus valorPendente.
+    bool UltrapassouLimiteDia(double valorPendente);
+    /// Opens the price line of one product in the order's context.
+    void ConsultaPrecoPPL(double TabelaPreco,
+                          double Produto,
+                          double Empresa,
+                          double Cliente,
+                          double CondicaoPagamento,
+                          double Linha,
+                          double RegiaoVenda,
+                          double Representante,
+                          double EspecieCobranca,
+                          double Secao,
+                          double Peso,
+                          double QuantidadePrevista,
+                          double ItemPedido,
+                          double CampanhaFifo,
+                          const QDateTime &Data);
+    void ValidaPrecoMaximo(double Unitario, double Tabela, double Liberado, double Maximo);
+    void B_AdicionaClick();
+    void B_ExcluiClick();
+    void B_AlteraClick();
+    void btnCalcularClick();
+    void Q_Item_PedidoBeforePost();
+    void Q_Item_PedidoAfterPost();
+    void Q_Item_PedidoBeforeDelete();
+    void Q_Item_PedidoAfterDelete();
+    void Q_Item_PedidoBeforeInsert();
+    void Q_Item_PedidoAfterInsert();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    bool m_comandoItem = false; ///< an item command is running
+    void LigaEventosItens();
+    void reabreItens();
+    void reabrePeso();
     /// Opens a statement on the module's database with its values bound.
     static std::unique_ptr<erp::db::Query> abre(
         const QStringList &texto, const std::vector<std::pair<QString, erp::Value>> &parametros);

@@ -1,0 +1,594 @@
+// The order's items: the item window, the item commands of the order window, the item save checks
+// and what follows a saved or deleted item.
+#include "PedidoFixture.h"
+
+#include "Rotinas.h"
+#include "core/Error.h"
+#include "db/Query.h"
+#include "forms/BaseForms.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_DigitacaoPedidoDetalheProduto.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+
+namespace erp::test {
+namespace {
+
+class ItensPedidoTest : public PedidoTest
+{
+protected:
+    void SetUp() override
+    {
+        PedidoTest::SetUp();
+        tabela = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
+                                    "codigo_empresa) VALUES (77, 'Tabela', $1) "
+                                    "RETURNING sequencial_tabela_preco"),
+                     {c->empresa})
+                     .toInt();
+        sql(QStringLiteral("INSERT INTO nuvra_ven.item_preco (sequencial_tabela_preco, "
+                           "sequencial_produto, preco, preco_minimo, preco_maximo) VALUES ($1, $2, "
+                           "10, 8, 20)"),
+            {tabela, produtoPeca});
+        sql(QStringLiteral("INSERT INTO nuvra_ven.linha_representante (codigo_representante, "
+                           "sequencial_linha) VALUES ($1, $2)"),
+            {c->representantePadrao, linha});
+        sql(QStringLiteral("UPDATE nuvra_ven.produto SET tipo_unidade_expedicao = 'U', "
+                           "forma_expedicao_padrao = 'B' WHERE sequencial_produto = $1"),
+            {produtoPeca});
+        codigoPeca = sql(QStringLiteral("SELECT codigo_produto FROM nuvra_ven.produto WHERE "
+                                        "sequencial_produto = $1"),
+                         {produtoPeca})
+                         .toInt();
+    }
+
+    /// An open order on the test's price table, listed alone as the order list's change command
+    /// lists it.
+    TF_DigitacaoPedido &listaDoPedido(qint64 pedido)
+    {
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET fechado = 0, sequencial_tabela_preco = $2 "
+                           "WHERE sequencial_pedido = $1"),
+            {pedido, tabela});
+        TF_DigitacaoPedido &l = abreLista();
+        l.origem = QStringLiteral("CA");
+        estreita(l, pedido, c->empresa, Value(Pedido{}.emissao));
+        if (l.MainTable->recordCount() != 1)
+            throw std::runtime_error("the order is not listed");
+        l.Q_Parametros->close();
+        l.Q_Parametros->setParam(QStringLiteral("codigo_empresa"), Value(c->empresa));
+        l.Q_Parametros->open();
+        return l;
+    }
+
+    /// Runs the order window on the list's order; `dentro` sees the shown window.
+    void abreJanela(TF_DigitacaoPedido &l,
+                    const std::function<void(TF_DigitacaoPedidoDetalhe &)> &dentro)
+    {
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
+            abriu = true;
+            auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
+            dentro(j);
+            j.exibeMensagem = false;
+            j.B_Sair->Click();
+            return ui::Result::Cancel;
+        });
+        l.B_AlteraClick();
+        EXPECT_TRUE(abriu);
+    }
+
+    /// Types an item in the item window the add command opens and saves it; a refused save
+    /// leaves the window with the row, which it then drops.
+    void digitaItem(double quantidade,
+                    double unitario,
+                    bool *recusado = nullptr,
+                    std::function<void(db::Query &)> ajusta = {},
+                    bool semSaidaDosCampos = false)
+    {
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [=, this](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            db::Query &it = *d.MainTable;
+            try {
+                it.fieldByName(QStringLiteral("CODIGO_PRODUTO")).setValue(Value(codigoPeca));
+                d.MostraItem();
+                d.Codigo_ProdutoExit();
+                it.fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(quantidade));
+                it.fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(unitario));
+                if (ajusta)
+                    ajusta(it);
+                d.MostraItem();
+                if (semSaidaDosCampos)
+                    d.Grava(); // the save itself, without the fields' exits re-pricing the item
+                else
+                    d.B_GravaClick();
+            } catch (const erp::Error &) {
+                if (recusado)
+                    *recusado = true;
+                // Leaving the window drops the row: every question from here on is answered No.
+                m_dialogs.setMessageHandler([](const ui::Message &m) {
+                    return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
+                });
+                EXPECT_TRUE(it.state() == db::DataSetState::Insert);
+                return ui::Result::Cancel;
+            }
+            return ui::Result::Ok;
+        });
+    }
+
+    QStringList textos() const
+    {
+        QStringList t;
+        for (const ui::Message &m : m_dialogs.messages())
+            t << m.text;
+        return t;
+    }
+
+    qint64 tabela = 0;
+    qint64 codigoPeca = 0;
+};
+
+TEST_F(ItensPedidoTest, AnItemTypedInTheItemWindowIsStoredWithItsTablePrices)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        digitaItem(3, 12.34567);
+        j.B_AdicionaClick();
+        EXPECT_EQ(F_DigitacaoPedidoDetalheProduto, nullptr);
+        EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 1)
+            << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(j.DBEdit4->isEnabled()); // the first item locks the customer
+    });
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
+                                 "sequencial_pedido = $1"),
+                  {p})
+                  .toInt(),
+              1);
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
+                                        "sequencial_pedido = $1"),
+                         {p})
+                         .toDouble(),
+                     12.3456);
+    EXPECT_EQ(sql(QStringLiteral("SELECT tipo_unidade_medida FROM nuvra_ven.item_pedido WHERE "
+                                 "sequencial_pedido = $1"),
+                  {p})
+                  .toString(),
+              QStringLiteral("U"));
+}
+
+// Every refusal shows its own message and stores nothing; the header's total grows only when the
+// item is accepted, so a refusal by a late check leaves it as it was.
+struct Recusa
+{
+    const char *nome;
+    int preparo; ///< 1 a stored item and a limit of one, 2 customer's codes, 3 price tables, 4 maximum 0, 5 items per invoice (5860)
+    double quantidade;
+    double unitario;
+    const char *mensagem;
+};
+
+class RecusaItemTest : public ItensPedidoTest, public ::testing::WithParamInterface<Recusa>
+{};
+
+TEST_P(RecusaItemTest, StoresNothingAndLeavesTheOrderTotal)
+{
+    const Recusa &c = GetParam();
+    const qint64 p = pedido();
+    if (c.preparo == 2)
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET exige_inf_pedido_compra_xml = 1"));
+    if (c.preparo >= 3)
+        sql(QStringLiteral("UPDATE nuvra.config_nuvra SET utiliza_tabela_preco = 1"));
+    if (c.preparo == 4)
+        sql(QStringLiteral("UPDATE nuvra_ven.item_preco SET preco_maximo = 0"));
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        if (c.preparo == 1) {
+            item(p, 1, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+            j.limite_itens_pedido = 1;
+        } else if (c.preparo == 5) {
+            item(p, 1, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+            j.v_codigo_pais_empresa = 5860;
+            j.v_total_itens_nota = 1;
+        }
+        const double total = j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+        bool recusado = false;
+        digitaItem(c.quantidade, c.unitario, &recusado);
+        j.B_AdicionaClick();
+        EXPECT_TRUE(recusado);
+        EXPECT_TRUE(textos().contains(QString::fromUtf8(c.mensagem)))
+            << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), total);
+    });
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
+                                 "sequencial_pedido = $1 AND valor_unitario <> 10"),
+                  {p})
+                  .toInt(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos,
+    RecusaItemTest,
+    ::testing::Values(
+        Recusa{"QuantidadeZero",
+               0,
+               0,
+               10,
+               "Valor inválido para o campo quantidade.\rValor informado: 0"},
+        Recusa{"AbaixoDoMinimo", 3, 1, 7.9999, "Valor unitário não pode ser menor que 8,0000 !"},
+        Recusa{"MaximoZero", 4, 1, 10, "O valor máximo permitido é de R$ 0,0000"},
+        Recusa{"ItensPorNota",
+               5,
+               1,
+               10,
+               "Este pedido excedeu o total de 1 itens! Por favor, gere um novo pedido! "},
+        Recusa{"LimiteDeItens", 1, 1, 10, "Quantidade de itens maior que a quantidade permitida."},
+        Recusa{"ItemDoClienteFaltando",
+               2,
+               1,
+               10,
+               "ATENÇÃO! É obrigatório informar o Item Pedido Cliente. Por favor verifique!"}),
+    [](const ::testing::TestParamInfo<Recusa> &i) { return std::string(i.param.nome); });
+
+// Deleting an item is one transaction: when the item row cannot be deleted, its export links,
+// its distribution row and the stored total stay as they were.
+TEST_F(ItensPedidoTest, ADeleteWhoseItemRowFailsLeavesEverythingAsItWas)
+{
+    const qint64 p = pedido();
+    const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido_exportacao (sequencial_item_pedido, "
+                       "numero_re) VALUES ($1, 'RE1')"),
+        {i});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_distribuicao_rede (sequencial_pedido, "
+                       "sequencial_item_pedido, codigo_cliente_1) VALUES ($1, $2, 5)"),
+        {p, i});
+    sql(QStringLiteral("CREATE FUNCTION pg_temp.recusa() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$ BEGIN RAISE EXCEPTION 'item preso'; END $$"));
+    sql(QStringLiteral("CREATE TRIGGER recusa_exclusao BEFORE DELETE ON nuvra_ven.item_pedido "
+                       "FOR EACH ROW EXECUTE FUNCTION pg_temp.recusa()"));
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        const double total = j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+        m_dialogs.pushAnswer(ui::Result::Yes);
+        EXPECT_THROW(j.B_ExcluiClick(), erp::Error);
+        EXPECT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), total);
+        EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 1);
+    });
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido_exportacao WHERE "
+                                 "sequencial_item_pedido = $1"),
+                  {i})
+                  .toInt(),
+              1);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido_distribuicao_rede WHERE "
+                                 "sequencial_item_pedido = $1"),
+                  {i})
+                  .toInt(),
+              1);
+}
+
+TEST_F(ItensPedidoTest, ADeletedItemTakesItsLinksAndDistributionRowWithIt)
+{
+    const qint64 p = pedido();
+    const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido_exportacao (sequencial_item_pedido, "
+                       "numero_re) VALUES ($1, 'RE1')"),
+        {i});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_distribuicao_rede (sequencial_pedido, "
+                       "sequencial_item_pedido) VALUES ($1, $2)"),
+        {p, i});
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        m_dialogs.pushAnswer(ui::Result::Yes);
+        j.B_ExcluiClick();
+        EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 0);
+    });
+    for (const char *t : {"item_pedido", "item_pedido_exportacao", "pedido_distribuicao_rede"})
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE "
+                                     "sequencial_item_pedido = $1")
+                          .arg(QString::fromUtf8(t)),
+                      {i})
+                      .toInt(),
+                  0)
+            << t;
+}
+
+// A new item of a chain order gets its distribution row, with the stores another item's row holds.
+TEST_F(ItensPedidoTest, ANewItemOfAChainOrderCopiesTheStoresOfTheOrder)
+{
+    const qint64 p = pedido();
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.pedido SET distribuicao_rede = 1 WHERE sequencial_pedido = $1"),
+        {p});
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        digitaItem(1, 10);
+        j.B_AdicionaClick();
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido_distribuicao_rede "
+                                     "WHERE sequencial_pedido = $1 AND codigo_cliente_1 IS NULL"),
+                      {p})
+                      .toInt(),
+                  1);
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido_distribuicao_rede SET codigo_cliente_3 = 42 "
+                           "WHERE sequencial_pedido = $1"),
+            {p});
+        digitaItem(2, 10);
+        j.B_AdicionaClick();
+    });
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido_distribuicao_rede "
+                                 "WHERE sequencial_pedido = $1 AND codigo_cliente_3 = 42"),
+                  {p})
+                  .toInt(),
+              2);
+}
+
+// While the item window is open, a second click on the add command does nothing.
+TEST_F(ItensPedidoTest, ASecondClickWhileTheItemWindowIsOpenIsIgnored)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        int janelas = 0;
+        m_dialogs.setMessageHandler([](const ui::Message &m) {
+            return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
+        });
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *) {
+            ++janelas;
+            j.B_AdicionaClick();
+            j.B_AlteraClick();
+            j.B_ExcluiClick();
+            return ui::Result::Cancel;
+        });
+        j.B_AdicionaClick();
+        EXPECT_EQ(janelas, 1);
+        EXPECT_EQ(F_DigitacaoPedidoDetalheProduto, nullptr);
+        EXPECT_TRUE(j.DBEdit4->isEnabled()); // no item: the customer stays free
+    });
+}
+
+// A quantity below what was shipped is refused with the shipped amount; the same amount passes;
+// an order re-invoicing a return takes any quantity.
+TEST_F(ItensPedidoTest, AShippedItemTakesNoLessThanWhatWasShipped)
+{
+    const qint64 p = pedido();
+    const qint64 i = item(p, 12, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        ASSERT_TRUE(j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(i)}));
+        sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET quantidade_expedido = 10 WHERE "
+                           "sequencial_item_pedido = $1"),
+            {i});
+        TF_DigitacaoPedidoDetalheProduto d(&j);
+        d.MainTable = j.Q_Item_Pedido;
+        j.Q_Item_Pedido->edit();
+        j.Q_Item_Pedido->fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).setValue(Value("U"));
+        j.Q_Item_Pedido->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(9));
+        try {
+            d.VerificaExpedicao();
+            ADD_FAILURE() << "9 of 10 shipped passed";
+        } catch (const erp::Error &e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Este Item está Expedido. Somente quantidades maiores do que "
+                                     "a expedida (10,000) serão aceitas."));
+        }
+        j.Q_Item_Pedido->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(10));
+        EXPECT_NO_THROW(d.VerificaExpedicao());
+        l.origem = QStringLiteral("BO");
+        j.Q_Item_Pedido->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(1));
+        EXPECT_NO_THROW(d.VerificaExpedicao());
+        l.origem = QStringLiteral("CA");
+        j.Q_Item_Pedido->cancel();
+    });
+}
+
+// An order of a negotiated total quantity needs that quantity before its first item.
+TEST_F(ItensPedidoTest, AMixOrderWithoutItsExpectedQuantityOpensNoItemWindow)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        l.vExibirQtdeNegociadaMixProduto = true;
+        int janelas = 0;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *) {
+            ++janelas;
+            return ui::Result::Cancel;
+        });
+        for (const QString &prevista : {QString(), QStringLiteral(" 0 ")}) {
+            j.edtQuantidadePrevista->setText(prevista);
+            EXPECT_THROW(j.B_AdicionaClick(), erp::Abort);
+        }
+        EXPECT_EQ(janelas, 0);
+        EXPECT_TRUE(textos().contains(
+            QStringLiteral("Por favor Informe a Quantidade Prevista, não pode ser 0")));
+        l.vExibirQtdeNegociadaMixProduto = false;
+    });
+}
+
+// A company that cuts orders automatically is told when a reader-shipped item asks for more than
+// the commercial stock; the item is stored all the same.
+TEST_F(ItensPedidoTest, AnItemAboveTheStockOfACompanyThatCutsOrdersGivesTheNotice)
+{
+    sql(QStringLiteral("INSERT INTO nuvra_mat.material (codigo_material, tipo_material) VALUES "
+                       "(9100, 'P')"));
+    sql(QStringLiteral("INSERT INTO nuvra_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) "
+                       "VALUES (9200, $1)"),
+        {c->empresa});
+    sql(QStringLiteral("INSERT INTO nuvra_mat.saldo_estoque_comercial (codigo_almoxarifado, "
+                       "codigo_material, quantidade, peso) VALUES (9200, 9100, 5, 2.5)"));
+    sql(QStringLiteral("UPDATE nuvra_ven.produto SET codigo_material = 9100, "
+                       "forma_expedicao_padrao = 'L' WHERE sequencial_produto = $1"),
+        {produtoPeca});
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET corte_automatico_pedido = 1, "
+                       "almoxarifado_padrao = 9200 WHERE codigo_empresa = $1"),
+        {c->empresa});
+    const QString aviso = QStringLiteral(
+        "Estoque disponível insuficiente, a quantidade remanescente será incluída no corte de "
+        "pedidos!");
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        digitaItem(5, 10);
+        j.B_AdicionaClick();
+        EXPECT_FALSE(textos().contains(aviso));
+        digitaItem(6, 10);
+        j.B_AdicionaClick();
+        EXPECT_TRUE(textos().contains(aviso)) << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 2);
+    });
+}
+
+// "&Calcular" stores each item's minimum price of the price line.
+TEST_F(ItensPedidoTest, CalculateStoresTheMinimumPrices)
+{
+    const qint64 p = pedido();
+    const qint64 i = item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.btnCalcular->setEnabled(true);
+        j.btnCalcularClick();
+    });
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
+                                        "sequencial_item_pedido = $1"),
+                         {i})
+                         .toDouble(),
+                     8);
+}
+
+// An item of a closed order opens with product, unit type, shipping mode, quantity and price
+// locked, and the export-link buttons too.
+TEST_F(ItensPedidoTest, AnItemOfAClosedOrderOpensLocked)
+{
+    const qint64 p = pedido();
+    item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET fechado = 1 WHERE sequencial_pedido = $1"), {p});
+    l.MainTable->refresh();
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            abriu = true;
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            for (QWidget *c : std::initializer_list<QWidget *>{d.Codigo_Produto,
+                                                               d.dbRgTipoUnidadeMedida,
+                                                               d.AdrockDBRadioGroup2,
+                                                               d.B_Produto,
+                                                               d.DBEdit2,
+                                                               d.DBEdit3,
+                                                               d.Panel5expindireta})
+                EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+            return ui::Result::Cancel;
+        });
+        j.B_Altera->setEnabled(true);
+        j.B_AlteraClick();
+        EXPECT_TRUE(abriu);
+    });
+}
+
+// A company that locks the shipping mode lets only its listed users change it.
+class TravaExpedicaoTest : public ItensPedidoTest, public ::testing::WithParamInterface<bool>
+{};
+
+TEST_P(TravaExpedicaoTest, OnlyListedUsersChangeTheShippingMode)
+{
+    const bool listado = GetParam();
+    const qint64 p = pedido();
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET bloqueia_forma_expedicao = 1 WHERE "
+                       "codigo_empresa = $1"),
+        {c->empresa});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.usuario_forma_expedicao (codigo_empresa, usuario) "
+                       "VALUES ($1, $2)"),
+        {c->empresa, listado ? c->usuario.toLower() : QStringLiteral("OUTRO")});
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        TF_DigitacaoPedidoDetalheProduto d(&j);
+        d.MainTable = j.Q_Item_Pedido;
+        EXPECT_EQ(d.PermiteAlterarFormaExpedicao(), listado);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Usuarios, TravaExpedicaoTest, ::testing::Bool());
+
+// An item of a FIFO campaign priced a fraction below the campaign price passes (both taken to
+// four decimals) and is stored at the campaign price; one priced clearly below is refused with
+// its quantity and price cleared. An item of the order's own table stores no table of its own.
+TEST_F(ItensPedidoTest, AFifoItemIsStoredAtTheCampaignPrice)
+{
+    sql(QStringLiteral("INSERT INTO nuvra_ven.campanha_fifo (id_campanha_fifo, descricao, "
+                       "codigo_empresa, data_vigencia_inicial, data_vigencia_final) VALUES "
+                       "(7001, 'Fifo', $1, '2031-01-01', '2031-12-31')"),
+        {c->empresa});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.campanha_fifo_representante (id_campanha_fifo, "
+                       "codigo_representante) VALUES (7001, $1)"),
+        {c->representantePadrao});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.campanha_fifo_tabela_preco (id_campanha_fifo, "
+                       "sequencial_tabela_preco) VALUES (7001, $1)"),
+        {tabela});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.campanha_fifo_item (id_campanha_fifo, "
+                       "sequencial_produto, preco_fifo) VALUES (7001, $1, 10.5)"),
+        {produtoPeca});
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        const auto fifo = [&](db::Query &it) {
+            it.fieldByName(QStringLiteral("ID_CAMPANHA_FIFO")).setValue(Value(7001));
+            it.fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).setValue(Value(tabela));
+        };
+        bool recusado = false;
+        digitaItem(1, 10.4, &recusado, fifo, true);
+        j.B_AdicionaClick();
+        EXPECT_TRUE(recusado);
+        EXPECT_TRUE(
+            textos().contains(QStringLiteral("Valor unitário não pode ser menor que o valor "
+                                             "cadastrado na Campanha Fifo (R$ 10,5000 ) !")))
+            << textos().join(QLatin1Char('|')).toStdString();
+        recusado = false;
+        digitaItem(1, 10.49996, &recusado, fifo, true);
+        j.B_AdicionaClick();
+        EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
+                                        "sequencial_pedido = $1"),
+                         {p})
+                         .toDouble(),
+                     10.5);
+    EXPECT_TRUE(sql(QStringLiteral("SELECT sequencial_tabela_preco FROM nuvra_ven.item_pedido "
+                                   "WHERE sequencial_pedido = $1"),
+                    {p})
+                    .isNull());
+}
+
+// With the payment condition adding to the price, the released price is the floor, compared with
+// the unit price truncated to four decimals.
+TEST_F(ItensPedidoTest, TheReleasedPriceIsTheFloorOfAnAddingCondition)
+{
+    sql(QStringLiteral("UPDATE nuvra_ven.item_preco SET preco_liberado = 10"));
+    const qint64 p = pedido();
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET condicao_desconto_acrescer = 1 WHERE "
+                       "sequencial_pedido = $1"),
+        {p});
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool recusado = false;
+        digitaItem(1, 9.99999, &recusado, {}, true);
+        j.B_AdicionaClick();
+        EXPECT_TRUE(recusado);
+        EXPECT_TRUE(
+            textos().contains(QStringLiteral("Valor unitário não pode ser menor que 10,0000 !")))
+            << textos().join(QLatin1Char('|')).toStdString();
+        recusado = false;
+        digitaItem(1, 10.00001, &recusado, {}, true);
+        j.B_AdicionaClick();
+        EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
+                                        "sequencial_pedido = $1"),
+                         {p})
+                         .toDouble(),
+                     10);
+}
+
+} // namespace
+} // namespace erp::test
