@@ -179,11 +179,15 @@ TEST_P(RecusaItemTest, StoresNothingAndLeavesTheOrderTotal)
     const Recusa &c = GetParam();
     const qint64 p = pedido();
     if (c.preparo == 2)
-        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET exige_inf_pedido_compra_xml = 1"));
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET exige_inf_pedido_compra_xml = 1 WHERE "
+                           "codigo_cliente = $1"),
+            {this->c->clientePadrao});
     if (c.preparo >= 3)
         sql(QStringLiteral("UPDATE nuvra.config_nuvra SET utiliza_tabela_preco = 1"));
     if (c.preparo == 4)
-        sql(QStringLiteral("UPDATE nuvra_ven.item_preco SET preco_maximo = 0"));
+        sql(QStringLiteral("UPDATE nuvra_ven.item_preco SET preco_maximo = 0 WHERE "
+                           "sequencial_tabela_preco = $1"),
+            {tabela});
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         if (c.preparo == 1) {
@@ -246,10 +250,15 @@ TEST_F(ItensPedidoTest, ADeleteWhoseItemRowFailsLeavesEverythingAsItWas)
     sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_distribuicao_rede (sequencial_pedido, "
                        "sequencial_item_pedido, codigo_cliente_1) VALUES ($1, $2, 5)"),
         {p, i});
-    sql(QStringLiteral("CREATE FUNCTION pg_temp.recusa() RETURNS trigger LANGUAGE plpgsql AS "
-                       "$$ BEGIN RAISE EXCEPTION 'item preso'; END $$"));
-    sql(QStringLiteral("CREATE TRIGGER recusa_exclusao BEFORE DELETE ON nuvra_ven.item_pedido "
-                       "FOR EACH ROW EXECUTE FUNCTION pg_temp.recusa()"));
+    // An invoice line of the item keeps its row from being deleted.
+    const qint64 nota = sql(QStringLiteral("INSERT INTO nuvra_mat.nota_saida (codigo_empresa, "
+                                           "numero_nota, data_emissao) VALUES ($1, 1, "
+                                           "'2031-03-14') RETURNING sequencial_nota_saida"),
+                            {c->empresa})
+                            .toInt();
+    sql(QStringLiteral("INSERT INTO nuvra_ven.item_saida_produto (sequencial_nota_saida, "
+                       "sequencial_produto, sequencial_item_pedido) VALUES ($1, $2, $3)"),
+        {nota, produtoPeca, i});
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         const double total = j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
@@ -564,7 +573,9 @@ TEST_F(ItensPedidoTest, AFifoItemIsStoredAtTheCampaignPrice)
 // the unit price truncated to four decimals.
 TEST_F(ItensPedidoTest, TheReleasedPriceIsTheFloorOfAnAddingCondition)
 {
-    sql(QStringLiteral("UPDATE nuvra_ven.item_preco SET preco_liberado = 10"));
+    sql(QStringLiteral("UPDATE nuvra_ven.item_preco SET preco_liberado = 10 WHERE "
+                       "sequencial_tabela_preco = $1"),
+        {tabela});
     const qint64 p = pedido();
     sql(QStringLiteral("UPDATE nuvra_ven.pedido SET condicao_desconto_acrescer = 1 WHERE "
                        "sequencial_pedido = $1"),
