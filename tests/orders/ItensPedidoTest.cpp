@@ -601,5 +601,55 @@ TEST_F(ItensPedidoTest, TheReleasedPriceIsTheFloorOfAnAddingCondition)
                      10);
 }
 
+// The commission rights of the user against the commission the system proposed (5 %): mode 0
+// may not reduce it, mode 1 may not raise it, and a user who does not see commissions changes it
+// freely.
+struct Direito
+{
+    const char *nome;
+    int visualiza;
+    const char *modo;
+    bool reduz;
+    bool aumenta;
+};
+
+class DireitoComissaoTest : public ItensPedidoTest, public ::testing::WithParamInterface<Direito>
+{};
+
+TEST_P(DireitoComissaoTest, FollowsTheModeOfTheUser)
+{
+    const Direito &d = GetParam();
+    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET permite_visualizar_comissao = $1, "
+                       "modo_alteracao_comissao = $2 WHERE upper(username) = upper($3)"),
+        {d.visualiza, QString::fromUtf8(d.modo), c->usuario});
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        TF_DigitacaoPedidoDetalheProduto janela(&j);
+        janela.MainTable = j.Q_Item_Pedido;
+        janela.Q_Parametro_Funcionario->open();
+        janela.OldComissao = 5;
+        EXPECT_EQ(janela.ValidaPermissaoUsuario(4), d.reduz);
+        EXPECT_EQ(janela.ValidaPermissaoUsuario(6), d.aumenta);
+        EXPECT_TRUE(janela.ValidaPermissaoUsuario(5));
+        EXPECT_EQ(textos().contains(QStringLiteral(
+                      "Usuário não possui permissão para reduzir o percentual de comissão!")),
+                  !d.reduz);
+        EXPECT_EQ(textos().contains(QStringLiteral(
+                      "Usuário não possui permissão para aumentar o percentual de comissão!")),
+                  !d.aumenta);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Modos,
+                         DireitoComissaoTest,
+                         ::testing::Values(Direito{"NaoReduz", 1, "0", false, true},
+                                           Direito{"NaoAumenta", 1, "1", true, false},
+                                           Direito{"OutroModo", 1, "2", true, true},
+                                           Direito{"NaoVisualiza", 0, "0", true, true}),
+                         [](const ::testing::TestParamInfo<Direito> &i) {
+                             return std::string(i.param.nome);
+                         });
+
 } // namespace
 } // namespace erp::test
