@@ -651,5 +651,34 @@ INSTANTIATE_TEST_SUITE_P(Modos,
                              return std::string(i.param.nome);
                          });
 
+// The day's other orders of the customer count against its daily limit, cancelled ones not: with
+// a limit of 100, other orders worth 60 and this order worth 30, 20 more exceed it and 5 do not.
+TEST_F(ItensPedidoTest, TheDailyLimitCountsTheDaysOtherOrders)
+{
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET limite_pedido = 100, tipo_limite_pedido = "
+                       "'D' WHERE codigo_cliente = $1"),
+        {c->clientePadrao});
+    const qint64 outro = pedido();
+    item(outro, 6, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    Pedido cancelado;
+    cancelado.situacao = QStringLiteral("C");
+    item(pedido(cancelado), 50, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const qint64 p = pedido();
+    item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.Q_Cliente->close();
+        j.Q_Cliente
+            ->setParam(QStringLiteral("CODIGO_ENTIDADE"),
+                       j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value());
+        j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
+        j.Q_Cliente->open();
+        j.Q_Credito_Cliente->close();
+        ASSERT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 30);
+        EXPECT_TRUE(j.UltrapassouLimiteDia(20));
+        EXPECT_FALSE(j.UltrapassouLimiteDia(5));
+    });
+}
+
 } // namespace
 } // namespace erp::test
