@@ -764,8 +764,84 @@ bool TF_DigitacaoPedidoDetalheProduto::ValidaPermissaoUsuario(double Value)
 
 bool TF_DigitacaoPedidoDetalheProduto::validaTabelaPrecoItem()
 {
-    // The item's own table exists only in multi-table mode, which comes with the header's
-    // price-table list; with the order's table there is nothing more to check.
+    // The table chosen for the item: its own when it has one, else the one it prices with.
+    const Value sequencial = item("SEQUENCIAL_TABELA_PRECO").isNull()
+                                 ? Value(vSequencialTabelaPreco)
+                                 : item("SEQUENCIAL_TABELA_PRECO");
+    const Value numeroTabela = BuscaValorChave(QStringLiteral("NUVRA_VEN.TABELA_PRECO"),
+                                               QStringLiteral("NUMERO_TABELA"),
+                                               QStringLiteral("SEQUENCIAL_TABELA_PRECO"),
+                                               QString(),
+                                               sequencial);
+    const auto existe = [&](const QString &texto) {
+        Query q(&DataBase());
+        q.setSqlText(texto);
+        if (q.findParam(QStringLiteral("NUMERO_TABELA")))
+            q.setParam(QStringLiteral("NUMERO_TABELA"), numeroTabela);
+        if (q.findParam(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")))
+            q.setParam(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"),
+                       cabecalho("SEQUENCIAL_CONDICAO_PAGAMENTO"));
+        if (q.findParam(QStringLiteral("CODIGO_REPRESENTANTE")))
+            q.setParam(QStringLiteral("CODIGO_REPRESENTANTE"), cabecalho("CODIGO_REPRESENTANTE"));
+        if (q.findParam(QStringLiteral("CODIGO_CLIENTE")))
+            q.setParam(QStringLiteral("CODIGO_CLIENTE"), cabecalho("CODIGO_CLIENTE"));
+        if (q.findParam(QStringLiteral("CODIGO_EMPRESA")))
+            q.setParam(QStringLiteral("CODIGO_EMPRESA"), cabecalho("CODIGO_EMPRESA"));
+        if (q.findParam(QStringLiteral("DESCENTRALIZADA")))
+            q.setParam(QStringLiteral("DESCENTRALIZADA"),
+                       Value(numero(
+                           F_DigitacaoPedido->Q_Parametros->isActive()
+                                   && !F_DigitacaoPedido->Q_Parametros->isEmpty()
+                                   && F_DigitacaoPedido->Q_Parametros->findField(
+                                       QStringLiteral("TABELA_PRECO_DESCENTRALIZADA"))
+                               ? F_DigitacaoPedido->Q_Parametros
+                                     ->fieldByName(QStringLiteral("TABELA_PRECO_DESCENTRALIZADA"))
+                                     .value()
+                               : Value())));
+        q.open();
+        return !q.isEmpty();
+    };
+    const auto recusa = [](const QString &texto) {
+        aviso(texto);
+        erp::abort();
+    };
+    if (!existe(QStringLiteral(R"(
+SELECT /*PRG#270*/ 1 FROM NUVRA_VEN.TABELA_PRECO T
+ WHERE T.NUMERO_TABELA = :NUMERO_TABELA
+   AND (T.TIPO_PRECO = 'UN'
+        OR (T.TIPO_PRECO = 'CA'
+            AND EXISTS (SELECT 1 FROM NUVRA_VEN.TABELA_PRECO_CONDICAO TC
+                         WHERE TC.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO
+                           AND TC.SEQUENCIAL_CONDICAO_PAGAMENTO = :SEQUENCIAL_CONDICAO_PAGAMENTO))
+        OR (T.TIPO_PRECO = 'CO'
+            AND EXISTS (SELECT 1 FROM NUVRA_VEN.ITEM_PRECO IP
+                         WHERE IP.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO
+                           AND IP.SEQUENCIAL_CONDICAO_PAGAMENTO = :SEQUENCIAL_CONDICAO_PAGAMENTO))))")))
+        recusa(QStringLiteral("Esta Condição de Pagamento informada no Pedido não está cadastrada "
+                              "para a tabela de preço informada neste Item !"));
+    if (existe(QStringLiteral(R"(
+SELECT /*PRG#270*/ 1 FROM NUVRA_VEN.OCORRENCIA_TABELA_PRECO O
+  JOIN NUVRA_VEN.TABELA_PRECO T ON T.SEQUENCIAL_TABELA_PRECO = O.SEQUENCIAL_TABELA_PRECO
+ WHERE T.NUMERO_TABELA = :NUMERO_TABELA
+   AND O.SITUACAO = 'B'
+   AND O.DATA = (SELECT MAX(O2.DATA) FROM NUVRA_VEN.OCORRENCIA_TABELA_PRECO O2
+                   JOIN NUVRA_VEN.TABELA_PRECO T2
+                     ON T2.SEQUENCIAL_TABELA_PRECO = O2.SEQUENCIAL_TABELA_PRECO
+                  WHERE T2.NUMERO_TABELA = :NUMERO_TABELA))")))
+        recusa(QStringLiteral("Não é possível realizar esta operação com uma Tabela Bloqueada!"));
+    if (!existe(QStringLiteral(R"(
+SELECT /*PRG#270*/ 1 FROM NUVRA_VEN.TABELA_PRECO T
+ WHERE T.NUMERO_TABELA = :NUMERO_TABELA
+   AND (COALESCE(:DESCENTRALIZADA, 0) <> 1 OR T.CODIGO_EMPRESA = :CODIGO_EMPRESA)
+   AND ((EXISTS (SELECT 1 FROM NUVRA_VEN.TABELA_PRECO_REPRESENTANTE TR
+                  WHERE TR.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO
+                    AND TR.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE)
+         AND NOT EXISTS (SELECT 1 FROM NUVRA_FIN.CLIENTE_TABELA_PRECO CT
+                          WHERE CT.CODIGO_CLIENTE = :CODIGO_CLIENTE))
+        OR EXISTS (SELECT 1 FROM NUVRA_FIN.CLIENTE_TABELA_PRECO CT
+                    WHERE CT.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO
+                      AND CT.CODIGO_CLIENTE = :CODIGO_CLIENTE)))")))
+        recusa(QStringLiteral("Essa Tabela de Preço não pertence ao Cliente ou ao Representante!"));
     return true;
 }
 

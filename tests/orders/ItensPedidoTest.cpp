@@ -680,5 +680,82 @@ TEST_F(ItensPedidoTest, TheDailyLimitCountsTheDaysOtherOrders)
     });
 }
 
+// The item's own price table must be open to the order's payment condition, not blocked, and
+// the customer's or, for a customer without tables of its own, the agent's.
+struct TabelaItem
+{
+    const char *nome;
+    const char *tipoPreco;
+    bool bloqueada;
+    bool clienteTemTabela;
+    const char *mensagem; ///< empty: accepted
+};
+
+class TabelaItemTest : public ItensPedidoTest, public ::testing::WithParamInterface<TabelaItem>
+{};
+
+TEST_P(TabelaItemTest, ChecksTheItemsOwnTable)
+{
+    const TabelaItem &t = GetParam();
+    const qint64 outra = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, "
+                                            "descricao, codigo_empresa, tipo_preco) VALUES (78, "
+                                            "'Outra', $1, $2) RETURNING sequencial_tabela_preco"),
+                             {c->empresa, QString::fromUtf8(t.tipoPreco)})
+                             .toInt();
+    sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_representante (codigo_representante, "
+                       "sequencial_tabela_preco) VALUES ($1, $2)"),
+        {c->representantePadrao, outra});
+    if (t.bloqueada)
+        sql(QStringLiteral(
+                "INSERT INTO nuvra_ven.ocorrencia_tabela_preco (sequencial_tabela_preco, "
+                "data, situacao) VALUES ($1, '2031-01-01', 'L'), ($1, '2031-02-01', 'B')"),
+            {outra});
+    if (t.clienteTemTabela)
+        sql(QStringLiteral("INSERT INTO nuvra_fin.cliente_tabela_preco (codigo_cliente, "
+                           "sequencial_tabela_preco) VALUES ($1, $2)"),
+            {c->clientePadrao, tabela});
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        TF_DigitacaoPedidoDetalheProduto d(&j);
+        d.MainTable = j.Q_Item_Pedido;
+        j.Q_Item_Pedido->insert();
+        j.Q_Item_Pedido->fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO"))
+            .setValue(Value(outra));
+        const QString mensagem = QString::fromUtf8(t.mensagem);
+        if (mensagem.isEmpty()) {
+            EXPECT_TRUE(d.validaTabelaPrecoItem());
+        } else {
+            EXPECT_THROW(d.validaTabelaPrecoItem(), erp::Abort);
+            EXPECT_TRUE(textos().contains(mensagem))
+                << textos().join(QLatin1Char('|')).toStdString();
+        }
+        j.Q_Item_Pedido->cancel();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos,
+    TabelaItemTest,
+    ::testing::Values(
+        TabelaItem{"UnidadeDoAgente", "UN", false, false, ""},
+        TabelaItem{"SemACondicao",
+                   "CA",
+                   false,
+                   false,
+                   "Esta Condição de Pagamento informada no Pedido não está cadastrada para a "
+                   "tabela de preço informada neste Item !"},
+        TabelaItem{"Bloqueada",
+                   "UN",
+                   true,
+                   false,
+                   "Não é possível realizar esta operação com uma Tabela Bloqueada!"},
+        TabelaItem{"SoDoAgenteComClienteDeTabelas",
+                   "UN",
+                   false,
+                   true,
+                   "Essa Tabela de Preço não pertence ao Cliente ou ao Representante!"}),
+    [](const ::testing::TestParamInfo<TabelaItem> &i) { return std::string(i.param.nome); });
+
 } // namespace
 } // namespace erp::test
