@@ -757,5 +757,38 @@ INSTANTIATE_TEST_SUITE_P(
                    "Essa Tabela de Preço não pertence ao Cliente ou ao Representante!"}),
     [](const ::testing::TestParamInfo<TabelaItem> &i) { return std::string(i.param.nome); });
 
+// The add command stores the header's pending changes before the item window opens, and they
+// stay stored when the item window is cancelled.
+TEST_F(ItensPedidoTest, TheHeaderIsStoredBeforeTheFirstItemAndStaysWhenTheItemIsCancelled)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        db::Query &cab = j.Cabecalho();
+        if (cab.state() == db::DataSetState::Browse)
+            cab.edit();
+        cab.fieldByName(QStringLiteral("PEDIDO_CLIENTE")).setValue(Value("PC-77"));
+        QString armazenado;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *) {
+            armazenado = sql(QStringLiteral("SELECT pedido_cliente FROM nuvra_ven.pedido WHERE "
+                                            "sequencial_pedido = $1"),
+                             {p})
+                             .toString();
+            return ui::Result::Cancel;
+        });
+        m_dialogs.setMessageHandler([](const ui::Message &m) {
+            return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
+        });
+        j.B_AdicionaClick();
+        EXPECT_EQ(armazenado, QStringLiteral("PC-77"));
+        EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 0);
+    });
+    EXPECT_EQ(sql(QStringLiteral("SELECT pedido_cliente FROM nuvra_ven.pedido WHERE "
+                                 "sequencial_pedido = $1"),
+                  {p})
+                  .toString(),
+              QStringLiteral("PC-77"));
+}
+
 } // namespace
 } // namespace erp::test
