@@ -790,5 +790,54 @@ TEST_F(ItensPedidoTest, TheHeaderIsStoredBeforeTheFirstItemAndStaysWhenTheItemIs
               QStringLiteral("PC-77"));
 }
 
+// A new item is a unit item without discount, shipped by the reader, or manually on an order that
+// returns an invoice.
+TEST_F(ItensPedidoTest, ANewItemTakesItsDefaults)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        db::Query &it = *j.Q_Item_Pedido;
+        for (const bool devolucao : {false, true}) {
+            SCOPED_TRACE(devolucao);
+            j.pnlNotaDevolucao->setVisible(devolucao);
+            it.insert();
+            EXPECT_EQ(it.fieldByName(QStringLiteral("MODO_EMBARQUE")).asString(),
+                      devolucao ? QStringLiteral("B") : QStringLiteral("L"));
+            EXPECT_EQ(it.fieldByName(QStringLiteral("TIPO_UNIDADE_MEDIDA")).asString(),
+                      QStringLiteral("U"));
+            EXPECT_EQ(it.fieldByName(QStringLiteral("DESCONTO")).asFloat(), 0);
+            EXPECT_EQ(it.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger(), p);
+            EXPECT_FALSE(it.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).isNull());
+            it.cancel();
+        }
+    });
+}
+
+// A weight item read as "KG" is saved back as "P".
+TEST_F(ItensPedidoTest, AChangedWeightItemKeepsItsStoredCode)
+{
+    const qint64 p = pedido();
+    const qint64 i = item(p, 20, 10, 0, {}, {}, QStringLiteral("P"), {}, produtoPeca);
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        ASSERT_TRUE(j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(i)}));
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            d.MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(25));
+            d.Grava();
+            return ui::Result::Ok;
+        });
+        j.B_Altera->setEnabled(true);
+        j.B_AlteraClick();
+    });
+    EXPECT_EQ(sql(QStringLiteral("SELECT tipo_unidade_medida || ':' || quantidade::int FROM "
+                                 "nuvra_ven.item_pedido WHERE sequencial_item_pedido = $1"),
+                  {i})
+                  .toString(),
+              QStringLiteral("P:25"))
+        << textos().join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace
 } // namespace erp::test
