@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -290,6 +291,14 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(QObject *owne
     for (QRadioButton *r : {rbLeitor, rbManual})
         erp::ui::bind(r, &QRadioButton::clicked, this, [this] { AdrockDBRadioGroup2Click(); });
     erp::ui::bind(cmbTabelaPreco, &QComboBox::activated, this, [this] { cmbTabelaPrecoCloseUp(); });
+
+    for (QWidget *w : {static_cast<QWidget *>(Codigo_Produto),
+                       static_cast<QWidget *>(DBEdit2),
+                       static_cast<QWidget *>(edtQtdeExpedido),
+                       static_cast<QWidget *>(DBEdit10),
+                       static_cast<QWidget *>(DBEdit5),
+                       static_cast<QWidget *>(edtI_CamanhaFIFO)})
+        w->installEventFilter(this);
 
     onCreate = [this] { FormCreate(); };
     onShow = [this] { FormShow(); };
@@ -1545,6 +1554,54 @@ void TF_DigitacaoPedidoDetalheProduto::edtI_CamanhaFIFOExit()
 }
 
 // --- saving, leaving and keys ----------------------------------------------------------------
+
+bool TF_DigitacaoPedidoDetalheProduto::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (watched == Codigo_Produto)
+            erp::ui::guard([this] { Codigo_ProdutoEnter(); });
+        else if (watched == DBEdit2 || watched == edtQtdeExpedido || watched == DBEdit10)
+            erp::ui::guard([this] { DBEdit2Enter(); });
+    } else if (event->type() == QEvent::KeyPress) {
+        int key = static_cast<QKeyEvent *>(event)->key();
+        bool consumido = false;
+        erp::ui::guard([&] {
+            const int antes = key;
+            if (watched == Codigo_Produto)
+                Codigo_ProdutoKeyDown(key);
+            else if (watched == edtI_CamanhaFIFO)
+                edtI_CamanhaFIFOKeyDown(key);
+            else if (watched == DBEdit5)
+                DBEdit5KeyDown(key);
+            consumido = key != antes;
+        });
+        if (consumido)
+            return true;
+    }
+    return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoKeyDown(int &Key)
+{
+    if (Key == Qt::Key_F3) {
+        Key = 0;
+        B_ProdutoClick();
+    }
+}
+
+void TF_DigitacaoPedidoDetalheProduto::edtI_CamanhaFIFOKeyDown(int &Key)
+{
+    if (Key == Qt::Key_F3) {
+        Key = 0;
+        B_CampanhaClick();
+    }
+}
+
+void TF_DigitacaoPedidoDetalheProduto::DBEdit5KeyDown(int &Key)
+{
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter)
+        NovoItemAutomatico(true);
+}
 
 void TF_DigitacaoPedidoDetalheProduto::NovoItemAutomatico(bool Valor)
 {

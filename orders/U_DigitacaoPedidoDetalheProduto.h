@@ -157,10 +157,16 @@ public:
     void SpeedButton1Click();
     void B_CampanhaClick();
     void edtI_CamanhaFIFOExit();
+    void edtI_CamanhaFIFOKeyDown(int &Key);
+    void DBEdit5KeyDown(int &Key);
+    void Codigo_ProdutoKeyDown(int &Key);
     bool CampanhaFIFOVigente(const QString &CodigoProduto);
 
     /// Shows the item row's values in the controls.
     void MostraItem();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     double sequencial_produto = 0;

@@ -839,5 +839,30 @@ TEST_F(ItensPedidoTest, AChangedWeightItemKeepsItsStoredCode)
         << textos().join(QLatin1Char('|')).toStdString();
 }
 
+// Leaving the quantity unchanged does not price the item again.
+TEST_F(ItensPedidoTest, LeavingAnUnchangedQuantityKeepsThePrice)
+{
+    const qint64 p = pedido();
+    const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        ASSERT_TRUE(j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(i)}));
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            db::Query &it = *d.MainTable;
+            d.DBEdit2Enter();
+            it.fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(99));
+            d.DBEdit2Exit();
+            EXPECT_DOUBLE_EQ(it.fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat(), 99);
+            m_dialogs.setMessageHandler([](const ui::Message &m) {
+                return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
+            });
+            return ui::Result::Cancel;
+        });
+        j.B_Altera->setEnabled(true);
+        j.B_AlteraClick();
+    });
+}
+
 } // namespace
 } // namespace erp::test
