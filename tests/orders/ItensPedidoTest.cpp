@@ -109,13 +109,19 @@ protected:
                 if (recusado)
                     *recusado = true;
                 // Leaving the window drops the row: every question from here on is answered No.
-                m_dialogs.setMessageHandler([](const ui::Message &m) {
-                    return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
-                });
+                respondeNao();
                 EXPECT_TRUE(it.state() == db::DataSetState::Insert);
                 return ui::Result::Cancel;
             }
             return ui::Result::Ok;
+        });
+    }
+
+    /// From here on every question is answered No (leaving a window drops its row).
+    void respondeNao()
+    {
+        m_dialogs.setMessageHandler([](const ui::Message &m) {
+            return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
         });
     }
 
@@ -341,9 +347,7 @@ TEST_F(ItensPedidoTest, ASecondClickWhileTheItemWindowIsOpenIsIgnored)
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         int janelas = 0;
-        m_dialogs.setMessageHandler([](const ui::Message &m) {
-            return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
-        });
+        respondeNao();
         m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *) {
             ++janelas;
             j.B_AdicionaClick();
@@ -776,9 +780,7 @@ TEST_F(ItensPedidoTest, TheHeaderIsStoredBeforeTheFirstItemAndStaysWhenTheItemIs
                              .toString();
             return ui::Result::Cancel;
         });
-        m_dialogs.setMessageHandler([](const ui::Message &m) {
-            return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
-        });
+        respondeNao();
         j.B_AdicionaClick();
         EXPECT_EQ(armazenado, QStringLiteral("PC-77"));
         EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 0);
@@ -854,9 +856,7 @@ TEST_F(ItensPedidoTest, LeavingAnUnchangedQuantityKeepsThePrice)
             it.fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(99));
             d.DBEdit2Exit();
             EXPECT_DOUBLE_EQ(it.fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat(), 99);
-            m_dialogs.setMessageHandler([](const ui::Message &m) {
-                return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
-            });
+            respondeNao();
             return ui::Result::Cancel;
         });
         j.B_Altera->setEnabled(true);
