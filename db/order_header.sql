@@ -148,6 +148,10 @@ alter table nuvra_mat.nota_entrada
     add column if not exists especie                            varchar(5),
     add column if not exists data_entrada                       timestamp(0);
 
+-- TIPO_DOCUMENTO 1: the invoice of the output note itself.
+alter table nuvra_nfe.nota_fiscal
+    add column if not exists tipo_documento  numeric default 1;
+
 ------------------------------------------------------------------------------------------------------
 -- The company's working days
 ------------------------------------------------------------------------------------------------------

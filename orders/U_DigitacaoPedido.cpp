@@ -1487,6 +1487,19 @@ void TF_DigitacaoPedido::MainTableAfterPost()
     if (!validarGravacaoPedido)
         return;
     TF_EntryGrid5::MainTableAfterPost();
+    if (TF_DigitacaoPedidoDetalhe *janela = F_DigitacaoPedidoDetalhe) {
+        janela->TravaTabelaPreco();
+        if (janela->CheckBox1->isChecked()) {
+            VerificaLimiteDataEntrega(
+                MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value(),
+                MainTable->fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().date(),
+                MainTable->fieldByName(QStringLiteral("DATA_ENTREGA")).asDateTime().date());
+        } else if (!janela->focaSePuder(janela->DBEdit1)
+                   && !janela->focaSePuder(janela->dbEquipeVenda)
+                   && !janela->focaSePuder(janela->Panel_AgenteCliente)) {
+            janela->focaSePuder(janela->PageControl1);
+        }
+    }
     vSelecao = false;
 }
 
@@ -1504,6 +1517,9 @@ void TF_DigitacaoPedido::VerificaLimiteDataEntrega(const Value &empresa,
                             ? 0
                             : Q_Parametros->fieldByName(QStringLiteral("dias_maximo_entrega"))
                                   .asInteger();
+    // No delivery date, nothing to limit: the save validation asks for one.
+    if (!entrega.isValid())
+        return;
     QDate limite = emissao;
     if (!uteis) {
         limite = emissao.addDays(dias);

@@ -151,6 +151,10 @@ public:
     /// customer occurrence and a "not active" one as a block, in the open transaction. Used by the
     /// save validation and the on-behalf-shipment check.
     QString ConsultaSituacaoSefazCliente(double cliente, double empresa);
+    /// The on-behalf-shipment customer's registry letter (`SITUACAO_SEFAZ_REMESSA`), looked up
+    /// when the order's category issues the shipment invoice and asks for the check, else cleared;
+    /// the order window's registry panel shows while that customer has a registry block.
+    void ConsultaClienteNotaRemessaSituacaoSEFAZ();
     /// The delivery-date limit of the sales parameters, in calendar or working days from the
     /// emission: a delivery date after it, or before the emission, is refused with its message and
     /// the silent abort. The working days are the company's.

@@ -388,6 +388,45 @@ public:
     void Q_Item_PedidoBeforeInsert();
     void Q_Item_PedidoAfterInsert();
 
+    // header fields: agent, category, price table, condition, species, customer's order number
+    /// Wires the header fields' exits, lookups and F3 keys.
+    void ligaCabecalho();
+    void b_representanteClick();
+    void DBEdit1KeyDown(int &Key);
+    void DBEdit1Exit();
+    void B_CategoriaClick();
+    void DBEdit3KeyDown(int &Key);
+    void DBEdit3Exit();
+    void B_TabelaPrecoClick();
+    void DBEdit5KeyDown(int &Key);
+    void DBEdit5Exit();
+    void B_CondicaoPagamentoClick();
+    void DBEdit6KeyDown(int &Key);
+    void DBEdit6Exit();
+    void B_EspeciePagamentoClick();
+    void DBEdit11KeyDown(int &Key);
+    void DBEdit11Exit();
+    void DBEdit12Exit();
+    void AdrockDBDateTimeEdit1PropertiesChange();
+    /// The order was derived from another and its output invoice is not authorised.
+    bool PedidoDerivadoSemNotaAutorizada();
+    /// The default billing species of a new order: the customer's for the condition (his default
+    /// first), else that of his latest invoiced order of the category, else the company's.
+    double buscaEspecieCobrancaPadrao(double codigoEmpresa,
+                                      double codigoCliente,
+                                      double codigoCategoria,
+                                      double sequencialCondicaoPagamento);
+    /// The statement of the price tables open to the order: "L" for the lookup's two columns.
+    QString alimentaSqlTabelaPreco(const QString &pTipo);
+    /// A posted order's price table cannot change: its edit and button are locked.
+    void TravaTabelaPreco();
+    /// Focuses the control when it can take the focus; false when it could not.
+    bool focaSePuder(QWidget *controle);
+    /// Every header flag the first item waits for is set.
+    bool cabecalhoCompleto() const;
+    /// On a new order whose header is complete, starts the first item.
+    void iniciaPrimeiroItem();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -455,6 +494,14 @@ private:
     /// the user's right, its hint saying which.
     void ajustaSolicitaCredito();
     void abreCreditoCliente();
+    // header fields
+    bool visualizaTodasRegioes() const;
+    bool tabelaDescentralizada() const;
+    /// A column of the order list's sales parameters (null when there is no row).
+    erp::Value parametroLista(const QString &nome) const;
+    QString sqlCategorias(qint64 categoria, bool regraEmpresa) const;
+    QList<QPair<QString, erp::Value>> parametrosCondicao() const;
+    void aplicaQuantidadeNegociada(const QString &tipo, double variacao);
     /// Writes a header column, putting the header in edit when it is browsing.
     void gravaCabecalho(const QString &campo, const erp::Value &valor);
 };

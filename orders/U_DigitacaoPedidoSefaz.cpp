@@ -8,6 +8,9 @@
 #include "db/Query.h"
 #include "frame/U_Datamodule_Library.h"
 #include "integrations/U_SEFAZ.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+
+#include <QFrame>
 
 #include <QDate>
 
@@ -75,5 +78,48 @@ QString TF_DigitacaoPedido::ConsultaSituacaoSefazCliente(double cliente, double 
     } catch (...) {
         // A registry failure never stops a save: the save validation decides what "N" means.
         return QStringLiteral("N");
+    }
+}
+
+void TF_DigitacaoPedido::ConsultaClienteNotaRemessaSituacaoSEFAZ()
+{
+    erp::db::Query &c = *MainTable;
+    auto grava = [&c](const Value &letra) {
+        if (c.state() != erp::db::DataSetState::Edit && c.state() != erp::db::DataSetState::Insert)
+            c.edit();
+        c.fieldByName(QStringLiteral("SITUACAO_SEFAZ_REMESSA")).setValue(letra);
+    };
+    auto painel = [](bool visivel) {
+        if (F_DigitacaoPedidoDetalhe != nullptr)
+            F_DigitacaoPedidoDetalhe->tabRemessaContaOrdemPanelSituacaoSEFAZ->setVisible(visivel);
+    };
+    const Value remessa = c.fieldByName(QStringLiteral("CODIGO_CLIENTE_REMESSA")).value();
+    const Value categoria = c.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).value();
+    if (remessa.toDouble() <= 0 || categoria.toDouble() <= 0) {
+        grava(Value());
+        painel(false);
+        return;
+    }
+    Query q(&DataBase());
+    q.setSql({QStringLiteral("SELECT COALESCE(GERAR_NOTA_REMESSA,0) GERAR_NOTA_REMESSA "),
+              QStringLiteral("  FROM NUVRA_VEN.CATEGORIA_PEDIDO"),
+              QStringLiteral(" WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :SEQUENCIAL_CATEGORIA_PEDIDO")});
+    q.setParam(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), categoria);
+    q.open();
+    const bool geraRemessa = !q.isEmpty() && q.field(0).asInteger() == 1;
+    if (geraRemessa && F_DigitacaoPedidoDetalhe != nullptr
+        && F_DigitacaoPedidoDetalhe->ativaConsultaSEFAZ(categoria.toDouble()))
+        grava(Value(
+            ConsultaSituacaoSefazCliente(remessa.toDouble(), EmpresaSelecionada().toDouble())));
+    else
+        grava(Value());
+    if (F_DigitacaoPedidoDetalhe != nullptr) {
+        Query b(&DataBase());
+        b.setSql(
+            {QStringLiteral("select * from NUVRA_fin.historico_bloqueio_cliente t "),
+             QStringLiteral(" where t.tipo_motivo = 7 and t.codigo_cliente = :codigo_cliente")});
+        b.setParam(QStringLiteral("codigo_cliente"), remessa);
+        b.open();
+        painel(!b.isEmpty());
     }
 }

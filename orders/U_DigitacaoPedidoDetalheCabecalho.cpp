@@ -1,0 +1,1123 @@
+// The order window's header fields: what the user types or picks for the agent, the customer,
+// the category, the price table, the payment condition, the billing species and the other header
+// fields, each checked on leaving it against the order's agent, customer and company.
+
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+
+#include "core/Error.h"
+#include "core/Format.h"
+#include "db/Database.h"
+#include "db/Query.h"
+#include "forms/BaseForms.h"
+#include "forms/U_PesquisaGlobal5.h"
+#include "frame/Rotinas.h"
+#include "frame/U_Datamodule_Library.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "ui/Dialogs.h"
+#include "ui/Handlers.h"
+
+#include "ui/Grid.h"
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QToolButton>
+
+using erp::Value;
+using erp::db::Query;
+using erp::ui::Icon;
+using erp::ui::Result;
+
+namespace {
+
+using Parametros = QList<QPair<QString, Value>>;
+
+/// Opens a statement with its values bound by name (values it does not name are left out).
+std::unique_ptr<Query> consulta(const QStringList &sql, const Parametros &parametros = {})
+{
+    auto q = std::make_unique<Query>(&DataBase());
+    q->setSql(sql);
+    for (const auto &[nome, valor] : parametros)
+        if (q->findParam(nome) != nullptr)
+            q->setParam(nome, valor);
+    q->open();
+    return q;
+}
+
+bool editando(const Query &q)
+{
+    return q.state() == erp::db::DataSetState::Edit || q.state() == erp::db::DataSetState::Insert;
+}
+
+} // namespace
+
+/// Hands the F3 key of an edit to its handler (which may clear the key).
+class TeclasCabecalho : public QObject
+{
+public:
+    TeclasCabecalho(QObject *pai, std::function<void(QObject *, int &)> trata)
+        : QObject(pai)
+        , m_trata(std::move(trata))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        int key = static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3
+                      ? 114
+                      : static_cast<QKeyEvent *>(event)->key();
+        bool tratou = false;
+        erp::ui::guard([&] {
+            const int antes = key;
+            m_trata(watched, key);
+            tratou = key != antes;
+        });
+        return tratou;
+    }
+
+private:
+    std::function<void(QObject *, int &)> m_trata;
+};
+
+// --- services of the window ----------------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::ligaCabecalho()
+{
+    setExitHandler(DBEdit1, [this] { DBEdit1Exit(); });
+    setExitHandler(DBEdit3, [this] { DBEdit3Exit(); });
+    setExitHandler(DBEdit5, [this] { DBEdit5Exit(); });
+    setExitHandler(DBEdit6, [this] { DBEdit6Exit(); });
+    setExitHandler(DBEdit11, [this] { DBEdit11Exit(); });
+    setExitHandler(DBEdit12, [this] { DBEdit12Exit(); });
+    erp::ui::bind(b_representante, &QToolButton::clicked, this, [this] { b_representanteClick(); });
+    erp::ui::bind(B_Categoria, &QToolButton::clicked, this, [this] { B_CategoriaClick(); });
+    erp::ui::bind(B_TabelaPreco, &QToolButton::clicked, this, [this] { B_TabelaPrecoClick(); });
+    erp::ui::bind(B_CondicaoPagamento, &QToolButton::clicked, this, [this] {
+        B_CondicaoPagamentoClick();
+    });
+    erp::ui::bind(B_EspeciePagamento, &QToolButton::clicked, this, [this] {
+        B_EspeciePagamentoClick();
+    });
+    erp::ui::bind(AdrockDBDateTimeEdit1, &QLineEdit::textEdited, this, [this] {
+        AdrockDBDateTimeEdit1PropertiesChange();
+    });
+    auto *teclas = new TeclasCabecalho(this, [this](QObject *edit, int &key) {
+        if (edit == DBEdit1)
+            DBEdit1KeyDown(key);
+        else if (edit == DBEdit3)
+            DBEdit3KeyDown(key);
+        else if (edit == DBEdit5)
+            DBEdit5KeyDown(key);
+        else if (edit == DBEdit6)
+            DBEdit6KeyDown(key);
+        else if (edit == DBEdit11)
+            DBEdit11KeyDown(key);
+    });
+    for (QWidget *edit : {DBEdit1, DBEdit3, DBEdit5, DBEdit6, DBEdit11})
+        edit->installEventFilter(teclas);
+}
+
+namespace {
+
+/// F3 clicks the field's lookup button when it is enabled; the key is then taken.
+void f3(int &Key, QToolButton *botao, const std::function<void()> &clique)
+{
+    if (Key == 114 && botao->isEnabled()) {
+        Key = 0;
+        clique();
+    }
+}
+
+} // namespace
+
+void TF_DigitacaoPedidoDetalhe::DBEdit3KeyDown(int &Key)
+{
+    f3(Key, B_Categoria, [this] { B_CategoriaClick(); });
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit5KeyDown(int &Key)
+{
+    f3(Key, B_TabelaPreco, [this] { B_TabelaPrecoClick(); });
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit6KeyDown(int &Key)
+{
+    f3(Key, B_CondicaoPagamento, [this] { B_CondicaoPagamentoClick(); });
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit11KeyDown(int &Key)
+{
+    f3(Key, B_EspeciePagamento, [this] { B_EspeciePagamentoClick(); });
+}
+
+bool TF_DigitacaoPedidoDetalhe::focaSePuder(QWidget *controle)
+{
+    if (controle == nullptr || !controle->isEnabled() || !controle->isVisibleTo(this))
+        return false;
+    try {
+        setActiveControl(controle);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+void TF_DigitacaoPedidoDetalhe::TravaTabelaPreco()
+{
+    habilitaEdit(DBEdit5, false);
+    B_TabelaPreco->setEnabled(false);
+}
+
+double TF_DigitacaoPedidoDetalhe::buscaEspecieCobrancaPadrao(double codigoEmpresa,
+                                                             double codigoCliente,
+                                                             double codigoCategoria,
+                                                             double sequencialCondicaoPagamento)
+{
+    double especie = 0;
+    auto doCliente = consulta(
+        {QStringLiteral("SELECT EC.ID_ESPECIE_COBRANCA FROM NUVRA_FIN.ESPECIE_COBRANCA_CLIENTE EC"),
+         QStringLiteral(" WHERE EC.CODIGO_CLIENTE = :CODIGO_CLIENTE"),
+         QStringLiteral("   AND NUVRA_FIN.PKG_ESPECIE_COBRANCA__ESPECIE_COBRANCA_PERMITIDA("
+                        "EC.ID_ESPECIE_COBRANCA, :SEQUENCIAL_CONDICAO_PAGAMENTO) = 1"),
+         QStringLiteral(" ORDER BY COALESCE(EC.PADRAO, 0) DESC, EC.ID_ESPECIE_COBRANCA")},
+        {{QStringLiteral("CODIGO_CLIENTE"), Value(codigoCliente)},
+         {QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), Value(sequencialCondicaoPagamento)}});
+    if (!doCliente->isEmpty()) {
+        especie = doCliente->field(0).asFloat();
+    } else {
+        // The species of the customer's latest invoiced order of the same category and company.
+        auto ultimo = consulta(
+            {QStringLiteral("SELECT P.ID_ESPECIE_COBRANCA FROM NUVRA_VEN.PEDIDO P"),
+             QStringLiteral(" WHERE P.CODIGO_CLIENTE = :CODIGO_CLIENTE AND P.SITUACAO = 'F'"),
+             QStringLiteral("   AND P.SEQUENCIAL_CATEGORIA_PEDIDO = :CATEGORIA"),
+             QStringLiteral("   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
+             QStringLiteral("   AND P.DATA_CRIACAO = (SELECT MAX(X.DATA_CRIACAO) FROM "
+                            "NUVRA_VEN.PEDIDO X WHERE X.CODIGO_CLIENTE = P.CODIGO_CLIENTE"),
+             QStringLiteral(
+                 "        AND X.SITUACAO = 'F' AND X.SEQUENCIAL_CATEGORIA_PEDIDO = "
+                 "P.SEQUENCIAL_CATEGORIA_PEDIDO AND X.CODIGO_EMPRESA = P.CODIGO_EMPRESA)")},
+            {{QStringLiteral("CODIGO_CLIENTE"), Value(codigoCliente)},
+             {QStringLiteral("CATEGORIA"), Value(codigoCategoria)},
+             {QStringLiteral("CODIGO_EMPRESA"), Value(codigoEmpresa)}});
+        if (!ultimo->isEmpty())
+            especie = ultimo->field(0).asFloat();
+    }
+    if (especie == 0 && F_DigitacaoPedido != nullptr) {
+        Query &parametros = *F_DigitacaoPedido->Q_Parametros;
+        if (!parametros.isActive())
+            parametros.open();
+        if (!parametros.isEmpty())
+            especie = parametros.fieldByName(QStringLiteral("id_especie_cobranca_padrao")).asFloat();
+    }
+    return especie;
+}
+
+bool TF_DigitacaoPedidoDetalhe::PedidoDerivadoSemNotaAutorizada()
+{
+    Query &c = Cabecalho();
+    if (c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_ORIGEM")).isNull())
+        return false;
+    return consulta({QStringLiteral("SELECT 1 FROM NUVRA_MAT.NOTA_SAIDA NS"),
+                     QStringLiteral("  JOIN NUVRA_NFE.NOTA_FISCAL NF ON NF.SEQUENCIAL_NOTA_SAIDA = "
+                                    "NS.SEQUENCIAL_NOTA_SAIDA"),
+                     QStringLiteral(" WHERE NS.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
+                     QStringLiteral("   AND NF.TIPO_DOCUMENTO = 1 AND NF.SITUACAO = 'A'")},
+                    {{QStringLiteral("SEQUENCIAL_PEDIDO"),
+                      c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()}})
+        ->isEmpty();
+}
+
+// --- the customer's order number ------------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::DBEdit12Exit()
+{
+    Query &c = Cabecalho();
+    const Value numero = c.fieldByName(QStringLiteral("PEDIDO_CLIENTE")).value();
+    if (numero.isNull() || !PedidoDerivadoSemNotaAutorizada())
+        return;
+    // A derived order whose invoice is not authorised takes the number at once, outside the
+    // header's save; the column is text ("S/N" when none), so it is bound as text.
+    DataBase().exec(QStringLiteral("UPDATE NUVRA_VEN.PEDIDO SET PEDIDO_CLIENTE = $1 "
+                                   "WHERE SEQUENCIAL_PEDIDO = $2"),
+                    {Value(numero.toString()),
+                     c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()});
+}
+
+// --- the delivery date of a generated order -------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::AdrockDBDateTimeEdit1PropertiesChange()
+{
+    Query &c = Cabecalho();
+    if (c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_ORIGEM")).isNull()
+        || B_FecharPedido->isEnabled() || !editando(c) || !RegistroAlterado(&c))
+        return;
+    Grava();
+    c.edit();
+}
+
+// --- the agent --------------------------------------------------------------------------------
+
+namespace {
+
+const QString QuebraLinha = QString(QChar(13));
+
+/// The whole number a code field holds, 0 when it holds none.
+qint64 inteiro(const Value &v)
+{
+    bool ok = false;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(d) : 0;
+}
+
+bool vazioOuZero(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    return t.isEmpty() || t == QStringLiteral("0");
+}
+
+} // namespace
+
+bool TF_DigitacaoPedidoDetalhe::visualizaTodasRegioes() const
+{
+    return F_DigitacaoPedido != nullptr && F_DigitacaoPedido->Q_VerificaPermissao->isActive()
+           && !F_DigitacaoPedido->Q_VerificaPermissao->isEmpty()
+           && F_DigitacaoPedido->Q_VerificaPermissao
+                      ->fieldByName(QStringLiteral("VISUALIZAR_PEDIDOS"))
+                      .asInteger()
+                  != 0;
+}
+
+void TF_DigitacaoPedidoDetalhe::b_representanteClick()
+{
+    setActiveControl(DBEdit1);
+    Query &c = Cabecalho();
+    const Value regiao = c.fieldByName(QStringLiteral("SEQUENCIAL_REGIAO_VENDA")).value();
+    const Value cliente = c.fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value();
+    QStringList sql;
+    Parametros parametros;
+    if (vFiltro_digitacao_pedido == QStringLiteral("R")) {
+        sql << QStringLiteral(
+            "SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Nome Fantasia\"")
+            << QStringLiteral("  FROM NUVRA_FIN.REPRESENTANTE R")
+            << QStringLiteral("  JOIN NUVRA_VEN.V_ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE")
+            << QStringLiteral("  JOIN NUVRA_FIN.REGIAO_REPRESENTANTE RR ON RR.CODIGO_REPRESENTANTE "
+                              "= R.CODIGO_REPRESENTANTE")
+            << QStringLiteral("  JOIN NUVRA_FIN.REGIAO_VENDA RV ON RV.SEQUENCIAL_REGIAO_VENDA = "
+                              "RR.SEQUENCIAL_REGIAO_VENDA")
+            << QStringLiteral("  JOIN NUVRA_FIN.REGIAO_USUARIO RU ON RU.SEQUENCIAL_REGIAO_VENDA = "
+                              "RV.SEQUENCIAL_REGIAO_VENDA")
+            << QStringLiteral(" WHERE 1 = 1");
+        if (!visualizaTodasRegioes())
+            sql << QStringLiteral("   AND RU.USUARIO = CAST(session_user AS varchar)");
+        if (inteiro(regiao) != 0)
+            sql << QStringLiteral("   AND RV.SEQUENCIAL_REGIAO_VENDA = %1").arg(inteiro(regiao));
+        if (!cliente.isNull()) {
+            sql << QStringLiteral("   AND EXISTS (SELECT 1 FROM NUVRA_FIN.CLIENTE_REPRESENTANTE CR")
+                << QStringLiteral("                 JOIN NUVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = "
+                                  "CR.CODIGO_CLIENTE")
+                << QStringLiteral("                 JOIN NUVRA_VEN.ENTIDADE EC ON EC.ID_ENTIDADE = "
+                                  "C.ID_ENTIDADE")
+                << QStringLiteral(
+                       "                WHERE CR.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE")
+                << QStringLiteral("                  AND CR.USUARIO_EXCLUSAO IS NULL AND "
+                                  "CR.DATA_EXCLUSAO IS NULL")
+                << QStringLiteral("                  AND EC.CODIGO_ENTIDADE = %1)")
+                       .arg(inteiro(cliente));
+        }
+    } else {
+        sql << QStringLiteral("SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", R.NOME_FANTASIA "
+                              "\"Nome Fantasia\", R.RAZAO_SOCIAL \"Razão Social\"")
+            << QStringLiteral("  FROM NUVRA_FIN.REPRESENTANTE R")
+            << QStringLiteral("  JOIN NUVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE")
+            << QStringLiteral("  JOIN NUVRA_VEN.EQUIPE_VENDA_MEMBRO M ON M.CODIGO_REPRESENTANTE = "
+                              "R.CODIGO_REPRESENTANTE")
+            << QStringLiteral(
+                   "  JOIN NUVRA_VEN.EQUIPE_VENDA EQP ON EQP.ID_EQUIPE_VENDA = M.ID_EQUIPE_VENDA")
+            << QStringLiteral("  JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO U ON U.ID_EQUIPE_VENDA = "
+                              "EQP.ID_EQUIPE_VENDA")
+            << QStringLiteral(" WHERE U.USERNAME = CAST(session_user AS varchar)");
+        const QString equipe = c.fieldByName(QStringLiteral("CODIGO_EQUIPE_VENDA")).asString();
+        if (!vazioOuZero(equipe)) {
+            sql << QStringLiteral("   AND EQP.CODIGO_EQUIPE_VENDA = :CODIGO_EQUIPE_VENDA");
+            parametros << qMakePair(QStringLiteral("CODIGO_EQUIPE_VENDA"), Value(equipe.trimmed()));
+        }
+    }
+    const Value escolhido
+        = F_PesquisaGlobal5->Open(sql.join(QLatin1Char('\n')), parametros, 1, 2, 3, pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"), escolhido);
+    mostraCampos();
+    DBEdit1Exit();
+    if (vFiltro_digitacao_pedido != QStringLiteral("R") || !cliente.isNull())
+        runExit(DBEdit4);
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit1KeyDown(int &Key)
+{
+    f3(Key, b_representante, [this] { b_representanteClick(); });
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit1Exit()
+{
+    Query &c = Cabecalho();
+    const Value entidade = c.fieldByName(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE")).value();
+    if (!entidade.isNull() && inteiro(entidade) != 0 && RegistroAlterado(&c) && !sair) {
+        if (vFiltro_digitacao_pedido == QStringLiteral("R")) {
+            const qint64 regiao = inteiro(
+                c.fieldByName(QStringLiteral("SEQUENCIAL_REGIAO_VENDA")).value());
+            QStringList
+                sql{QStringLiteral("SELECT R.CODIGO_REPRESENTANTE FROM NUVRA_FIN.REPRESENTANTE R"),
+                    QStringLiteral("  JOIN NUVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE"),
+                    QStringLiteral("  JOIN NUVRA_FIN.REGIAO_REPRESENTANTE RR ON "
+                                   "RR.CODIGO_REPRESENTANTE = R.CODIGO_REPRESENTANTE"),
+                    QStringLiteral("  JOIN NUVRA_FIN.REGIAO_USUARIO RU ON "
+                                   "RU.SEQUENCIAL_REGIAO_VENDA = RR.SEQUENCIAL_REGIAO_VENDA"),
+                    QStringLiteral(" WHERE E.CODIGO_ENTIDADE = :CODIGO_ENTIDADE_REPRESENTANTE")};
+            Parametros parametros{{QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"), entidade}};
+            const bool todas = visualizaTodasRegioes();
+            if (!todas)
+                sql << QStringLiteral("   AND RU.USUARIO = CAST(session_user AS varchar)");
+            if (regiao != 0) {
+                sql << QStringLiteral(
+                    "   AND RR.SEQUENCIAL_REGIAO_VENDA = :SEQUENCIAL_REGIAO_VENDA");
+                parametros << qMakePair(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), Value(regiao));
+            }
+            if (consulta(sql, parametros)->isEmpty()) {
+                QString texto;
+                if (regiao == 0)
+                    texto = QStringLiteral("Este representante não está relacionado com pelo menos "
+                                           "uma região de venda ou ")
+                            + QuebraLinha
+                            + QStringLiteral(
+                                "não há permissões nas regiões de venda para o usuário ! ");
+                else if (!todas)
+                    texto = QStringLiteral("Este representante não está relacionado com pelo a "
+                                           "região de venda ou ")
+                            + QuebraLinha
+                            + QStringLiteral(
+                                "não há permissões nas região de venda para o usuário ! ");
+                else
+                    texto = QStringLiteral(
+                                "Este representante não está relacionado com a região de venda ou ")
+                            + QuebraLinha
+                            + QStringLiteral(
+                                "não há permissões na região de venda para o usuário ! ");
+                erp::ui::messageDlg(texto, Icon::Warning, {Result::Ok});
+                if (regiao != 0)
+                    focaSePuder(DBEdit1);
+                erp::abort();
+            }
+        } else if (vFiltro_digitacao_pedido == QStringLiteral("E")) {
+            QStringList sql{
+                QStringLiteral("SELECT R.CODIGO_REPRESENTANTE, R.RAZAO_SOCIAL, R.NOME_FANTASIA"),
+                QStringLiteral("  FROM NUVRA_FIN.REPRESENTANTE R"),
+                QStringLiteral("  JOIN NUVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE"),
+                QStringLiteral("  JOIN NUVRA_VEN.EQUIPE_VENDA_MEMBRO M ON M.CODIGO_REPRESENTANTE = "
+                               "R.CODIGO_REPRESENTANTE"),
+                QStringLiteral(
+                    "  JOIN NUVRA_VEN.EQUIPE_VENDA EQP ON EQP.ID_EQUIPE_VENDA = M.ID_EQUIPE_VENDA"),
+                QStringLiteral("  JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO U ON U.ID_EQUIPE_VENDA = "
+                               "EQP.ID_EQUIPE_VENDA"),
+                QStringLiteral(" WHERE U.USERNAME = CAST(session_user AS varchar)"),
+                QStringLiteral("   AND E.CODIGO_ENTIDADE = :codigo_entidade_representante")};
+            Parametros parametros{{QStringLiteral("codigo_entidade_representante"), entidade}};
+            const QString equipe = c.fieldByName(QStringLiteral("CODIGO_EQUIPE_VENDA")).asString();
+            if (!vazioOuZero(equipe)) {
+                sql << QStringLiteral("   AND EQP.CODIGO_EQUIPE_VENDA = :CODIGO_EQUIPE_VENDA");
+                parametros << qMakePair(QStringLiteral("CODIGO_EQUIPE_VENDA"),
+                                        Value(equipe.trimmed()));
+            }
+            if (consulta(sql, parametros)->isEmpty()) {
+                erp::ui::messageDlg(QStringLiteral(
+                                        "Este representante não existe ou não está relacionado")
+                                        + QuebraLinha
+                                        + QStringLiteral("com a Equipe de Venda informada !"),
+                                    Icon::Warning,
+                                    {Result::Ok});
+                if (!vRepresentanteDigitando)
+                    focaSePuder(DBEdit1);
+                erp::abort();
+            }
+        }
+    }
+    const Value atual = c.fieldByName(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE")).value();
+    if (inteiro(atual) != 0) {
+        Q_Entidade->close();
+        Q_Entidade->setParam(QStringLiteral("CODIGO_ENTIDADE"), atual);
+        Q_Entidade->open();
+        const Value idEntidade = Q_Entidade->isEmpty()
+                                     ? Value()
+                                     : Q_Entidade->fieldByName(QStringLiteral("ID_ENTIDADE")).value();
+        const Value representante = BuscaValorChave(QStringLiteral("NUVRA_FIN.REPRESENTANTE"),
+                                                    QStringLiteral("CODIGO_REPRESENTANTE"),
+                                                    QStringLiteral("ID_ENTIDADE"),
+                                                    QString(),
+                                                    idEntidade);
+        gravaCabecalho(QStringLiteral("CODIGO_REPRESENTANTE"), representante);
+        gravaCabecalho(QStringLiteral("NOME_FANTASIA_REPRESENTANTE"),
+                       Value(BuscaValorChave(QStringLiteral("NUVRA_VEN.ENTIDADE"),
+                                             QStringLiteral("FANTASIA"),
+                                             QStringLiteral("ID_ENTIDADE"),
+                                             QString(),
+                                             idEntidade)
+                                 .toString()));
+        gravaCabecalho(QStringLiteral("FORMA_PEDIDO"),
+                       Value(BuscaValorChave(QStringLiteral("NUVRA_FIN.REPRESENTANTE"),
+                                             QStringLiteral("VENDA_PADRAO"),
+                                             QStringLiteral("CODIGO_REPRESENTANTE"),
+                                             QString(),
+                                             representante)
+                                 .toString()));
+        if (c.fieldByName(QStringLiteral("CODIGO_EQUIPE_VENDA")).asString().trimmed().isEmpty()
+            && vFiltro_digitacao_pedido == QStringLiteral("E")) {
+            gravaCabecalho(QStringLiteral("CODIGO_EQUIPE_VENDA"),
+                           BuscaEquipeVendaUsuario(representante.toDouble()));
+            mostraCampos();
+            dbEquipeVendaExit();
+        }
+    } else if (editando(c)) {
+        gravaCabecalho(QStringLiteral("CODIGO_REPRESENTANTE"), Value());
+        gravaCabecalho(QStringLiteral("NOME_FANTASIA_REPRESENTANTE"), Value());
+        gravaCabecalho(QStringLiteral("FORMA_PEDIDO"), Value());
+    }
+    mostraCampos();
+    Visualiza_Descontos();
+    Agente_OK = Q_Entidade->isActive() && !Q_Entidade->isEmpty();
+    if (Agente_OK
+        && EntidadeAtiva(Q_Entidade->fieldByName(QStringLiteral("ID_ENTIDADE")).asFloat()) == 0) {
+        erp::ui::messageDlg(QStringLiteral("Atenção! Esse Agente encontra-se inativado no Sistema. "
+                                           "Verificar o Cadastro de Entidades! "),
+                            Icon::Error,
+                            {Result::Ok});
+        erp::abort();
+    }
+}
+
+// --- the first item of a new order ----------------------------------------------------------
+
+bool TF_DigitacaoPedidoDetalhe::cabecalhoCompleto() const
+{
+    return Agente_OK && Cliente_OK && Categoria_OK && DataEntrega_OK && TabelaPreco_OK
+           && CondicaoPagamento_OK && EspeciePagamento_OK && NotaDevolucao_Ok
+           && QuantidadePrevista_OK;
+}
+
+void TF_DigitacaoPedidoDetalhe::iniciaPrimeiroItem()
+{
+    Query &c = Cabecalho();
+    if (c.state() != erp::db::DataSetState::Insert || !cabecalhoCompleto())
+        return;
+    B_Adiciona->click();
+    if (F_DigitacaoPedido != nullptr && F_DigitacaoPedido->origem == QStringLiteral("BO")) {
+        gbAdicionaItensBO->show();
+        const QList<QAction *> entradas = PopupMenu5->actions();
+        for (int i : {6, 7})
+            if (i < entradas.size())
+                entradas[i]->setVisible(true);
+        HabilitaControles(gbAdicionaItensBO,
+                          c.fieldByName(QStringLiteral("SITUACAO_PED")).asString()
+                              != QStringLiteral("Faturado"));
+    }
+}
+
+// --- price tables open to the order -----------------------------------------------------------
+
+QString TF_DigitacaoPedidoDetalhe::alimentaSqlTabelaPreco(const QString &pTipo)
+{
+    Query &c = Cabecalho();
+    const qint64 cliente = inteiro(c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value());
+    const bool lista = pTipo == QStringLiteral("L");
+    const QString colunas = lista ? QStringLiteral(
+                                "T.DESCRICAO \"Descrição\", T.NUMERO_TABELA \"Número\"")
+                                  : QStringLiteral(
+                                      "T.DESCRICAO, T.NUMERO_TABELA, T.SEQUENCIAL_TABELA_PRECO, "
+                                      "T.VARIACAO_UNIDADE_VENDIDA, T.TIPO_QTDE_NEGOCIADA");
+    const QString doCliente
+        = QStringLiteral(
+              "SELECT /*PRG#270*/ T.DESCRICAO \"Descrição\", T.NUMERO_TABELA \"Número\", "
+              "T.DESCRICAO, T.SEQUENCIAL_TABELA_PRECO, T.NUMERO_TABELA, "
+              "T.VARIACAO_UNIDADE_VENDIDA, T.TIPO_QTDE_NEGOCIADA\n"
+              "  FROM NUVRA_FIN.CLIENTE_TABELA_PRECO CT\n"
+              "  JOIN NUVRA_VEN.TABELA_PRECO T ON T.SEQUENCIAL_TABELA_PRECO = "
+              "CT.SEQUENCIAL_TABELA_PRECO\n"
+              " WHERE CT.CODIGO_CLIENTE = %1 AND COALESCE(T.CANCELADO, 0) <> 1")
+              .arg(cliente);
+    if (!consulta({doCliente})->isEmpty())
+        return doCliente;
+    QString sql = QStringLiteral(
+                      "SELECT %1%2\n  FROM NUVRA_VEN.TABELA_PRECO T\n"
+                      "  JOIN NUVRA_VEN.TABELA_PRECO_REPRESENTANTE TR ON "
+                      "TR.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO\n"
+                      " WHERE TR.CODIGO_REPRESENTANTE = %3 AND COALESCE(T.CANCELADO, 0) <> 1")
+                      .arg(lista ? QStringLiteral("/*PRG#270*/ ") : QString(),
+                           colunas,
+                           QString::number(inteiro(
+                               c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value())));
+    if (tabelaDescentralizada())
+        sql += QStringLiteral(" AND T.CODIGO_EMPRESA = %1")
+                   .arg(inteiro(F_DigitacaoPedido->EmpresaSelecionada()));
+    return sql;
+}
+
+bool TF_DigitacaoPedidoDetalhe::tabelaDescentralizada() const
+{
+    return parametroLista(QStringLiteral("tabela_preco_descentralizada")).toInt() == 1;
+}
+
+Value TF_DigitacaoPedidoDetalhe::parametroLista(const QString &nome) const
+{
+    if (F_DigitacaoPedido == nullptr)
+        return {};
+    Query &p = *F_DigitacaoPedido->Q_Parametros;
+    if (!p.isActive())
+        p.open();
+    return p.isEmpty() ? Value() : p.fieldByName(nome).value();
+}
+
+// --- the category -------------------------------------------------------------------------------
+
+QString TF_DigitacaoPedidoDetalhe::sqlCategorias(qint64 categoria, bool regraEmpresa) const
+{
+    Query &c = Cabecalho();
+    const qint64 representante = inteiro(
+        c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value());
+    const qint64 cliente = inteiro(c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value());
+    const qint64 empresa = inteiro(c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    const bool ambas = vFiltroCategoriaVenda == 2 || vFiltroCategoriaVenda == 3;
+    auto familia = [&](bool doRepresentante) {
+        QString s
+            = QStringLiteral(
+                  "SELECT C.SEQUENCIAL_CATEGORIA_PEDIDO \"Código\", C.DESCRICAO \"Descrição\", "
+                  "COALESCE(L.\"default\", 0) \"Padrão\"%1, C.FATURAMENTO_PRODUTO_FALTA\n"
+                  "  FROM NUVRA_VEN.CATEGORIA_PEDIDO C\n"
+                  "  JOIN %2 L ON L.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+                  " WHERE C.ATIVA = 1 AND L.%3 = %4")
+                  .arg(ambas
+                           ? QStringLiteral(
+                                 ", COALESCE(C.CATEGORIA_DEFAULT, 0) \"Principal\", '%1' \"Tipo\"")
+                                 .arg(doRepresentante ? QLatin1Char('R') : QLatin1Char('C'))
+                           : QStringLiteral(
+                               ", COALESCE(C.CATEGORIA_DEFAULT, 0) AS CATEGORIA_DEFAULT"),
+                       doRepresentante ? QStringLiteral("NUVRA_VEN.CATEGORIA_PEDIDO_REPRESENTANTE")
+                                       : QStringLiteral("NUVRA_VEN.CATEGORIA_PEDIDO_CLIENTE"),
+                       doRepresentante ? QStringLiteral("CODIGO_REPRESENTANTE")
+                                       : QStringLiteral("CODIGO_CLIENTE"))
+                  .arg(doRepresentante ? representante : cliente);
+        if (categoria != 0)
+            s += QStringLiteral(" AND C.SEQUENCIAL_CATEGORIA_PEDIDO = %1").arg(categoria);
+        if (regraEmpresa)
+            s += QStringLiteral(
+                     " AND (COALESCE(C.PERMISSAO_EMPRESA, 0) = 0 OR EXISTS (SELECT 1 FROM "
+                     "NUVRA_VEN.CATEGORIA_PEDIDO_EMPRESA CE WHERE CE.SEQUENCIAL_CATEGORIA_PEDIDO = "
+                     "C.SEQUENCIAL_CATEGORIA_PEDIDO AND CE.CODIGO_EMPRESA = %1))")
+                     .arg(empresa);
+        return s;
+    };
+    switch (vFiltroCategoriaVenda) {
+    case 0:
+        return familia(true) + QStringLiteral("\n ORDER BY 3 DESC, 4 DESC, 1");
+    case 1:
+        return familia(false) + QStringLiteral("\n ORDER BY 3 DESC, 4 DESC, 1");
+    default:
+        return QStringLiteral("SELECT DISTINCT * FROM (") + familia(true)
+               + QStringLiteral("\nUNION\n") + familia(false)
+               + QStringLiteral(") CAT\n ORDER BY \"Tipo\" ")
+               + (vFiltroCategoriaVenda == 2 ? QStringLiteral("DESC") : QStringLiteral("ASC"))
+               + QStringLiteral(", \"Padrão\" DESC, \"Principal\" DESC, \"Código\"");
+    }
+}
+
+void TF_DigitacaoPedidoDetalhe::B_CategoriaClick()
+{
+    setActiveControl(DBEdit3);
+    QString sql = sqlCategorias(0, true);
+    const Value escolhido = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), escolhido);
+    mostraCampos();
+    DBEdit3Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit3Exit()
+{
+    Query &c = Cabecalho();
+    if (DBEdit3->text().trimmed().isEmpty()) {
+        if (editando(c))
+            gravaCabecalho(QStringLiteral("DESCRICAO_CATEGORIA"), Value());
+        mostraCampos();
+        return;
+    }
+    const Value categoria = c.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).value();
+    const bool alterado = RegistroAlterado(&c);
+    if (!categoria.isNull() && inteiro(categoria) != 0 && alterado) {
+        AtualizaAbasCategoria();
+        auto descricao = consulta({QStringLiteral(
+                                      "SELECT DESCRICAO FROM NUVRA_VEN.CATEGORIA_PEDIDO "
+                                      "WHERE SEQUENCIAL_CATEGORIA_PEDIDO = "
+                                      ":SEQUENCIAL_CATEGORIA_PEDIDO AND ATIVA = 1")},
+                                  {{QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), categoria}});
+        gravaCabecalho(QStringLiteral("DESCRICAO_CATEGORIA"),
+                       Value(descricao->isEmpty() ? QString() : descricao->field(0).asString()));
+        auto aberta = consulta({sqlCategorias(inteiro(categoria), false)});
+        Categoria_OK = !aberta->isEmpty();
+        AtualizaCreditoCliente();
+        const bool exigeDevolucao
+            = Categoria_OK
+              && aberta->fieldByName(QStringLiteral("FATURAMENTO_PRODUTO_FALTA")).asInteger() == 1;
+        if (!exigeDevolucao) {
+            gravaCabecalho(QStringLiteral("NOTA_DEVOLUCAO"), Value());
+            pnlNotaDevolucao->hide();
+            NotaDevolucao_Ok = true;
+        } else {
+            pnlNotaDevolucao->show();
+            NotaDevolucao_Ok = false;
+        }
+        mostraCampos();
+        if (!Categoria_OK) {
+            erp::ui::messageDlg(
+                QStringLiteral("Categoria não localizada! Verifique se a Categoria pertence a este "
+                               "Cliente ou Representante, ou se está ativa!"),
+                Icon::Warning,
+                {Result::Ok});
+            focaSePuder(DBEdit3);
+            erp::abort();
+        }
+        Q_Categoria->close();
+        Q_Categoria->open();
+        gbConsultaSefaz->setVisible(ativaConsultaSEFAZ(categoria.toDouble()));
+        iniciaPrimeiroItem();
+    }
+    ExibeNumeroReservadoNota();
+    AjustaAlturaPaineis();
+    if (parametroLista(QStringLiteral("busca_especie_cobranca_venda")).toInt() == 1 && alterado) {
+        const double especie = buscaEspecieCobrancaPadrao(
+            c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+            c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat(),
+            c.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).asFloat(),
+            c.fieldByName(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).asFloat());
+        gravaCabecalho(QStringLiteral("ID_ESPECIE_COBRANCA"), Value(especie));
+        gravaCabecalho(QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"),
+                       Value(BuscaValorChave(QStringLiteral("NUVRA_FIN.ESPECIE_COBRANCA"),
+                                             QStringLiteral("DESCRICAO"),
+                                             QStringLiteral("ID_ESPECIE_COBRANCA"),
+                                             QString(),
+                                             Value(especie))
+                                 .toString()));
+        DBEdit11->setReadOnly(true);
+        B_EspeciePagamento->setEnabled(false);
+        mostraCampos();
+    }
+}
+
+// --- the price table ----------------------------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::B_TabelaPrecoClick()
+{
+    setActiveControl(DBEdit5);
+    const Value escolhido = F_PesquisaGlobal5->Open(alimentaSqlTabelaPreco(QStringLiteral("L")),
+                                                    2,
+                                                    1,
+                                                    3,
+                                                    pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("NUMERO_TABELA"), escolhido);
+    mostraCampos();
+    DBEdit5Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::aplicaQuantidadeNegociada(const QString &tipo, double variacao)
+{
+    if (F_DigitacaoPedido != nullptr) {
+        F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto = tipo == QStringLiteral("P")
+                                                            && variacao == 1;
+        F_DigitacaoPedido->vQtdeNegociadaPorItem = tipo == QStringLiteral("I") && variacao == 1;
+    }
+    for (const QString &titulo : {QStringLiteral("Nº Itens"), QStringLiteral("Preço Mínimo")})
+        for (int i = 0; i < cxGridItens->columnCount(); ++i)
+            if (cxGridItens->column(i)->caption() == titulo)
+                cxGridItens->column(i)->setVisible(variacao > 0);
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit5Exit()
+{
+    Query &c = Cabecalho();
+    if (DBEdit5->text().trimmed().isEmpty()) {
+        if (editando(c))
+            gravaCabecalho(QStringLiteral("DESCRICAO_TABELA_PRECO"), Value());
+        mostraCampos();
+        return;
+    }
+    const Value numero = c.fieldByName(QStringLiteral("NUMERO_TABELA")).value();
+    if (inteiro(numero) == 0 || !RegistroAlterado(&c))
+        return;
+    const bool descentralizada = tabelaDescentralizada();
+    const Value empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    auto bloqueio
+        = consulta({QStringLiteral("SELECT O.SITUACAO FROM NUVRA_VEN.OCORRENCIA_TABELA_PRECO O"),
+                    QStringLiteral("  JOIN NUVRA_VEN.TABELA_PRECO T ON T.SEQUENCIAL_TABELA_PRECO = "
+                                   "O.SEQUENCIAL_TABELA_PRECO"),
+                    QStringLiteral(" WHERE T.NUMERO_TABELA = :NUMERO_TABELA"),
+                    QStringLiteral(
+                        " ORDER BY O.DATA DESC, O.ID_OCORRENCIA_TABELA_PRECO DESC LIMIT 1")},
+                   {{QStringLiteral("NUMERO_TABELA"), numero}});
+    if (!bloqueio->isEmpty() && bloqueio->field(0).asString() == QStringLiteral("B")) {
+        erp::ui::messageDlg(QStringLiteral("Não é possível realizar esta operação com uma Tabela "
+                                           "Bloqueada!"),
+                            Icon::Warning,
+                            {Result::Ok});
+        focaSePuder(DBEdit5);
+        erp::abort();
+    }
+    const QString daEmpresa = descentralizada
+                                  ? QStringLiteral(" AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA")
+                                  : QString();
+    const QString colunas = QStringLiteral(
+        "SELECT T.TIPO_PRECO, COALESCE(T.TIPO_QTDE_NEGOCIADA, 'I') AS TIPO_QTDE_NEGOCIADA, "
+        "COALESCE(T.VARIACAO_UNIDADE_VENDIDA, 0) AS VARIACAO_UNIDADE_VENDIDA FROM "
+        "NUVRA_VEN.TABELA_PRECO T");
+    // The customer's own tables; the agent's only when the customer has none.
+    const QStringList sql{
+        colunas,
+        QStringLiteral(" WHERE T.NUMERO_TABELA = :NUMERO_TABELA") + daEmpresa,
+        QStringLiteral("   AND (EXISTS (SELECT 1 FROM NUVRA_FIN.CLIENTE_TABELA_PRECO CT WHERE "
+                       "CT.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND "
+                       "CT.CODIGO_CLIENTE = :CODIGO_CLIENTE)"),
+        QStringLiteral("        OR (NOT EXISTS (SELECT 1 FROM NUVRA_FIN.CLIENTE_TABELA_PRECO CT "
+                       "JOIN NUVRA_VEN.TABELA_PRECO T2 ON T2.SEQUENCIAL_TABELA_PRECO = "
+                       "CT.SEQUENCIAL_TABELA_PRECO WHERE CT.CODIGO_CLIENTE = :CODIGO_CLIENTE")
+            + (descentralizada ? QStringLiteral(" AND T2.CODIGO_EMPRESA = :CODIGO_EMPRESA")
+                               : QString())
+            + QStringLiteral(")"),
+        QStringLiteral("            AND EXISTS (SELECT 1 FROM NUVRA_VEN.TABELA_PRECO_REPRESENTANTE "
+                       "TR WHERE TR.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND "
+                       "TR.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE)))")};
+    Parametros parametros{{QStringLiteral("NUMERO_TABELA"), numero},
+                          {QStringLiteral("CODIGO_CLIENTE"),
+                           c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()},
+                          {QStringLiteral("CODIGO_REPRESENTANTE"),
+                           c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()}};
+    if (descentralizada)
+        parametros << qMakePair(QStringLiteral("CODIGO_EMPRESA"), empresa);
+    auto tabela = consulta(sql, parametros);
+    if (tabela->isEmpty()) {
+        erp::ui::messageDlg(QStringLiteral("Essa Tabela de Preço não pertence ao Cliente ou ao "
+                                           "Representante!"),
+                            Icon::Warning,
+                            {Result::Ok});
+        focaSePuder(DBEdit5);
+        erp::abort();
+    }
+    QString tipo = tabela->fieldByName(QStringLiteral("TIPO_QTDE_NEGOCIADA")).asString();
+    double variacao = tabela->fieldByName(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")).asFloat();
+    aplicaQuantidadeNegociada(tipo, variacao);
+    gravaCabecalho(QStringLiteral("TIPO_PRECO"),
+                   tabela->fieldByName(QStringLiteral("TIPO_PRECO")).value());
+    gravaCabecalho(QStringLiteral("VARIACAO_UNIDADE_VENDIDA"), Value(variacao));
+    gravaCabecalho(QStringLiteral("TIPO_QTDE_NEGOCIADA"), Value(tipo));
+    if (v_codigo_pais_empresa != 5860) {
+        auto d = consulta({QStringLiteral("SELECT DESCRICAO FROM NUVRA_VEN.TABELA_PRECO T "
+                                          "WHERE T.NUMERO_TABELA = :NUMERO_TABELA")
+                           + daEmpresa},
+                          descentralizada ? Parametros{{QStringLiteral("NUMERO_TABELA"), numero},
+                                                       {QStringLiteral("CODIGO_EMPRESA"), empresa}}
+                                          : Parametros{{QStringLiteral("NUMERO_TABELA"), numero}});
+        gravaCabecalho(QStringLiteral("DESCRICAO_TABELA_PRECO"),
+                       Value(d->isEmpty() ? QString() : d->field(0).asString()));
+    } else {
+        auto d = consulta(
+            {QStringLiteral("SELECT T.DESCRICAO, T.CODIGO_INDICE, I.DESCRICAO AS DESCRICAO_INDICE, "
+                            "COALESCE(T.TIPO_QTDE_NEGOCIADA, 'I') AS TIPO_QTDE_NEGOCIADA, "
+                            "COALESCE(T.VARIACAO_UNIDADE_VENDIDA, 0) AS VARIACAO_UNIDADE_VENDIDA"),
+             QStringLiteral("  FROM NUVRA_VEN.TABELA_PRECO T LEFT JOIN NUVRA_FIN.INDICE I ON "
+                            "I.CODIGO_INDICE = T.CODIGO_INDICE"),
+             QStringLiteral(" WHERE T.NUMERO_TABELA = :NUMERO_TABELA AND T.CODIGO_EMPRESA = "
+                            ":CODIGO_EMPRESA")},
+            {{QStringLiteral("NUMERO_TABELA"), numero},
+             {QStringLiteral("CODIGO_EMPRESA"), empresa}});
+        QString descricao;
+        if (!d->isEmpty()) {
+            descricao = d->fieldByName(QStringLiteral("DESCRICAO")).asString();
+            IndiceDolarTabela = d->fieldByName(QStringLiteral("CODIGO_INDICE")).asFloat();
+            if (!d->fieldByName(QStringLiteral("CODIGO_INDICE")).isNull())
+                descricao += QStringLiteral(" - ")
+                             + d->fieldByName(QStringLiteral("DESCRICAO_INDICE")).asString();
+            tipo = d->fieldByName(QStringLiteral("TIPO_QTDE_NEGOCIADA")).asString();
+            variacao = d->fieldByName(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")).asFloat();
+            aplicaQuantidadeNegociada(tipo, variacao);
+        }
+        gravaCabecalho(QStringLiteral("DESCRICAO_TABELA_PRECO"), Value(descricao));
+    }
+    mostraCampos();
+    TabelaPreco_OK = true;
+    AtualizaControlesMixProduto();
+    iniciaPrimeiroItem();
+}
+
+// --- the payment condition ----------------------------------------------------------------------
+
+namespace {
+
+// A condition CP fits the order's price table (by number): a table priced by condition lists it,
+// a table priced per item has items for it, a table of one price takes any.
+const QString CondicaoDaTabela = QStringLiteral(
+    "EXISTS (SELECT 1 FROM NUVRA_VEN.TABELA_PRECO T WHERE T.NUMERO_TABELA = :NUMERO_TABELA AND "
+    "(T.TIPO_PRECO = 'UN' OR (T.TIPO_PRECO = 'CA' AND EXISTS (SELECT 1 FROM "
+    "NUVRA_VEN.TABELA_PRECO_CONDICAO TC WHERE TC.SEQUENCIAL_TABELA_PRECO = "
+    "T.SEQUENCIAL_TABELA_PRECO AND TC.SEQUENCIAL_CONDICAO_PAGAMENTO = "
+    "CP.SEQUENCIAL_CONDICAO_PAGAMENTO)) OR (T.TIPO_PRECO = 'CO' AND EXISTS (SELECT 1 FROM "
+    "NUVRA_VEN.ITEM_PRECO IP WHERE IP.SEQUENCIAL_TABELA_PRECO = T.SEQUENCIAL_TABELA_PRECO AND "
+    "IP.SEQUENCIAL_CONDICAO_PAGAMENTO = CP.SEQUENCIAL_CONDICAO_PAGAMENTO))))");
+
+// The conditions of the customer's credit situation, with installments, open to the company.
+const QString CondicaoDoCliente = QStringLiteral(
+    "EXISTS (SELECT 1 FROM NUVRA_FIN.CONDICAO_SITUACAO CS JOIN NUVRA_FIN.CLIENTE CL ON "
+    "CL.SEQUENCIAL_SITUACAO_CLIENTE = CS.SEQUENCIAL_SITUACAO_CLIENTE WHERE CL.CODIGO_CLIENTE = "
+    ":CODIGO_CLIENTE AND CS.SEQUENCIAL_CONDICAO_PAGAMENTO = CP.SEQUENCIAL_CONDICAO_PAGAMENTO AND "
+    "(CS.CODIGO_EMPRESA IS NULL OR CS.CODIGO_EMPRESA = :CODIGO_EMPRESA))");
+
+const QString ComParcelas = QStringLiteral(
+    "EXISTS (SELECT 1 FROM NUVRA_VEN.PARCELA_CONDICAO PC WHERE PC.SEQUENCIAL_CONDICAO_PAGAMENTO = "
+    "CP.SEQUENCIAL_CONDICAO_PAGAMENTO)");
+
+} // namespace
+
+Parametros TF_DigitacaoPedidoDetalhe::parametrosCondicao() const
+{
+    Query &c = Cabecalho();
+    // The typed table number is a value: bound, never part of the statement.
+    return {{QStringLiteral("CODIGO_CLIENTE"),
+             c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()},
+            {QStringLiteral("CODIGO_EMPRESA"),
+             c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()},
+            {QStringLiteral("NUMERO_TABELA"),
+             Value(c.fieldByName(QStringLiteral("NUMERO_TABELA")).asString())}};
+}
+
+void TF_DigitacaoPedidoDetalhe::B_CondicaoPagamentoClick()
+{
+    setActiveControl(DBEdit6);
+    const QString sql = QStringLiteral("SELECT DISTINCT CP.DESCRICAO \"Descrição\", "
+                                       "CP.CODIGO_CONDICAO_PAGAMENTO \"Código\" FROM "
+                                       "NUVRA_VEN.CONDICAO_PAGAMENTO CP WHERE ")
+                        + CondicaoDoCliente + QStringLiteral(" AND ") + ComParcelas
+                        + QStringLiteral(" AND ") + CondicaoDaTabela;
+    const Value escolhido = F_PesquisaGlobal5->Open(sql, parametrosCondicao(), 2, 1, 3, pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("CODIGO_CONDICAO_PAGAMENTO"), escolhido);
+    mostraCampos();
+    DBEdit6Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit6Exit()
+{
+    Query &c = Cabecalho();
+    if (DBEdit6->text().trimmed().isEmpty()) {
+        if (editando(c)) {
+            gravaCabecalho(QStringLiteral("DESCRICAO_CONDICAO_PAGAMENTO"), Value());
+            gravaCabecalho(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), Value());
+        }
+        mostraCampos();
+        return;
+    }
+    const QString codigo
+        = c.fieldByName(QStringLiteral("CODIGO_CONDICAO_PAGAMENTO")).asString().trimmed();
+    auto condicao = consulta({QStringLiteral("SELECT SEQUENCIAL_CONDICAO_PAGAMENTO, DESCRICAO FROM "
+                                             "NUVRA_VEN.CONDICAO_PAGAMENTO WHERE "
+                                             "CODIGO_CONDICAO_PAGAMENTO = :CODIGO")},
+                             {{QStringLiteral("CODIGO"), Value(codigo)}});
+    if (codigo.isEmpty() || (condicao->isEmpty() && codigo == QStringLiteral("0"))
+        || !RegistroAlterado(&c))
+        return;
+    gravaCabecalho(QStringLiteral("DESCRICAO_CONDICAO_PAGAMENTO"),
+                   condicao->isEmpty() ? Value(QString()) : condicao->field(1).value());
+    gravaCabecalho(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"),
+                   condicao->isEmpty() ? Value() : condicao->field(0).value());
+    mostraCampos();
+    Parametros parametros = parametrosCondicao();
+    parametros << qMakePair(QStringLiteral("CODIGO"), Value(codigo));
+    auto confere = [&](const QString &regra) {
+        return !consulta({QStringLiteral("SELECT 1 FROM NUVRA_VEN.CONDICAO_PAGAMENTO CP WHERE "
+                                         "CP.CODIGO_CONDICAO_PAGAMENTO = :CODIGO AND ")
+                          + regra},
+                         parametros)
+                    ->isEmpty();
+    };
+    if (!confere(CondicaoDoCliente + QStringLiteral(" AND ") + ComParcelas)) {
+        erp::ui::messageDlg(QStringLiteral(
+                                "Esta Condição de Pagamento não é autorizada para este Cliente!"),
+                            Icon::Error,
+                            {Result::Ok});
+        erp::abort();
+    }
+    if (!confere(ComParcelas)) {
+        erp::ui::messageDlg(QStringLiteral(
+                                "Esta Condição de Pagamento não possui parcelas cadastradas !"),
+                            Icon::Warning,
+                            {Result::Ok});
+        erp::abort();
+    }
+    if (!confere(CondicaoDaTabela)) {
+        erp::ui::messageDlg(QStringLiteral("Esta Condição de Pagamento não está cadastrada para a "
+                                           "tabela de preço informada !"),
+                            Icon::Warning,
+                            {Result::Ok});
+        erp::abort();
+    }
+    CondicaoPagamento_OK = true;
+    iniciaPrimeiroItem();
+    Visualiza_Descontos();
+    AtualizaCreditoCliente();
+}
+
+// --- the billing species ------------------------------------------------------------------------
+
+namespace {
+
+QString valorMinimoParcela(const Value &valida, const Value &valor)
+{
+    return valida.toString() == QStringLiteral("1")
+               ? erp::formatFloat(QStringLiteral(",0.00"), valor.toDouble())
+               : QStringLiteral("Não há");
+}
+
+} // namespace
+
+void TF_DigitacaoPedidoDetalhe::B_EspeciePagamentoClick()
+{
+    setActiveControl(DBEdit11);
+    if (parametroLista(QStringLiteral("busca_especie_cobranca_venda")).toInt() != 0)
+        return;
+    Query &c = Cabecalho();
+    const bool doCliente = especie_pagamento_cliente != 0;
+    const QString sql
+        = QStringLiteral(
+              "SELECT E.DESCRICAO \"Descrição\", E.ID_ESPECIE_COBRANCA \"Código\", CASE E.TIPO "
+              "WHEN 'CO' "
+              "THEN 'Cobrança' WHEN 'CA' THEN 'Carteira' WHEN 'CH' THEN 'Cheque-Pré' WHEN 'AV' "
+              "THEN "
+              "'À Vista' WHEN 'CT' THEN 'Cartão de Crédito' ELSE E.TIPO END \"Tipo\"\n"
+              "  FROM NUVRA_FIN.ESPECIE_COBRANCA E\n"
+              " WHERE "
+              "NUVRA_FIN.PKG_ESPECIE_COBRANCA__ESPECIE_COBRANCA_PERMITIDA(E.ID_ESPECIE_COBRANCA, "
+              ":CONDICAO) = 1\n   AND EXISTS (SELECT 1 FROM %1 L WHERE L.ID_ESPECIE_COBRANCA = "
+              "E.ID_ESPECIE_COBRANCA AND L.%2 = :CODIGO)")
+              .arg(doCliente ? QStringLiteral("NUVRA_FIN.ESPECIE_COBRANCA_CLIENTE")
+                             : QStringLiteral("NUVRA_FIN.ESPECIE_COBRANCA_REPRES"),
+                   doCliente ? QStringLiteral("CODIGO_CLIENTE")
+                             : QStringLiteral("CODIGO_REPRESENTANTE"));
+    const Parametros
+        parametros{{QStringLiteral("CONDICAO"),
+                    Value(c.fieldByName(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).asFloat())},
+                   {QStringLiteral("CODIGO"),
+                    c.fieldByName(doCliente ? QStringLiteral("CODIGO_CLIENTE")
+                                            : QStringLiteral("CODIGO_REPRESENTANTE"))
+                        .value()}};
+    if (consulta({sql}, parametros)->isEmpty()) {
+        erp::ui::messageDlg(doCliente
+                                ? QStringLiteral("As Espécies de Cobrança permitidas neste Cliente "
+                                                 "não estão cadastradas na Condição, verifique!")
+                                : QStringLiteral("As Espécies de Cobrança permitidas neste "
+                                                 "Representante não estão cadastradas na "
+                                                 "Condição, verifique!"),
+                            Icon::Warning,
+                            {Result::Ok});
+        erp::abort();
+    }
+    const Value escolhido = F_PesquisaGlobal5->Open(sql, parametros, 2, 1, 3, pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("ID_ESPECIE_COBRANCA"), escolhido);
+    mostraCampos();
+    DBEdit11Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit11Exit()
+{
+    Query &c = Cabecalho();
+    if (DBEdit11->text().trimmed().isEmpty()) {
+        if (editando(c)) {
+            gravaCabecalho(QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"), Value());
+            gravaCabecalho(QStringLiteral("TIPO_ESPECIE_COBRANCA"), Value());
+            gravaCabecalho(QStringLiteral("DESCR_VALOR_MIN_PARCELA"), Value());
+        }
+        mostraCampos();
+        return;
+    }
+    const Value especie = c.fieldByName(QStringLiteral("ID_ESPECIE_COBRANCA")).value();
+    if (especie.isNull() || inteiro(especie) == 0 || !RegistroAlterado(&c))
+        return;
+    const Value condicao = c.fieldByName(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).value();
+    if (condicao.toDouble() > 0) {
+        auto e = consulta({QStringLiteral("SELECT DESCRICAO, TIPO, VALIDA_MINIMO_PARCELAS, "
+                                          "VALOR_MINIMO_PARCELA FROM NUVRA_FIN.ESPECIE_COBRANCA"),
+                           QStringLiteral(
+                               " WHERE ID_ESPECIE_COBRANCA = :ID AND "
+                               "NUVRA_FIN.PKG_ESPECIE_COBRANCA__ESPECIE_COBRANCA_PERMITIDA("
+                               "ID_ESPECIE_COBRANCA, :CONDICAO) = 1")},
+                          {{QStringLiteral("ID"), especie}, {QStringLiteral("CONDICAO"), condicao}});
+        if (e->isEmpty()) {
+            erp::ui::messageDlg(QStringLiteral(
+                                    "Essa Espécie Cobrança não localizada ou não permitida "
+                                    "para a Condição de Pagamento!"),
+                                Icon::Warning,
+                                {Result::Ok});
+            gravaCabecalho(QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"), Value());
+            gravaCabecalho(QStringLiteral("DESCR_VALOR_MIN_PARCELA"), Value());
+            mostraCampos();
+            erp::abort();
+        }
+        gravaCabecalho(QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"), e->field(0).value());
+        gravaCabecalho(QStringLiteral("TIPO_ESPECIE_COBRANCA"), e->field(1).value());
+        gravaCabecalho(QStringLiteral("DESCR_VALOR_MIN_PARCELA"),
+                       Value(valorMinimoParcela(e->field(2).value(), e->field(3).value())));
+        mostraCampos();
+    }
+    if (parametroLista(QStringLiteral("busca_especie_cobranca_venda")).toInt() == 0) {
+        const bool doCliente = especie_pagamento_cliente != 0;
+        const bool permitida
+            = !consulta({doCliente
+                             ? QStringLiteral(
+                                 "SELECT 1 FROM NUVRA_FIN.ESPECIE_COBRANCA_CLIENTE "
+                                 "WHERE ID_ESPECIE_COBRANCA = :ID AND CODIGO_CLIENTE = :CODIGO")
+                             : QStringLiteral("SELECT 1 FROM NUVRA_FIN.ESPECIE_COBRANCA_REPRES "
+                                              "WHERE ID_ESPECIE_COBRANCA = :ID AND "
+                                              "CODIGO_REPRESENTANTE = :CODIGO")},
+                        {{QStringLiteral("ID"), especie},
+                         {QStringLiteral("CODIGO"),
+                          c.fieldByName(doCliente ? QStringLiteral("CODIGO_CLIENTE")
+                                                  : QStringLiteral("CODIGO_REPRESENTANTE"))
+                              .value()}})
+                   ->isEmpty();
+        if (!permitida) {
+            erp::ui::messageDlg(doCliente ? QStringLiteral(
+                                    "Essa Espécie Cobrança não é autorizada para este Cliente!")
+                                          : QStringLiteral(
+                                              "Essa Espécie Cobrança não é deste Representante!"),
+                                Icon::Warning,
+                                {Result::Ok});
+            erp::abort();
+        }
+    }
+    EspeciePagamento_OK = true;
+    const bool cartao = c.fieldByName(QStringLiteral("TIPO_ESPECIE_COBRANCA")).asString()
+                        == QStringLiteral("CT");
+    pnlSituacaoPagamento->setVisible(cartao);
+    if (cartao && editando(c) && c.fieldByName(QStringLiteral("DESCRICAO_CARTAO_SITUACAO")).isNull())
+        gravaCabecalho(QStringLiteral("DESCRICAO_CARTAO_SITUACAO"),
+                       Value(QStringLiteral("Aguardando geração do link.")));
+    AjustaPainelSituacaoCliente();
+    iniciaPrimeiroItem();
+    focaSePuder(CheckBox1);
+}

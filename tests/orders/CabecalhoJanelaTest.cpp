@@ -1,0 +1,394 @@
+// The order window's header fields: the agent's checks, the category, the payment condition, the
+// customer's order number of a derived order, the default billing species, the on-behalf
+// shipment's registry panel and what a posted header locks or checks.
+
+#include "PedidoFixture.h"
+
+#include "Rotinas.h"
+#include "core/Error.h"
+#include "db/Query.h"
+#include "forms/BaseForms.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include <functional>
+
+namespace erp::test {
+namespace {
+
+class CabecalhoJanelaTest : public PedidoTest
+{
+protected:
+    void TearDown() override
+    {
+        ModoVisualizacaoPedido = false;
+        PedidoTest::TearDown();
+    }
+
+    /// Runs the order window on `pedido` as the scenario's user, from a list narrowed to it.
+    void naJanela(qint64 pedido, const std::function<void(TF_DigitacaoPedidoDetalhe &)> &dentro)
+    {
+        TF_DigitacaoPedido &l = abreLista();
+        l.origem = QStringLiteral("CA");
+        l.MainTable->close();
+        SubstituiMarcadorSQL(*l.MainTable,
+                             QStringLiteral("/*FILTRO_PEDIDO*/"),
+                             QStringLiteral(" AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "));
+        for (const char *zero :
+             {"SOMENTE_AGUARDANDO_LIBERACAO", "REGIAO_VENDA", "CODIGO_EQUIPE_VENDA", "CONSULTA"})
+            l.MainTable->setParam(QString::fromUtf8(zero), Value(0));
+        l.MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
+        l.MainTable->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido));
+        l.MainTable->setParam(QStringLiteral("DATA"), Value());
+        l.MainTable->setParam(QStringLiteral("DATA_FINAL"), Value());
+        l.MainTable->open();
+        ASSERT_EQ(l.MainTable->recordCount(), 1);
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
+            abriu = true;
+            auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
+            dentro(j);
+            j.B_Sair->Click();
+            return ui::Result::Cancel;
+        });
+        l.B_AlteraClick();
+        EXPECT_TRUE(abriu);
+    }
+
+    /// Writes a header column as the user's typing does (into its edit as well, when given).
+    static void escreve(TF_DigitacaoPedidoDetalhe &j,
+                        const char *coluna,
+                        const Value &valor,
+                        QLineEdit *edit = nullptr)
+    {
+        db::Query &cab = j.Cabecalho();
+        if (cab.state() == db::DataSetState::Browse)
+            cab.edit();
+        cab.fieldByName(QString::fromUtf8(coluna)).setValue(valor);
+        if (edit != nullptr)
+            edit->setText(valor.toString());
+    }
+
+    /// Runs an exit; the refusal's message, or empty when it passed without one.
+    QString recusa(const std::function<void()> &saida)
+    {
+        const auto antes = m_dialogs.messages().size();
+        try {
+            saida();
+        } catch (const Abort &) {
+            EXPECT_EQ(m_dialogs.messages().size(), antes + 1);
+            return m_dialogs.messages().isEmpty() ? QString() : m_dialogs.messages().last().text;
+        }
+        for (auto i = antes; i < m_dialogs.messages().size(); ++i)
+            ADD_FAILURE() << "mensagem: " << m_dialogs.messages()[i].text.toStdString();
+        return {};
+    }
+
+    qint64 codigoEntidade(const char *tabela, const char *chave, qint64 codigo)
+    {
+        return sql(QStringLiteral("SELECT e.codigo_entidade FROM %1 t JOIN nuvra_ven.entidade e "
+                                  "ON e.id_entidade = t.id_entidade WHERE t.%2 = $1")
+                       .arg(QString::fromUtf8(tabela), QString::fromUtf8(chave)),
+                   {codigo})
+            .toInt();
+    }
+};
+
+TEST_F(CabecalhoJanelaTest, AgentRefusalsByRegionRightAndTeam)
+{
+    const QString semRegiao = QStringLiteral(
+        "Este representante não está relacionado com pelo menos uma região de venda ou \r"
+        "não há permissões nas regiões de venda para o usuário ! ");
+    const QString regiaoDoUsuario = QStringLiteral(
+        "Este representante não está relacionado com pelo a região de venda ou \r"
+        "não há permissões nas região de venda para o usuário ! ");
+    const QString regiaoTodas = QStringLiteral(
+        "Este representante não está relacionado com a região de venda ou \r"
+        "não há permissões na região de venda para o usuário ! ");
+    const QString equipe = QStringLiteral(
+        "Este representante não existe ou não está relacionado\rcom a Equipe de Venda informada !");
+    struct Caso
+    {
+        const char *nome;
+        QString filtro;
+        int visualizarPedidos;
+        bool comRegiao;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"sem região no pedido", QStringLiteral("R"), 0, false, semRegiao},
+        {"região do pedido, só as do usuário", QStringLiteral("R"), 0, true, regiaoDoUsuario},
+        {"região do pedido, todas as regiões", QStringLiteral("R"), 1, true, regiaoTodas},
+        {"por equipe", QStringLiteral("E"), 1, false, equipe},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET visualizar_pedidos = 1 "
+                           "WHERE username = $1"),
+            {c->usuario});
+        // An agent in no region of any user and in no team of the user.
+        const qint64 agente = c->representante();
+        const qint64 p = pedido();
+        const qint64 entidade = codigoEntidade("nuvra_fin.representante",
+                                               "codigo_representante",
+                                               agente);
+        naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+            c->comoAdministrador();
+            sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET visualizar_pedidos = $2 "
+                               "WHERE username = $1"),
+                {c->usuario, caso.visualizarPedidos});
+            c->comoUsuario();
+            F_DigitacaoPedido->BuscaPermissaoUsuario();
+            j.vFiltro_digitacao_pedido = caso.filtro;
+            if (!caso.comRegiao)
+                escreve(j, "SEQUENCIAL_REGIAO_VENDA", Value());
+            escreve(j, "CODIGO_ENTIDADE_REPRESENTANTE", Value(entidade));
+            EXPECT_EQ(recusa([&] { j.DBEdit1Exit(); }).toStdString(), caso.mensagem.toStdString());
+        });
+    }
+}
+
+TEST_F(CabecalhoJanelaTest, AgentInARegionOfTheUserFillsTheHeader)
+{
+    const qint64 p = pedido();
+    sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_representante (sequencial_regiao_venda, "
+                       "codigo_representante) VALUES ($1, $2) ON CONFLICT DO NOTHING"),
+        {c->regiaoPadrao, c->representantePadrao});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_usuario (sequencial_regiao_venda, usuario) "
+                       "VALUES ($1, $2) ON CONFLICT DO NOTHING"),
+        {c->regiaoPadrao, c->usuario});
+    const qint64 entidade = codigoEntidade("nuvra_fin.representante",
+                                           "codigo_representante",
+                                           c->representantePadrao);
+    ASSERT_NE(entidade, c->representantePadrao) << "entity and agent codes must differ";
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.vFiltro_digitacao_pedido = QStringLiteral("R");
+        escreve(j, "CODIGO_REPRESENTANTE", Value());
+        escreve(j, "CODIGO_ENTIDADE_REPRESENTANTE", Value(entidade));
+        EXPECT_EQ(recusa([&] { j.DBEdit1Exit(); }).toStdString(), "");
+        EXPECT_EQ(j.Cabecalho().fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).asInteger(),
+                  c->representantePadrao);
+        EXPECT_TRUE(j.Agente_OK);
+    });
+}
+
+TEST_F(CabecalhoJanelaTest, CategoryExit)
+{
+    c->comoAdministrador();
+    const qint64 aberta = c->categoria(QStringLiteral("VE"));
+    const qint64 inativa = c->categoria(QStringLiteral("VE"));
+    const qint64 alheia = c->categoria(QStringLiteral("VE"));
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET ativa = 0, descricao = 'INATIVA' "
+                       "WHERE sequencial_categoria_pedido = $1"),
+        {inativa});
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET descricao = 'ABERTA', "
+                       "faturamento_produto_falta = 1 WHERE sequencial_categoria_pedido = $1"),
+        {aberta});
+    for (const qint64 cat : {aberta, inativa})
+        sql(QStringLiteral("INSERT INTO nuvra_ven.categoria_pedido_representante "
+                           "(sequencial_categoria_pedido, codigo_representante) VALUES ($1, $2)"),
+            {cat, c->representantePadrao});
+    // The company's default species is taken, so the window's own species check stays quiet.
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET busca_especie_cobranca_venda = 1 "
+                       "WHERE codigo_empresa = $1"),
+        {c->empresa});
+    const QString naoLocalizada = QStringLiteral(
+        "Categoria não localizada! Verifique se a Categoria pertence a este Cliente ou "
+        "Representante, ou se está ativa!");
+    const qint64 p = pedido();
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.vFiltroCategoriaVenda = 0;
+        // 0 does nothing.
+        escreve(j, "SEQUENCIAL_CATEGORIA_PEDIDO", Value(0), j.DBEdit3);
+        j.Categoria_OK = true;
+        EXPECT_EQ(recusa([&] { j.DBEdit3Exit(); }).toStdString(), "");
+        EXPECT_TRUE(j.Categoria_OK);
+        for (const qint64 cat : {inativa, alheia}) {
+            escreve(j, "SEQUENCIAL_CATEGORIA_PEDIDO", Value(cat), j.DBEdit3);
+            EXPECT_EQ(recusa([&] { j.DBEdit3Exit(); }).toStdString(), naoLocalizada.toStdString());
+            EXPECT_FALSE(j.Categoria_OK);
+        }
+        escreve(j, "SEQUENCIAL_CATEGORIA_PEDIDO", Value(aberta), j.DBEdit3);
+        EXPECT_EQ(recusa([&] { j.DBEdit3Exit(); }).toStdString(), "");
+        EXPECT_TRUE(j.Categoria_OK);
+        EXPECT_EQ(j.Cabecalho().fieldByName(QStringLiteral("DESCRICAO_CATEGORIA")).asString(),
+                  QStringLiteral("ABERTA"));
+        // The category asks for the return invoice.
+        EXPECT_FALSE(j.NotaDevolucao_Ok);
+        EXPECT_TRUE(!j.pnlNotaDevolucao->isHidden());
+    });
+}
+
+TEST_F(CabecalhoJanelaTest, PaymentConditionExit)
+{
+    c->comoAdministrador();
+    const qint64 situacao = c->chave();
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET sequencial_situacao_cliente = $2 "
+                       "WHERE codigo_cliente = $1"),
+        {c->clientePadrao, situacao});
+    const qint64 tabela = sql(QStringLiteral(
+                                  "INSERT INTO nuvra_ven.tabela_preco (numero_tabela, "
+                                  "descricao, codigo_empresa, tipo_preco) VALUES ($1, "
+                                  "'TABELA', $2, 'CA') RETURNING sequencial_tabela_preco"),
+                              {c->chave(), c->empresa})
+                              .toInt();
+    const qint64 numeroTabela = sql(QStringLiteral(
+                                        "SELECT numero_tabela FROM nuvra_ven.tabela_preco "
+                                        "WHERE sequencial_tabela_preco = $1"),
+                                    {tabela})
+                                    .toInt();
+    auto codigo = [&](qint64 condicao) {
+        return sql(QStringLiteral(
+                       "UPDATE nuvra_ven.condicao_pagamento SET codigo_condicao_pagamento "
+                       "= 'C' || sequencial_condicao_pagamento WHERE "
+                       "sequencial_condicao_pagamento = $1 RETURNING "
+                       "codigo_condicao_pagamento"),
+                   {condicao})
+            .toString();
+    };
+    const qint64 boa = c->condicao({30});
+    const qint64 foraDaTabela = c->condicao({60});
+    const qint64 semParcelas = c->condicao({});
+    const qint64 naoAutorizada = c->condicao({90});
+    for (const qint64 cond : {boa, foraDaTabela, semParcelas})
+        sql(QStringLiteral("INSERT INTO nuvra_fin.condicao_situacao (sequencial_situacao_cliente, "
+                           "sequencial_condicao_pagamento) VALUES ($1, $2)"),
+            {situacao, cond});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_condicao VALUES ($1, $2)"),
+        {tabela, boa});
+    struct Caso
+    {
+        QString codigo;
+        QString mensagem;
+        bool ok;
+    };
+    const Caso casos[] = {
+        {QStringLiteral("0"), QString(), false},
+        {codigo(naoAutorizada),
+         QStringLiteral("Esta Condição de Pagamento não é autorizada para este Cliente!"),
+         false},
+        {codigo(semParcelas),
+         QStringLiteral("Esta Condição de Pagamento não é autorizada para este Cliente!"),
+         false},
+        {codigo(foraDaTabela),
+         QStringLiteral("Esta Condição de Pagamento não está cadastrada para a tabela de preço "
+                        "informada !"),
+         false},
+        {codigo(boa), QString(), true},
+    };
+    const qint64 p = pedido();
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        escreve(j, "NUMERO_TABELA", Value(numeroTabela));
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(caso.codigo.toStdString());
+            j.CondicaoPagamento_OK = false;
+            escreve(j, "CODIGO_CONDICAO_PAGAMENTO", Value(caso.codigo), j.DBEdit6);
+            EXPECT_EQ(recusa([&] { j.DBEdit6Exit(); }).toStdString(), caso.mensagem.toStdString());
+            EXPECT_EQ(j.CondicaoPagamento_OK, caso.ok);
+        }
+    });
+}
+
+TEST_F(CabecalhoJanelaTest, DefaultBillingSpecies)
+{
+    c->comoAdministrador();
+    auto especie = [&] {
+        return sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) VALUES "
+                                  "('ESPECIE', 'CO') RETURNING id_especie_cobranca"))
+            .toInt();
+    };
+    const qint64 padraoEmpresa = especie();
+    const qint64 doUltimo = especie();
+    const qint64 doCliente = especie();
+    const qint64 doClientePadrao = especie();
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET id_especie_cobranca_padrao = $2 "
+                       "WHERE codigo_empresa = $1"),
+        {c->empresa, padraoEmpresa});
+    const qint64 p = pedido();
+    const double condicao = double(c->condicaoPadrao);
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        auto busca = [&] {
+            return qint64(j.buscaEspecieCobrancaPadrao(double(c->empresa),
+                                                       double(c->clientePadrao),
+                                                       double(c->categoriaVenda),
+                                                       condicao));
+        };
+        EXPECT_EQ(busca(), padraoEmpresa);
+        c->comoAdministrador();
+        const qint64 faturado = pedido();
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET situacao = 'F', id_especie_cobranca = $2, "
+                           "data_criacao = localtimestamp(0) WHERE sequencial_pedido = $1"),
+            {faturado, doUltimo});
+        EXPECT_EQ(busca(), doUltimo);
+        for (const qint64 e : {doCliente, doClientePadrao})
+            sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca_cliente (codigo_cliente, "
+                               "id_especie_cobranca, padrao) VALUES ($1, $2, $3)"),
+                {c->clientePadrao, e, e == doClientePadrao ? 1 : 0});
+        EXPECT_EQ(busca(), doClientePadrao);
+        c->comoUsuario();
+    });
+}
+
+TEST_F(CabecalhoJanelaTest, OnBehalfShipmentRegistryPanelFollowsTheBlocks)
+{
+    c->comoAdministrador();
+    const qint64 remessa = c->cliente(QStringLiteral("11111111000191"));
+    const qint64 p = pedido();
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET gerar_nota_remessa = 0 WHERE "
+                       "sequencial_categoria_pedido = $1"),
+        {c->categoriaVenda});
+    sql(QStringLiteral(
+            "INSERT INTO nuvra_fin.historico_bloqueio_cliente (data, tipo, codigo_cliente, "
+            "tipo_motivo) VALUES (localtimestamp(0), 'B', $1, 7)"),
+        {remessa});
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        TF_DigitacaoPedido &l = *F_DigitacaoPedido;
+        escreve(j, "SITUACAO_SEFAZ_REMESSA", Value(QStringLiteral("H")));
+        l.ConsultaClienteNotaRemessaSituacaoSEFAZ();
+        EXPECT_TRUE(l.MainTable->fieldByName(QStringLiteral("SITUACAO_SEFAZ_REMESSA")).isNull());
+        EXPECT_FALSE(!j.tabRemessaContaOrdemPanelSituacaoSEFAZ->isHidden());
+        // A category that issues no shipment invoice: no lookup, the letter cleared, the panel
+        // following the customer's blocks.
+        escreve(j, "CODIGO_CLIENTE_REMESSA", Value(remessa));
+        escreve(j, "SITUACAO_SEFAZ_REMESSA", Value(QStringLiteral("H")));
+        j.tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
+        l.ConsultaClienteNotaRemessaSituacaoSEFAZ();
+        EXPECT_TRUE(l.MainTable->fieldByName(QStringLiteral("SITUACAO_SEFAZ_REMESSA")).isNull());
+        EXPECT_TRUE(!j.tabRemessaContaOrdemPanelSituacaoSEFAZ->isHidden());
+    });
+}
+
+TEST_F(CabecalhoJanelaTest, PostingLocksThePriceTableAndChecksTheDeliveryLimit)
+{
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET dias_maximo_entrega = 2, "
+                       "tipo_dias_maximo_entrega = 'C' WHERE codigo_empresa = $1"),
+        {c->empresa});
+    const qint64 p = pedido();
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        const QDateTime emissao
+            = j.Cabecalho().fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime();
+        j.CheckBox1->setChecked(true);
+        escreve(j, "DATA_ENTREGA", Value(emissao.addDays(3)));
+        F_DigitacaoPedido->vSelecao = false;
+        EXPECT_EQ(recusa([&] { j.Grava(); }).toStdString(),
+                  "Data de Entrega ultrapassou o limite permitido de 2 dias! Verificar o Parametro "
+                  "\"Dias Máximo Entrega\" nos cadastro de Parametro Comercial!");
+        EXPECT_NE(j.Cabecalho().state(), db::DataSetState::Browse)
+            << "the refused save keeps the edit";
+        // A post that passes locks the price table.
+        j.CheckBox1->setChecked(false);
+        F_DigitacaoPedido->vSelecao = false;
+        F_DigitacaoPedido->MainTableAfterPost();
+        EXPECT_FALSE(j.DBEdit5->isEnabled());
+        EXPECT_FALSE(j.B_TabelaPreco->isEnabled());
+    });
+}
+
+} // namespace
+} // namespace erp::test
