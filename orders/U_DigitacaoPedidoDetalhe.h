@@ -408,6 +408,11 @@ public:
     void DBEdit11Exit();
     void DBEdit12Exit();
     void AdrockDBDateTimeEdit1PropertiesChange();
+    void B_ClienteClick();
+    void DBEdit4KeyDown(int &Key);
+    void DBEdit4Exit();
+    /// The customer, his region and, when he has one agent there, the agent, from the entity code.
+    void PreencheClientePorEntidade();
     /// The order was derived from another and its output invoice is not authorised.
     bool PedidoDerivadoSemNotaAutorizada();
     /// The default billing species of a new order: the customer's for the condition (his default
@@ -502,6 +507,19 @@ private:
     QString sqlCategorias(qint64 categoria, bool regraEmpresa) const;
     QList<QPair<QString, erp::Value>> parametrosCondicao() const;
     void aplicaQuantidadeNegociada(const QString &tipo, double variacao);
+    /// IN-list key 2 := the order agent's regions (0 when he has none).
+    void regioesDoAgenteNaLista();
+    void abreCliente(const erp::Value &entidade);
+    void regiaoDoCliente();
+    void tomaEspecie(const erp::Value &especie);
+    void tomaTabela(erp::db::Query &tabela, bool unica);
+    void categoriaPadrao();
+    void tabelaPadrao();
+    void condicaoPadrao();
+    void especieDoClienteOuAgente(bool busca);
+    void especiePadrao(bool busca);
+    void verificaEnderecos();
+    void focoOuPrimeiroItem();
     /// Writes a header column, putting the header in edit when it is browsing.
     void gravaCabecalho(const QString &campo, const erp::Value &valor);
 };

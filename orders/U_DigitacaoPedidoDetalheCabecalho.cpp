@@ -71,9 +71,8 @@ protected:
     {
         if (event->type() != QEvent::KeyPress)
             return false;
-        int key = static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3
-                      ? 114
-                      : static_cast<QKeyEvent *>(event)->key();
+        const int tecla = static_cast<QKeyEvent *>(event)->key();
+        int key = tecla == Qt::Key_F3 ? 114 : tecla == Qt::Key_Escape ? 27 : tecla;
         bool tratou = false;
         erp::ui::guard([&] {
             const int antes = key;
@@ -97,6 +96,8 @@ void TF_DigitacaoPedidoDetalhe::ligaCabecalho()
     setExitHandler(DBEdit6, [this] { DBEdit6Exit(); });
     setExitHandler(DBEdit11, [this] { DBEdit11Exit(); });
     setExitHandler(DBEdit12, [this] { DBEdit12Exit(); });
+    setExitHandler(DBEdit4, [this] { DBEdit4Exit(); });
+    erp::ui::bind(B_Cliente, &QToolButton::clicked, this, [this] { B_ClienteClick(); });
     erp::ui::bind(b_representante, &QToolButton::clicked, this, [this] { b_representanteClick(); });
     erp::ui::bind(B_Categoria, &QToolButton::clicked, this, [this] { B_CategoriaClick(); });
     erp::ui::bind(B_TabelaPreco, &QToolButton::clicked, this, [this] { B_TabelaPrecoClick(); });
@@ -120,8 +121,10 @@ void TF_DigitacaoPedidoDetalhe::ligaCabecalho()
             DBEdit6KeyDown(key);
         else if (edit == DBEdit11)
             DBEdit11KeyDown(key);
+        else if (edit == DBEdit4)
+            DBEdit4KeyDown(key);
     });
-    for (QWidget *edit : {DBEdit1, DBEdit3, DBEdit5, DBEdit6, DBEdit11})
+    for (QWidget *edit : {DBEdit1, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit11})
         edit->installEventFilter(teclas);
 }
 
@@ -901,7 +904,7 @@ Parametros TF_DigitacaoPedidoDetalhe::parametrosCondicao() const
             {QStringLiteral("CODIGO_EMPRESA"),
              c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()},
             {QStringLiteral("NUMERO_TABELA"),
-             Value(c.fieldByName(QStringLiteral("NUMERO_TABELA")).asString())}};
+             c.fieldByName(QStringLiteral("NUMERO_TABELA")).value()}};
 }
 
 void TF_DigitacaoPedidoDetalhe::B_CondicaoPagamentoClick()
@@ -1120,4 +1123,661 @@ void TF_DigitacaoPedidoDetalhe::DBEdit11Exit()
     AjustaPainelSituacaoCliente();
     iniciaPrimeiroItem();
     focaSePuder(CheckBox1);
+}
+
+// --- the customer -------------------------------------------------------------------------------
+
+namespace {
+
+const QString SemRegiao = QStringLiteral(
+    " Este cliente não tem uma região de venda cadastrada.\r Cadastre uma região para o cliente ou "
+    "informe uma região \r na tela de seleção de pedidos.");
+
+/// Customers (by entity) with a live link to the agent :REPRESENTANTE.
+const QString VinculoVivo = QStringLiteral(
+    "SELECT 1 FROM NUVRA_FIN.CLIENTE_REPRESENTANTE CR\n"
+    "  JOIN NUVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = CR.CODIGO_CLIENTE\n"
+    "  JOIN NUVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE\n"
+    " WHERE CR.CODIGO_REPRESENTANTE = :REPRESENTANTE AND E.CODIGO_ENTIDADE = :ENTIDADE\n"
+    "   AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL");
+
+} // namespace
+
+void TF_DigitacaoPedidoDetalhe::regioesDoAgenteNaLista()
+{
+    LimpaClausulaIn(2);
+    auto regioes
+        = consulta({QStringLiteral("SELECT DISTINCT SEQUENCIAL_REGIAO_VENDA FROM "
+                                   "NUVRA_FIN.REGIAO_REPRESENTANTE WHERE "
+                                   "CODIGO_REPRESENTANTE = :REPRESENTANTE")},
+                   {{QStringLiteral("REPRESENTANTE"),
+                     Cabecalho().fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()}});
+    if (regioes->isEmpty())
+        InsereClausulaIn(2, Value(0));
+    for (int r = 0; r < regioes->recordCount(); ++r)
+        InsereClausulaIn(2, regioes->valueAt(r, 0));
+}
+
+void TF_DigitacaoPedidoDetalhe::B_ClienteClick()
+{
+    setActiveControl(DBEdit4);
+    Query &c = Cabecalho();
+    const Value agente = c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value();
+    QStringList sql{
+        QStringLiteral("SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", "
+                       "E.RAZAO_SOCIAL \"Razão Social\", E.CNPJ \"CNPJ\""),
+        QStringLiteral("  FROM NUVRA_VEN.V_ENTIDADE E"),
+        QStringLiteral("  JOIN NUVRA_FIN.CLIENTE C ON C.ID_ENTIDADE = E.ID_ENTIDADE"),
+        QStringLiteral(
+            "  JOIN NUVRA_FIN.CLIENTE_REPRESENTANTE CR ON CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE"),
+        QStringLiteral(" WHERE 1 = 1")};
+    const QString vivo = QStringLiteral("   AND CR.CODIGO_REPRESENTANTE = %1 AND CR.DATA_EXCLUSAO "
+                                        "IS NULL AND CR.USUARIO_EXCLUSAO IS NULL");
+    bool confere = false;
+    if (vFiltro_digitacao_pedido != QStringLiteral("R")) {
+        if (!agente.isNull())
+            sql << vivo.arg(inteiro(agente));
+    } else if (!c.fieldByName(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE")).isNull()) {
+        confere = true;
+        sql << vivo.arg(inteiro(agente));
+        const qint64 regiao = inteiro(
+            c.fieldByName(QStringLiteral("SEQUENCIAL_REGIAO_VENDA")).value());
+        if (regiao != 0) {
+            sql << QStringLiteral("   AND C.SEQUENCIAL_REGIAO_VENDA = %1").arg(regiao);
+        } else {
+            regioesDoAgenteNaLista();
+            sql << QStringLiteral("   AND C.SEQUENCIAL_REGIAO_VENDA IN (SELECT NUMERO FROM "
+                                  "NUVRA.CLAUSULA_IN WHERE CHAVE = 2)");
+        }
+    }
+    sql << QStringLiteral(" ORDER BY 2");
+    const Value escolhido = F_PesquisaGlobal5->Open(sql.join(QLatin1Char('\n')),
+                                                    1,
+                                                    2,
+                                                    3,
+                                                    pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("CODIGO_ENTIDADE_CLIENTE"), escolhido);
+    mostraCampos();
+    if (confere)
+        DBEdit4Exit();
+    else
+        PreencheClientePorEntidade();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit4KeyDown(int &Key)
+{
+    if (Key == 27) {
+        Key = 0;
+        if (!focaSePuder(DBEdit1))
+            focaSePuder(Panel_AgenteCliente);
+        return;
+    }
+    f3(Key, B_Cliente, [this] { B_ClienteClick(); });
+}
+
+void TF_DigitacaoPedidoDetalhe::PreencheClientePorEntidade()
+{
+    Query &c = Cabecalho();
+    const Value entidade = c.fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value();
+    if (!DBEdit4->text().trimmed().isEmpty() && RegistroAlterado(&c) && !sair) {
+        abreCliente(entidade);
+        gravaCabecalho(QStringLiteral("CODIGO_CLIENTE"),
+                       Q_Cliente->isEmpty()
+                           ? Value()
+                           : Q_Cliente->fieldByName(QStringLiteral("CODIGO_CLIENTE")).value());
+        gravaCabecalho(QStringLiteral("NOME_CLIENTE"),
+                       Q_Cliente->isEmpty()
+                           ? Value()
+                           : Q_Cliente->fieldByName(QStringLiteral("NOME")).value());
+        vUf_Cliente = Q_Cliente->isEmpty()
+                          ? QString()
+                          : Q_Cliente->fieldByName(QStringLiteral("UF")).asString();
+    }
+    regiaoDoCliente();
+    auto agentes = consulta(
+        {QStringLiteral("WITH A AS (SELECT DISTINCT EC.CODIGO_ENTIDADE, ER.CODIGO_ENTIDADE AS "
+                        "ENTIDADE_REPRESENTANTE"),
+         QStringLiteral("  FROM NUVRA_VEN.ENTIDADE EC"),
+         QStringLiteral("  JOIN NUVRA_FIN.CLIENTE C ON C.ID_ENTIDADE = EC.ID_ENTIDADE"),
+         QStringLiteral(
+             "  JOIN NUVRA_FIN.CLIENTE_REPRESENTANTE CR ON CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE"),
+         QStringLiteral("       AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL"),
+         QStringLiteral("  JOIN NUVRA_FIN.REPRESENTANTE R ON R.CODIGO_REPRESENTANTE = "
+                        "CR.CODIGO_REPRESENTANTE"),
+         QStringLiteral("  JOIN NUVRA_VEN.ENTIDADE ER ON ER.ID_ENTIDADE = R.ID_ENTIDADE"),
+         QStringLiteral("  JOIN NUVRA_FIN.REGIAO_REPRESENTANTE RR ON RR.CODIGO_REPRESENTANTE = "
+                        "R.CODIGO_REPRESENTANTE"),
+         QStringLiteral("  JOIN NUVRA_FIN.REGIAO_VENDA RV ON RV.SEQUENCIAL_REGIAO_VENDA = "
+                        "RR.SEQUENCIAL_REGIAO_VENDA"),
+         QStringLiteral(" WHERE RV.SEQUENCIAL_REGIAO_VENDA = :regiao_venda AND EC.CODIGO_ENTIDADE "
+                        "= :codigo_entidade"),
+         QStringLiteral("   AND EXISTS (SELECT 1 FROM NUVRA_FIN.REGIAO_USUARIO RU WHERE "
+                        "RU.SEQUENCIAL_REGIAO_VENDA = RV.SEQUENCIAL_REGIAO_VENDA))"),
+         QStringLiteral(
+             "SELECT A.*, COUNT(*) OVER (PARTITION BY A.CODIGO_ENTIDADE) AS QTDE_AGENTE FROM A")},
+        {{QStringLiteral("regiao_venda"),
+          c.fieldByName(QStringLiteral("SEQUENCIAL_REGIAO_VENDA")).value()},
+         {QStringLiteral("codigo_entidade"), entidade}});
+    if (agentes->isEmpty()) {
+        erp::ui::messageDlg(QStringLiteral(
+                                "Não existe Representante relacionado com este cliente!"),
+                            Icon::Warning,
+                            {Result::Ok});
+        if (!focaSePuder(DBEdit4))
+            focaSePuder(Panel_AgenteCliente);
+        erp::abort();
+    }
+    if (!DBEdit1->text().trimmed().isEmpty()
+        && agentes->fieldByName(QStringLiteral("QTDE_AGENTE")).asInteger() == 1) {
+        gravaCabecalho(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"),
+                       agentes->fieldByName(QStringLiteral("ENTIDADE_REPRESENTANTE")).value());
+        mostraCampos();
+        DBEdit1Exit();
+        DBEdit4Exit();
+    }
+}
+
+void TF_DigitacaoPedidoDetalhe::abreCliente(const Value &entidade)
+{
+    Query &c = Cabecalho();
+    Q_Entidade->close();
+    Q_Entidade->setParam(QStringLiteral("CODIGO_ENTIDADE"), entidade);
+    Q_Entidade->open();
+    Q_Cliente->close();
+    Q_Cliente->setParam(QStringLiteral("CODIGO_ENTIDADE"), entidade);
+    Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"),
+                        c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    Q_Cliente->open();
+}
+
+void TF_DigitacaoPedidoDetalhe::regiaoDoCliente()
+{
+    Query &c = Cabecalho();
+    const Value regiao = BuscaValorChave(QStringLiteral("NUVRA_FIN.CLIENTE"),
+                                         QStringLiteral("SEQUENCIAL_REGIAO_VENDA"),
+                                         QStringLiteral("CODIGO_CLIENTE"),
+                                         QString(),
+                                         c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value());
+    if (regiao.isNull()) {
+        erp::ui::messageDlg(SemRegiao, Icon::Information, {Result::Ok});
+        erp::abort();
+    }
+    gravaCabecalho(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), regiao);
+    gravaCabecalho(QStringLiteral("REGIAO_VENDA"),
+                   BuscaValorChave(QStringLiteral("NUVRA_FIN.REGIAO_VENDA"),
+                                   QStringLiteral("NOME"),
+                                   QStringLiteral("SEQUENCIAL_REGIAO_VENDA"),
+                                   QString(),
+                                   regiao));
+    mostraCampos();
+}
+
+void TF_DigitacaoPedidoDetalhe::tomaEspecie(const Value &especie)
+{
+    auto e = consulta({QStringLiteral("SELECT DESCRICAO, TIPO, VALIDA_MINIMO_PARCELAS, "
+                                      "VALOR_MINIMO_PARCELA FROM NUVRA_FIN.ESPECIE_COBRANCA WHERE "
+                                      "ID_ESPECIE_COBRANCA = :ID")},
+                      {{QStringLiteral("ID"), especie}});
+    gravaCabecalho(QStringLiteral("ID_ESPECIE_COBRANCA"), especie);
+    gravaCabecalho(QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"),
+                   e->isEmpty() ? Value() : e->field(0).value());
+    gravaCabecalho(QStringLiteral("TIPO_ESPECIE_COBRANCA"),
+                   e->isEmpty() ? Value() : e->field(1).value());
+    gravaCabecalho(QStringLiteral("DESCR_VALOR_MIN_PARCELA"),
+                   e->isEmpty()
+                       ? Value()
+                       : Value(valorMinimoParcela(e->field(2).value(), e->field(3).value())));
+    mostraCampos();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit4Exit()
+{
+    Query &c = Cabecalho();
+    auto campo = [&c](const char *nome) { return c.fieldByName(QString::fromUtf8(nome)).value(); };
+    // 1
+    if (DBEdit4->text().trimmed().isEmpty()) {
+        if (editando(c)) {
+            gravaCabecalho(QStringLiteral("CODIGO_CLIENTE"), Value());
+            gravaCabecalho(QStringLiteral("NOME_CLIENTE"), Value());
+            mostraCampos();
+        }
+        return;
+    }
+    // 2, 3
+    if (campo("CODIGO_ENTIDADE_REPRESENTANTE").isNull() && RegistroAlterado(&c))
+        PreencheClientePorEntidade();
+    vcodClienteNovo = campo("CODIGO_ENTIDADE_CLIENTE").toDouble();
+    const bool mesmoCliente = vcodClienteAntigo == vcodClienteNovo;
+    const bool busca = parametroLista(QStringLiteral("busca_especie_cobranca_venda")).toInt() != 0;
+    // 4
+    if (!campo("CODIGO_ENTIDADE_REPRESENTANTE").isNull()
+        && !campo("CODIGO_ENTIDADE_CLIENTE").isNull() && RegistroAlterado(&c)) {
+        // 5: the customer belongs to the agent (and to his regions when orders go by region).
+        Parametros vinculo{{QStringLiteral("REPRESENTANTE"), campo("CODIGO_REPRESENTANTE")},
+                           {QStringLiteral("ENTIDADE"), campo("CODIGO_ENTIDADE_CLIENTE")}};
+        if (vFiltro_digitacao_pedido != QStringLiteral("R")) {
+            if (consulta({VinculoVivo}, vinculo)->isEmpty()) {
+                erp::ui::messageDlg(QStringLiteral("Este Cliente não é deste Representante!"),
+                                    Icon::Warning,
+                                    {Result::Ok});
+                focaSePuder(DBEdit4);
+                erp::abort();
+            }
+        } else {
+            QString sql = VinculoVivo;
+            const qint64 regiao = inteiro(campo("SEQUENCIAL_REGIAO_VENDA"));
+            if (regiao != 0 && mesmoCliente) {
+                sql += QStringLiteral("\n   AND C.SEQUENCIAL_REGIAO_VENDA = :REGIAO");
+                vinculo << qMakePair(QStringLiteral("REGIAO"), Value(regiao));
+            } else {
+                regioesDoAgenteNaLista();
+                sql += QStringLiteral("\n   AND C.SEQUENCIAL_REGIAO_VENDA IN (SELECT NUMERO FROM "
+                                      "NUVRA.CLAUSULA_IN WHERE CHAVE = 2)");
+            }
+            if (consulta({sql}, vinculo)->isEmpty()) {
+                erp::ui::messageDlg(QStringLiteral(
+                                        "Este Cliente não é deste Representante ou o "
+                                        "Cliente não pertence a Região de Venda informada!"),
+                                    Icon::Warning,
+                                    {Result::Ok});
+                gravaCabecalho(QStringLiteral("CODIGO_ENTIDADE_CLIENTE"), Value());
+                mostraCampos();
+                focaSePuder(DBEdit4);
+                erp::abort();
+            }
+        }
+        // 6
+        if (!DBEdit4->text().trimmed().isEmpty() && RegistroAlterado(&c) && !sair) {
+            // 7
+            gravaCabecalho(QStringLiteral("ID_ESPECIE_COBRANCA"), Value());
+            abreCliente(campo("CODIGO_ENTIDADE_CLIENTE"));
+            gravaCabecalho(QStringLiteral("CODIGO_CLIENTE"),
+                           Q_Cliente->isEmpty()
+                               ? Value()
+                               : Q_Cliente->fieldByName(QStringLiteral("CODIGO_CLIENTE")).value());
+            gravaCabecalho(QStringLiteral("NOME_CLIENTE"),
+                           Q_Cliente->isEmpty()
+                               ? Value()
+                               : Q_Cliente->fieldByName(QStringLiteral("NOME")).value());
+            mostraCampos();
+            mostraAba(Tab_Exp, vUf_Cliente == QStringLiteral("EX"));
+            // 8
+            if (!Q_Cliente->isEmpty()) {
+                ExibeLimitesRede();
+                Label20->setText(
+                    Q_Cliente->fieldByName(QStringLiteral("TIPO_LIMITE_PEDIDO")).asString()
+                            == QStringLiteral("D")
+                        ? QStringLiteral("Limite p/ Dia")
+                        : QStringLiteral("Limite p/ Pedido"));
+            }
+            // 9, 10
+            Visualiza_Descontos();
+            Cliente_OK = true;
+            abreLocalEntrega();
+            // 11
+            if (!(inteiro(campo("SEQUENCIAL_REGIAO_VENDA")) != 0 && mesmoCliente))
+                regiaoDoCliente();
+            // 12
+            if (!sair)
+                categoriaPadrao();
+            Categoria_OK = inteiro(campo("SEQUENCIAL_CATEGORIA_PEDIDO")) != 0;
+            // 13
+            if (!Q_Cliente->isEmpty()
+                && Q_Cliente->fieldByName(QStringLiteral("TEM_SECAO")).asInteger() == 0) {
+                Secao_OK = true;
+                if (!sair)
+                    tabelaPadrao();
+            }
+            // 14
+            if (!sair)
+                condicaoPadrao();
+            // 15
+            if (editando(c))
+                especieDoClienteOuAgente(busca);
+            // 16
+            if ((campo("ID_ESPECIE_COBRANCA").isNull() || RegistroAlterado(&c)) && !sair)
+                especiePadrao(busca);
+            // 17
+            if (!campo("CODIGO_CLIENTE").isNull())
+                verificaEnderecos();
+            // 18
+            pnlSituacaoPagamento->setVisible(
+                c.fieldByName(QStringLiteral("TIPO_ESPECIE_COBRANCA")).asString()
+                == QStringLiteral("CT"));
+            AjustaPainelSituacaoCliente();
+            if (c.state() == erp::db::DataSetState::Insert && Agente_OK)
+                focoOuPrimeiroItem();
+        }
+        // 19
+        AtualizaControlesMixProduto();
+    }
+    // 20, 21
+    Visualiza_Descontos();
+    if (vcodClienteAntigo != vcodClienteNovo) {
+        vExecutouAtualizacaoLimiteCredCliente = false;
+        CarregaModalidadeFretePadrao();
+    }
+    // 22
+    if (!c.fieldByName(QStringLiteral("codigo_entidade_cliente")).asString().trimmed().isEmpty())
+        AtualizaCreditoCliente();
+    // 23
+    if (Cliente_OK) {
+        const Value idEntidade = BuscaValorChave(QStringLiteral("NUVRA_FIN.CLIENTE"),
+                                                 QStringLiteral("ID_ENTIDADE"),
+                                                 QStringLiteral("CODIGO_CLIENTE"),
+                                                 QString(),
+                                                 campo("CODIGO_CLIENTE"));
+        if (EntidadeAtiva(idEntidade.toDouble()) == 0) {
+            erp::ui::messageDlg(QStringLiteral(
+                                    "Atenção! Esse Cliente encontra-se inativado no Sistema. "
+                                    "Verificar o Cadastro de Entidades! "),
+                                Icon::Error,
+                                {Result::Ok});
+            erp::abort();
+        }
+    }
+}
+
+void TF_DigitacaoPedidoDetalhe::categoriaPadrao()
+{
+    Query &c = Cabecalho();
+    auto categorias = consulta({sqlCategorias(0, true)});
+    if (categorias->isEmpty())
+        return;
+    QSet<qint64> distintas;
+    for (int r = 0; r < categorias->recordCount(); ++r)
+        distintas.insert(categorias->valueAt(r, 0).toInt());
+    categorias->first();
+    const bool padrao = categorias->field(2).asInteger() == 1;
+    if ((distintas.size() == 1 || padrao)
+        && (c.state() == erp::db::DataSetState::Insert
+            || inteiro(c.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).value()) == 0)) {
+        gravaCabecalho(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), categorias->field(0).value());
+        gravaCabecalho(QStringLiteral("DESCRICAO_CATEGORIA"), categorias->field(1).value());
+        mostraCampos();
+        DBEdit3Exit();
+    }
+}
+
+void TF_DigitacaoPedidoDetalhe::tomaTabela(Query &tabela, bool unica)
+{
+    gravaCabecalho(QStringLiteral("NUMERO_TABELA"),
+                   tabela.fieldByName(QStringLiteral("NUMERO_TABELA")).value());
+    gravaCabecalho(QStringLiteral("DESCRICAO_TABELA_PRECO"),
+                   tabela.fieldByName(QStringLiteral("DESCRICAO")).value());
+    const QString tipo = tabela.fieldByName(QStringLiteral("TIPO_QTDE_NEGOCIADA")).asString();
+    const double variacao = tabela.fieldByName(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")).asFloat();
+    gravaCabecalho(QStringLiteral("TIPO_QTDE_NEGOCIADA"), Value(tipo));
+    gravaCabecalho(QStringLiteral("VARIACAO_UNIDADE_VENDIDA"), Value(variacao));
+    gravaCabecalho(QStringLiteral("TIPO_PRECO"),
+                   tabela.fieldByName(QStringLiteral("TIPO_PRECO")).value());
+    habilitaEdit(DBEdit5, !unica);
+    B_TabelaPreco->setEnabled(!unica);
+    TabelaPreco_OK = true;
+    aplicaQuantidadeNegociada(tipo, variacao);
+    mostraCampos();
+}
+
+void TF_DigitacaoPedidoDetalhe::tabelaPadrao()
+{
+    Query &c = Cabecalho();
+    const bool descentralizada = tabelaDescentralizada();
+    const QString colunas = QStringLiteral(
+        "SELECT T.NUMERO_TABELA, T.DESCRICAO, T.TIPO_PRECO, T.TIPO_QTDE_NEGOCIADA, "
+        "COALESCE(T.VARIACAO_UNIDADE_VENDIDA, 0) AS VARIACAO_UNIDADE_VENDIDA");
+    const QString daEmpresa = descentralizada
+                                  ? QStringLiteral(" AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA")
+                                  : QString();
+    const Parametros parametros{{QStringLiteral("CODIGO_CLIENTE"),
+                                 c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()},
+                                {QStringLiteral("CODIGO_REPRESENTANTE"),
+                                 c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()},
+                                {QStringLiteral("CODIGO_EMPRESA"),
+                                 c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value()}};
+    auto doCliente
+        = consulta({colunas,
+                    QStringLiteral(
+                        "  FROM NUVRA_FIN.CLIENTE_TABELA_PRECO CT JOIN NUVRA_VEN.TABELA_PRECO T "
+                        "ON T.SEQUENCIAL_TABELA_PRECO = CT.SEQUENCIAL_TABELA_PRECO"),
+                    QStringLiteral(" WHERE CT.CODIGO_CLIENTE = :CODIGO_CLIENTE AND "
+                                   "COALESCE(T.CANCELADO, 0) <> 1")
+                        + daEmpresa,
+                    QStringLiteral(" ORDER BY COALESCE(CT.PADRAO, 0) DESC, T.NUMERO_TABELA")},
+                   parametros);
+    if (!doCliente->isEmpty()) {
+        tomaTabela(*doCliente, doCliente->recordCount() == 1);
+    } else {
+        habilitaEdit(DBEdit5, true);
+        B_TabelaPreco->setEnabled(true);
+    }
+    if (!c.fieldByName(QStringLiteral("NUMERO_TABELA")).isNull())
+        return;
+    auto doAgente
+        = consulta({colunas,
+                    QStringLiteral("  FROM NUVRA_VEN.TABELA_PRECO_REPRESENTANTE TR JOIN "
+                                   "NUVRA_VEN.TABELA_PRECO T ON T.SEQUENCIAL_TABELA_PRECO = "
+                                   "TR.SEQUENCIAL_TABELA_PRECO"),
+                    QStringLiteral(" WHERE TR.CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE AND "
+                                   "COALESCE(T.CANCELADO, 0) <> 1")
+                        + daEmpresa},
+                   parametros);
+    if (doAgente->recordCount() == 1) {
+        tomaTabela(*doAgente, true);
+    } else if (doAgente->isEmpty()) {
+        habilitaEdit(DBEdit5, true);
+        B_TabelaPreco->setEnabled(true);
+    }
+}
+
+void TF_DigitacaoPedidoDetalhe::condicaoPadrao()
+{
+    const QString sql = QStringLiteral(
+                            "SELECT DISTINCT CP.CODIGO_CONDICAO_PAGAMENTO, CP.DESCRICAO, "
+                            "CP.SEQUENCIAL_CONDICAO_PAGAMENTO FROM NUVRA_VEN.CONDICAO_PAGAMENTO CP "
+                            "WHERE ")
+                        + CondicaoDoCliente + QStringLiteral(" AND ") + CondicaoDaTabela;
+    auto toma = [this](Query &q) {
+        gravaCabecalho(QStringLiteral("CODIGO_CONDICAO_PAGAMENTO"), q.field(0).value());
+        gravaCabecalho(QStringLiteral("DESCRICAO_CONDICAO_PAGAMENTO"), q.field(1).value());
+        gravaCabecalho(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), q.field(2).value());
+        mostraCampos();
+    };
+    auto condicoes = consulta({sql}, parametrosCondicao());
+    if (condicoes->recordCount() == 1) {
+        toma(*condicoes);
+        habilitaEdit(DBEdit6, false);
+        B_CondicaoPagamento->setEnabled(false);
+        CondicaoPagamento_OK = true;
+        return;
+    }
+    auto principal
+        = consulta({sql
+                    + QStringLiteral(
+                        " AND EXISTS (SELECT 1 FROM NUVRA_FIN.CONDICAO_SITUACAO CS2 JOIN "
+                        "NUVRA_FIN.CLIENTE CL2 ON CL2.SEQUENCIAL_SITUACAO_CLIENTE = "
+                        "CS2.SEQUENCIAL_SITUACAO_CLIENTE WHERE CL2.CODIGO_CLIENTE = "
+                        ":CODIGO_CLIENTE AND CS2.SEQUENCIAL_CONDICAO_PAGAMENTO = "
+                        "CP.SEQUENCIAL_CONDICAO_PAGAMENTO AND CS2.PRINCIPAL = 1)")},
+                   parametrosCondicao());
+    if (!principal->isEmpty())
+        toma(*principal);
+    habilitaEdit(DBEdit6, true);
+    B_CondicaoPagamento->setEnabled(true);
+}
+
+void TF_DigitacaoPedidoDetalhe::especieDoClienteOuAgente(bool busca)
+{
+    Query &c = Cabecalho();
+    auto travaEspecie = [this] {
+        DBEdit11->setReadOnly(true);
+        B_EspeciePagamento->setEnabled(false);
+    };
+    // The customer's and the agent's codes of the header (the edits hold entity codes).
+    auto doCliente
+        = consulta({QStringLiteral(
+                       "SELECT ID_ESPECIE_COBRANCA FROM NUVRA_FIN.ESPECIE_COBRANCA_CLIENTE "
+                       "WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE")},
+                   {{QStringLiteral("CODIGO_CLIENTE"),
+                     c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()}});
+    if (doCliente->recordCount() == 1) {
+        // The species is the customer's: his exit checks it against his own species, not against
+        // a count left by the customer before.
+        especie_pagamento_cliente = 1;
+        gravaCabecalho(QStringLiteral("ID_ESPECIE_COBRANCA"), doCliente->field(0).value());
+        mostraCampos();
+        DBEdit11Exit();
+        travaEspecie();
+    } else if (doCliente->isEmpty()) {
+        if (busca) {
+            tomaEspecie(Value(buscaEspecieCobrancaPadrao(
+                c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat(),
+                c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat(),
+                double(inteiro(Value(DBEdit3->text()))),
+                c.fieldByName(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).asFloat())));
+            travaEspecie();
+        } else {
+            auto doAgente
+                = consulta({QStringLiteral(
+                               "SELECT ID_ESPECIE_COBRANCA FROM NUVRA_FIN.ESPECIE_COBRANCA_REPRES "
+                               "WHERE CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE")},
+                           {{QStringLiteral("CODIGO_REPRESENTANTE"),
+                             c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()}});
+            if (doAgente->recordCount() == 1) {
+                gravaCabecalho(QStringLiteral("ID_ESPECIE_COBRANCA"), doAgente->field(0).value());
+                mostraCampos();
+                DBEdit11Exit();
+                travaEspecie();
+            }
+        }
+    }
+}
+
+void TF_DigitacaoPedidoDetalhe::especiePadrao(bool busca)
+{
+    Query &c = Cabecalho();
+    especie_pagamento_cliente_padrao = 0;
+    auto especies = consulta(
+        {QStringLiteral(
+             "WITH E AS (SELECT EC.ID_ESPECIE_COBRANCA, COALESCE(EC.PADRAO, 0) AS PADRAO"),
+         QStringLiteral("  FROM NUVRA_FIN.ESPECIE_COBRANCA_CLIENTE EC"),
+         QStringLiteral(" WHERE EC.CODIGO_CLIENTE = :CODIGO_CLIENTE"),
+         QStringLiteral(
+             "   AND "
+             "NUVRA_FIN.PKG_ESPECIE_COBRANCA__ESPECIE_COBRANCA_PERMITIDA(EC.ID_ESPECIE_COBRANCA, "
+             ":CONDICAO) = 1)"),
+         QStringLiteral("SELECT ID_ESPECIE_COBRANCA, (SELECT COUNT(DISTINCT ID_ESPECIE_COBRANCA) "
+                        "FROM E) AS QUANTIDADE,"),
+         QStringLiteral("       (SELECT SUM(PADRAO) FROM E) AS PADROES"),
+         QStringLiteral("  FROM E ORDER BY PADRAO DESC, ID_ESPECIE_COBRANCA")},
+        {{QStringLiteral("CODIGO_CLIENTE"), c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()},
+         {QStringLiteral("CONDICAO"),
+          c.fieldByName(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO")).value()}});
+    const int quantidade = especies->isEmpty() ? 0 : int(especies->field(1).asInteger());
+    const int padroes = especies->isEmpty() ? 0 : int(especies->field(2).asInteger());
+    especie_pagamento_cliente = quantidade;
+    especie_pagamento_cliente_padrao = padroes;
+    if (quantidade == 1) {
+        tomaEspecie(especies->field(0).value());
+        habilitaEdit(DBEdit11, false);
+        B_EspeciePagamento->setEnabled(false);
+        EspeciePagamento_OK = true;
+    } else if (padroes == 1) {
+        tomaEspecie(especies->field(0).value());
+        habilitaEdit(DBEdit11, !busca);
+        B_EspeciePagamento->setEnabled(!busca);
+    }
+    if (quantidade > 1 && padroes == 0) {
+        auto doAgente
+            = consulta({QStringLiteral(
+                           "SELECT ID_ESPECIE_COBRANCA FROM NUVRA_FIN.ESPECIE_COBRANCA_REPRES "
+                           "WHERE CODIGO_REPRESENTANTE = :CODIGO_REPRESENTANTE")},
+                       {{QStringLiteral("CODIGO_REPRESENTANTE"),
+                         c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()}});
+        if (doAgente->recordCount() == 1)
+            tomaEspecie(doAgente->field(0).value());
+    }
+}
+
+void TF_DigitacaoPedidoDetalhe::verificaEnderecos()
+{
+    Query &c = Cabecalho();
+    auto avisa = [](const QString &texto) {
+        erp::ui::messageDlg(texto, Icon::Warning, {Result::Ok});
+        erp::abort();
+    };
+    auto cidade = [](Query &q) {
+        return QStringLiteral("Verifique o cadastro de cidade!\rCódigo do município no IBGE não "
+                              "informado!\rCidade: ")
+               + q.fieldByName(QStringLiteral("ID_CIDADE")).asString() + QStringLiteral(" - ")
+               + q.fieldByName(QStringLiteral("CIDADE")).asString();
+    };
+    const QString colunas = QStringLiteral(
+        "SELECT X.CEP, CI.ID_CIDADE, CI.DESCRICAO AS CIDADE, CI.CODIGO_MUNICIPIO_IBGE");
+    const QString junta = QStringLiteral(
+        // Postal codes are kept with or without their hyphen: compared by their digits.
+        "  LEFT JOIN NUVRA_FIN.CEP CE ON regexp_replace(CE.CEP, '[^0-9]', '', 'g') = "
+        "regexp_replace(X.CEP, '[^0-9]', '', 'g')\n"
+        "  LEFT JOIN NUVRA_FIN.CIDADE CI ON CI.ID_CIDADE = CE.CODIGO_CIDADE");
+    const Parametros cliente{{QStringLiteral("CODIGO_CLIENTE"),
+                              c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()}};
+    // The entity of the order's customer (not an entity whose code happens to be the customer's).
+    auto entidade = consulta({colunas,
+                              QStringLiteral(
+                                  "  FROM NUVRA_FIN.CLIENTE C JOIN NUVRA_VEN.ENTIDADE X ON "
+                                  "X.ID_ENTIDADE = C.ID_ENTIDADE"),
+                              junta,
+                              QStringLiteral(" WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE")},
+                             cliente);
+    if (!entidade->isEmpty()) {
+        if (entidade->fieldByName(QStringLiteral("CEP")).asString().trimmed().isEmpty())
+            avisa(QStringLiteral(
+                "Verifique o cadastro de entidade!\rCEP da entidade do cliente não informado!"));
+        if (entidade->fieldByName(QStringLiteral("ID_CIDADE")).isNull())
+            avisa(
+                QStringLiteral(
+                    "Verifique o cadastro de CEP!\rCidade não informada para o CEP da entidade do "
+                    "cliente!\rCEP: ")
+                + entidade->fieldByName(QStringLiteral("CEP")).asString());
+        if (entidade->fieldByName(QStringLiteral("CODIGO_MUNICIPIO_IBGE")).isNull())
+            avisa(cidade(*entidade));
+    }
+    auto proprio = consulta({colunas,
+                             QStringLiteral("  FROM NUVRA_FIN.CLIENTE X"),
+                             junta,
+                             QStringLiteral(" WHERE X.CODIGO_CLIENTE = :CODIGO_CLIENTE")},
+                            cliente);
+    if (proprio->isEmpty())
+        return;
+    if (proprio->fieldByName(QStringLiteral("CEP")).asString().trimmed().isEmpty())
+        avisa(QStringLiteral("Verifique o detalhe do cliente no cadastro de entidade!\rCEP do "
+                             "cliente não informado!"));
+    if (proprio->fieldByName(QStringLiteral("ID_CIDADE")).isNull())
+        avisa(
+            QStringLiteral(
+                "Verifique o cadastro de CEP!\rCidade não informada para o CEP do cliente!\rCEP: ")
+            + proprio->fieldByName(QStringLiteral("CEP")).asString());
+    if (proprio->fieldByName(QStringLiteral("CODIGO_MUNICIPIO_IBGE")).isNull())
+        avisa(cidade(*proprio));
+}
+
+void TF_DigitacaoPedidoDetalhe::focoOuPrimeiroItem()
+{
+    const std::pair<bool, QWidget *> ordem[] = {{Cliente_OK, DBEdit1},
+                                                {Secao_OK, DBEdit4},
+                                                {Categoria_OK, DBEdit9},
+                                                {TabelaPreco_OK, DBEdit3},
+                                                {CondicaoPagamento_OK, DBEdit5},
+                                                {EspeciePagamento_OK, DBEdit6},
+                                                {NotaDevolucao_Ok, DBEdit11},
+                                                {DataEntrega_OK, DBNotaDevolucao},
+                                                {QuantidadePrevista_OK, edtQuantidadePrevista}};
+    for (const auto &[ok, foco] : ordem) {
+        if (!ok) {
+            focaSePuder(foco);
+            return;
+        }
+    }
+    iniciaPrimeiroItem();
 }

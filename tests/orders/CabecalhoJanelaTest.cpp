@@ -89,6 +89,56 @@ protected:
         return {};
     }
 
+    struct ClienteTeste
+    {
+        qint64 codigo = 0;
+        qint64 entidade = 0; ///< the entity code users type (not the customer's code)
+    };
+    /// A customer of the scenario's agent and region with complete address data (as the
+    /// administrator); `ajusta` changes him before the session goes back to the user.
+    ClienteTeste novoCliente(const std::function<void(const ClienteTeste &)> &ajusta = {})
+    {
+        c->comoAdministrador();
+        ClienteTeste n;
+        n.codigo = c->cliente(QStringLiteral("%1").arg(c->chave(), 14, 10, QLatin1Char('0')));
+        n.entidade = codigoEntidade("nuvra_fin.cliente", "codigo_cliente", n.codigo);
+        const QString cep = QStringLiteral("%1-000").arg(c->chave() % 100000,
+                                                         5,
+                                                         10,
+                                                         QLatin1Char('0'));
+        const QString digitos = QString(cep).remove(QLatin1Char('-'));
+        const qint64 cidade = sql(QStringLiteral(
+                                      "INSERT INTO nuvra_fin.cidade (descricao, uf, "
+                                      "codigo_municipio_ibge) VALUES ('CIDADE TESTE', 'SP', "
+                                      "3550308) RETURNING id_cidade"))
+                                  .toInt();
+        sql(QStringLiteral("INSERT INTO nuvra_fin.cep (cep, codigo_cidade) VALUES ($1, $2)"),
+            {cep, cidade});
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET sequencial_regiao_venda = $2, cep = $3 "
+                           "WHERE codigo_cliente = $1"),
+            {n.codigo, c->regiaoPadrao, digitos});
+        sql(QStringLiteral("UPDATE nuvra_ven.entidade SET cep = $2 WHERE codigo_entidade = $1"),
+            {n.entidade, cep});
+        sql(QStringLiteral("INSERT INTO nuvra_fin.cliente_representante (codigo_cliente, "
+                           "codigo_representante) VALUES ($1, $2)"),
+            {n.codigo, c->representantePadrao});
+        sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_representante (sequencial_regiao_venda, "
+                           "codigo_representante) VALUES ($1, $2) ON CONFLICT DO NOTHING"),
+            {c->regiaoPadrao, c->representantePadrao});
+        if (ajusta)
+            ajusta(n);
+        c->comoUsuario();
+        return n;
+    }
+
+    /// Types the customer's entity code and leaves the edit: the refusal's message or empty.
+    QString saiDoCliente(TF_DigitacaoPedidoDetalhe &j, const ClienteTeste &cliente)
+    {
+        j.vcodClienteAntigo = 0;
+        escreve(j, "CODIGO_ENTIDADE_CLIENTE", Value(cliente.entidade), j.DBEdit4);
+        return recusa([&] { j.DBEdit4Exit(); });
+    }
+
     qint64 codigoEntidade(const char *tabela, const char *chave, qint64 codigo)
     {
         return sql(QStringLiteral("SELECT e.codigo_entidade FROM %1 t JOIN nuvra_ven.entidade e "
@@ -387,6 +437,189 @@ TEST_F(CabecalhoJanelaTest, PostingLocksThePriceTableAndChecksTheDeliveryLimit)
         F_DigitacaoPedido->MainTableAfterPost();
         EXPECT_FALSE(j.DBEdit5->isEnabled());
         EXPECT_FALSE(j.B_TabelaPreco->isEnabled());
+    });
+}
+
+TEST_F(CabecalhoJanelaTest, CustomerExitRefusals)
+{
+    struct Caso
+    {
+        const char *nome;
+        QString filtro;
+        std::function<void(const ClienteTeste &)> ajusta;
+        QString mensagem;
+    };
+    auto sql_ = [this](const QString &texto, const std::vector<Value> &p) { sql(texto, p); };
+    const Caso casos[] = {
+        {"por equipe, cliente de outro agente",
+         QStringLiteral("E"),
+         [&](const ClienteTeste &n) {
+             sql_(QStringLiteral(
+                      "DELETE FROM nuvra_fin.cliente_representante WHERE codigo_cliente = $1"),
+                  {n.codigo});
+         },
+         QStringLiteral("Este Cliente não é deste Representante!")},
+        {"por região, cliente fora das regiões do agente",
+         QStringLiteral("R"),
+         [&](const ClienteTeste &n) {
+             sql_(QStringLiteral("UPDATE nuvra_fin.cliente SET sequencial_regiao_venda = $2 WHERE "
+                                 "codigo_cliente = $1"),
+                  {n.codigo, c->regiao()});
+         },
+         QStringLiteral(
+             "Este Cliente não é deste Representante ou o Cliente não pertence a Região de "
+             "Venda informada!")},
+        {"sem CEP na entidade",
+         QStringLiteral("E"),
+         [&](const ClienteTeste &n) {
+             sql_(QStringLiteral(
+                      "UPDATE nuvra_ven.entidade SET cep = NULL WHERE codigo_entidade = $1"),
+                  {n.entidade});
+         },
+         QStringLiteral(
+             "Verifique o cadastro de entidade!\rCEP da entidade do cliente não informado!")},
+        {"CEP sem cidade",
+         QStringLiteral("E"),
+         [&](const ClienteTeste &n) {
+             sql_(QStringLiteral(
+                      "UPDATE nuvra_ven.entidade SET cep = '99999-999' WHERE codigo_entidade = $1"),
+                  {n.entidade});
+         },
+         QStringLiteral(
+             "Verifique o cadastro de CEP!\rCidade não informada para o CEP da entidade do "
+             "cliente!\rCEP: 99999-999")},
+        {"cidade sem código IBGE",
+         QStringLiteral("E"),
+         [&](const ClienteTeste &n) {
+             sql_(QStringLiteral(
+                      "UPDATE nuvra_fin.cidade SET codigo_municipio_ibge = NULL, descricao = "
+                      "'SEM IBGE' WHERE id_cidade = (SELECT ce.codigo_cidade FROM nuvra_fin.cep ce "
+                      "JOIN nuvra_ven.entidade e ON e.cep = ce.cep JOIN nuvra_fin.cliente cl ON "
+                      "cl.id_entidade = e.id_entidade WHERE cl.codigo_cliente = $1)"),
+                  {n.codigo});
+         },
+         QStringLiteral("Verifique o cadastro de cidade!\rCódigo do município no IBGE não "
+                        "informado!\rCidade: ")},
+        {"sem CEP no cliente",
+         QStringLiteral("E"),
+         [&](const ClienteTeste &n) {
+             sql_(QStringLiteral(
+                      "UPDATE nuvra_fin.cliente SET cep = NULL WHERE codigo_cliente = $1"),
+                  {n.codigo});
+         },
+         QStringLiteral("Verifique o detalhe do cliente no cadastro de entidade!\rCEP do cliente "
+                        "não informado!")},
+        {"cliente sem região",
+         QStringLiteral("E"),
+         [&](const ClienteTeste &n) {
+             sql_(QStringLiteral("UPDATE nuvra_fin.cliente SET sequencial_regiao_venda = NULL "
+                                 "WHERE codigo_cliente = $1"),
+                  {n.codigo});
+         },
+         QStringLiteral(
+             " Este cliente não tem uma região de venda cadastrada.\r Cadastre uma região para o "
+             "cliente ou informe uma região \r na tela de seleção de pedidos.")},
+        {"cliente inativo, depois de tudo preenchido",
+         QStringLiteral("E"),
+         [&](const ClienteTeste &n) {
+             sql_(QStringLiteral(
+                      "UPDATE nuvra_ven.entidade SET ativa = 0 WHERE codigo_entidade = $1"),
+                  {n.entidade});
+         },
+         QStringLiteral(
+             "Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de "
+             "Entidades! ")},
+    };
+    const qint64 p = pedido();
+    std::vector<ClienteTeste> clientes;
+    for (const Caso &caso : casos)
+        clientes.push_back(novoCliente(caso.ajusta));
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        for (size_t i = 0; i < std::size(casos); ++i) {
+            const Caso &caso = casos[i];
+            SCOPED_TRACE(caso.nome);
+            j.vFiltro_digitacao_pedido = caso.filtro;
+            escreve(j, "SEQUENCIAL_REGIAO_VENDA", Value(c->regiaoPadrao));
+            const QString texto = saiDoCliente(j, clientes[i]);
+            EXPECT_TRUE(texto.startsWith(caso.mensagem)) << texto.toStdString();
+            if (i == 1) {
+                EXPECT_TRUE(
+                    j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).isNull());
+            }
+            if (i + 1 == std::size(casos)) {
+                // Everything was filled before the refusal, and stays.
+                EXPECT_EQ(j.Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).asInteger(),
+                          clientes[i].codigo);
+            }
+        }
+    });
+}
+
+TEST_F(CabecalhoJanelaTest, CustomerExitFillsTheDefaults)
+{
+    c->comoAdministrador();
+    const qint64 situacao = c->chave();
+    const qint64 categoria = c->categoria(QStringLiteral("VE"));
+    sql(QStringLiteral("INSERT INTO nuvra_ven.categoria_pedido_representante "
+                       "(sequencial_categoria_pedido, codigo_representante) VALUES ($1, $2)"),
+        {categoria, c->representantePadrao});
+    const qint64 tabela
+        = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, "
+                             "descricao, codigo_empresa, tipo_preco) VALUES ($1, "
+                             "'TABELA DO CLIENTE', $2, 'UN') RETURNING sequencial_tabela_preco"),
+              {c->chave(), c->empresa})
+              .toInt();
+    const qint64 condicao = c->condicao({30});
+    sql(QStringLiteral("UPDATE nuvra_ven.condicao_pagamento SET codigo_condicao_pagamento = 'C' || "
+                       "sequencial_condicao_pagamento WHERE sequencial_condicao_pagamento = $1"),
+        {condicao});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.condicao_situacao (sequencial_situacao_cliente, "
+                       "sequencial_condicao_pagamento) VALUES ($1, $2)"),
+        {situacao, condicao});
+    const qint64 especie = sql(QStringLiteral(
+                                   "INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
+                                   "VALUES ('BOLETO', 'CO') RETURNING id_especie_cobranca"))
+                               .toInt();
+    const ClienteTeste cliente = novoCliente([&](const ClienteTeste &n) {
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET sequencial_situacao_cliente = $2 WHERE "
+                           "codigo_cliente = $1"),
+            {n.codigo, situacao});
+        sql(QStringLiteral("INSERT INTO nuvra_fin.cliente_tabela_preco (codigo_cliente, "
+                           "sequencial_tabela_preco) VALUES ($1, $2)"),
+            {n.codigo, tabela});
+        sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca_cliente (codigo_cliente, "
+                           "id_especie_cobranca) VALUES ($1, $2)"),
+            {n.codigo, especie});
+    });
+    ASSERT_NE(cliente.entidade, cliente.codigo);
+    c->comoAdministrador();
+    // The company's default species is taken, so the window's own species check stays quiet.
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET busca_especie_cobranca_venda = 1 "
+                       "WHERE codigo_empresa = $1"),
+        {c->empresa});
+    const qint64 p = pedido();
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.vFiltro_digitacao_pedido = QStringLiteral("E");
+        j.vFiltroCategoriaVenda = 0;
+        escreve(j, "SEQUENCIAL_CATEGORIA_PEDIDO", Value());
+        escreve(j, "NUMERO_TABELA", Value());
+        EXPECT_EQ(saiDoCliente(j, cliente).toStdString(), "");
+        db::Query &cab = j.Cabecalho();
+        auto valor = [&](const char *nome) {
+            return cab.fieldByName(QString::fromUtf8(nome)).value();
+        };
+        EXPECT_EQ(valor("CODIGO_CLIENTE").toInt(), cliente.codigo);
+        EXPECT_EQ(valor("SEQUENCIAL_CATEGORIA_PEDIDO").toInt(), categoria);
+        EXPECT_EQ(valor("DESCRICAO_TABELA_PRECO").toString(), QStringLiteral("TABELA DO CLIENTE"));
+        EXPECT_EQ(valor("SEQUENCIAL_CONDICAO_PAGAMENTO").toInt(), condicao);
+        EXPECT_EQ(valor("ID_ESPECIE_COBRANCA").toInt(), especie);
+        EXPECT_TRUE(j.Cliente_OK);
+        EXPECT_TRUE(j.Categoria_OK);
+        EXPECT_TRUE(j.TabelaPreco_OK);
+        EXPECT_TRUE(j.CondicaoPagamento_OK);
+        // One table and one condition of his own: both fields are locked.
+        EXPECT_FALSE(j.DBEdit5->isEnabled());
+        EXPECT_FALSE(j.DBEdit6->isEnabled());
     });
 }
 
