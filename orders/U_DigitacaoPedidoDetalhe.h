@@ -413,6 +413,29 @@ public:
     void DBEdit4Exit();
     /// The customer, his region and, when he has one agent there, the agent, from the entity code.
     void PreencheClientePorEntidade();
+    // the other header fields
+    void AdrockDBDateTimeEdit1Enter();
+    void AdrockDBDateTimeEdit1Exit();
+    void check_enderecoprincipalClick();
+    void check_outroClick();
+    void DBLookupComboBox2CloseUp();
+    void DBLookupComboBox2Exit();
+    void B_Local_EntregaClick();
+    void b_secaoClick();
+    void DBEdit9Exit();
+    void DBEdit9KeyDown(int &Key);
+    void b_EquipeVendaClick();
+    void dbEquipeVendaKeyDown(int &Key);
+    void b_portoClick();
+    void DBEdit14Exit();
+    void DBEdit14KeyDown(int &Key);
+    void SpeedButton4Click();
+    void DBEdit15Exit();
+    void DBEdit15KeyDown(int &Key);
+    void DBNotaDevolucaoKeyDown(int &Key);
+    void b_nota_devClick();
+    void DBNotaDevolucaoExit();
+    void edtQuantidadePrevistaExit();
     /// The order was derived from another and its output invoice is not authorised.
     bool PedidoDerivadoSemNotaAutorizada();
     /// The default billing species of a new order: the customer's for the condition (his default
@@ -520,6 +543,8 @@ private:
     void especiePadrao(bool busca);
     void verificaEnderecos();
     void focoOuPrimeiroItem();
+    void mostraLocalEntrega();
+    void reabreLocalEntrega(bool outro);
     /// Writes a header column, putting the header in edit when it is browsing.
     void gravaCabecalho(const QString &campo, const erp::Value &valor);
 };

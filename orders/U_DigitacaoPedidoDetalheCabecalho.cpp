@@ -25,9 +25,11 @@
 #include <QPushButton>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
+#include <cmath>
 
 using erp::Value;
 using erp::db::Query;
@@ -97,6 +99,28 @@ void TF_DigitacaoPedidoDetalhe::ligaCabecalho()
     setExitHandler(DBEdit11, [this] { DBEdit11Exit(); });
     setExitHandler(DBEdit12, [this] { DBEdit12Exit(); });
     setExitHandler(DBEdit4, [this] { DBEdit4Exit(); });
+    setExitHandler(DBEdit9, [this] { DBEdit9Exit(); });
+    setExitHandler(edtQuantidadePrevista, [this] { edtQuantidadePrevistaExit(); });
+    setExitHandler(DBEdit14, [this] { DBEdit14Exit(); });
+    setExitHandler(DBEdit15, [this] { DBEdit15Exit(); });
+    setExitHandler(DBNotaDevolucao, [this] { DBNotaDevolucaoExit(); });
+    setExitHandler(AdrockDBDateTimeEdit1, [this] { AdrockDBDateTimeEdit1Exit(); });
+    setExitHandler(DBLookupComboBox2, [this] { DBLookupComboBox2Exit(); });
+    erp::ui::bind(check_enderecoprincipal, &QCheckBox::clicked, this, [this] {
+        check_enderecoprincipalClick();
+    });
+    erp::ui::bind(check_outro, &QCheckBox::clicked, this, [this] { check_outroClick(); });
+    erp::ui::bind(DBLookupComboBox2, &QComboBox::activated, this, [this](int i) {
+        gravaCabecalho(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"),
+                       Value::fromVariant(DBLookupComboBox2->itemData(i)));
+        DBLookupComboBox2CloseUp();
+    });
+    erp::ui::bind(B_Local_Entrega, &QToolButton::clicked, this, [this] { B_Local_EntregaClick(); });
+    erp::ui::bind(b_secao, &QToolButton::clicked, this, [this] { b_secaoClick(); });
+    erp::ui::bind(b_EquipeVenda, &QToolButton::clicked, this, [this] { b_EquipeVendaClick(); });
+    erp::ui::bind(b_porto, &QToolButton::clicked, this, [this] { b_portoClick(); });
+    erp::ui::bind(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
+    erp::ui::bind(b_nota_dev, &QToolButton::clicked, this, [this] { b_nota_devClick(); });
     erp::ui::bind(B_Cliente, &QToolButton::clicked, this, [this] { B_ClienteClick(); });
     erp::ui::bind(b_representante, &QToolButton::clicked, this, [this] { b_representanteClick(); });
     erp::ui::bind(B_Categoria, &QToolButton::clicked, this, [this] { B_CategoriaClick(); });
@@ -123,8 +147,28 @@ void TF_DigitacaoPedidoDetalhe::ligaCabecalho()
             DBEdit11KeyDown(key);
         else if (edit == DBEdit4)
             DBEdit4KeyDown(key);
+        else if (edit == DBEdit9)
+            DBEdit9KeyDown(key);
+        else if (edit == dbEquipeVenda)
+            dbEquipeVendaKeyDown(key);
+        else if (edit == DBEdit14)
+            DBEdit14KeyDown(key);
+        else if (edit == DBEdit15)
+            DBEdit15KeyDown(key);
+        else if (edit == DBNotaDevolucao)
+            DBNotaDevolucaoKeyDown(key);
     });
-    for (QWidget *edit : {DBEdit1, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit11})
+    for (QWidget *edit : std::initializer_list<QWidget *>{DBEdit1,
+                                                          DBEdit3,
+                                                          DBEdit4,
+                                                          DBEdit5,
+                                                          DBEdit6,
+                                                          DBEdit11,
+                                                          DBEdit9,
+                                                          dbEquipeVenda,
+                                                          DBEdit14,
+                                                          DBEdit15,
+                                                          DBNotaDevolucao})
         edit->installEventFilter(teclas);
 }
 
@@ -1779,5 +1823,391 @@ void TF_DigitacaoPedidoDetalhe::focoOuPrimeiroItem()
             return;
         }
     }
+    iniciaPrimeiroItem();
+}
+
+// --- delivery date ------------------------------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::AdrockDBDateTimeEdit1Enter()
+{
+    if (CheckBox1->isChecked())
+        return;
+    AdrockDBDateTimeEdit1->setEnabled(false);
+    gravaCabecalho(QStringLiteral("DATA_ENTREGA"), Value());
+    mostraCampos();
+}
+
+void TF_DigitacaoPedidoDetalhe::AdrockDBDateTimeEdit1Exit()
+{
+    AtualizaCreditoCliente();
+    DataEntrega_OK = !Cabecalho().fieldByName(QStringLiteral("DATA_ENTREGA")).isNull();
+    iniciaPrimeiroItem();
+}
+
+// --- delivery address ---------------------------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::mostraLocalEntrega()
+{
+    const std::pair<QLabel *, const char *> locais[] = {{lblBairroLocal, "BAIRRO_LOCAL_ENTREGA"},
+                                                        {lblCidadeLocal, "CIDADE_LOCAL_ENTREGA"},
+                                                        {lblCepLocal, "CEP_LOCAL_ENTREGA"},
+                                                        {lblUfLocal, "UF_LOCAL_ENTREGA"}};
+    const bool mostra = DBLookupComboBox2->currentIndex() >= 0 && Q_LocalEntrega->isActive()
+                        && !Q_LocalEntrega->isEmpty();
+    if (mostra
+        && !Q_LocalEntrega->locate(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"),
+                                   {Value::fromVariant(DBLookupComboBox2->currentData())}))
+        Q_LocalEntrega->first();
+    for (const auto &[rotulo, campo] : locais)
+        rotulo->setText(mostra ? Q_LocalEntrega->fieldByName(QString::fromUtf8(campo)).asString()
+                               : QString());
+}
+
+void TF_DigitacaoPedidoDetalhe::reabreLocalEntrega(bool outro)
+{
+    Q_LocalEntrega->close();
+    Q_LocalEntrega->setParam(QStringLiteral("CODIGO_CLIENTE"),
+                             Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).value());
+    Q_LocalEntrega->setParam(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), Value(0));
+    Q_LocalEntrega->setParam(QStringLiteral("LOCAL_ENTREGA"), Value(outro ? 1 : 0));
+    if (!outro)
+        DBLookupComboBox2->setCurrentIndex(-1);
+    Q_LocalEntrega->open();
+    mostraLocalEntrega();
+}
+
+void TF_DigitacaoPedidoDetalhe::check_enderecoprincipalClick()
+{
+    const bool principal = check_enderecoprincipal->isChecked();
+    check_outro->setEnabled(!principal);
+    check_outro->setChecked(!principal);
+    B_Local_Entrega->setEnabled(!principal);
+    reabreLocalEntrega(!principal);
+}
+
+void TF_DigitacaoPedidoDetalhe::check_outroClick()
+{
+    const bool outro = check_outro->isChecked();
+    DBLookupComboBox2->setEnabled(outro);
+    check_enderecoprincipal->setEnabled(!outro);
+    check_enderecoprincipal->setChecked(!outro);
+    reabreLocalEntrega(outro);
+}
+
+void TF_DigitacaoPedidoDetalhe::DBLookupComboBox2CloseUp()
+{
+    mostraLocalEntrega();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBLookupComboBox2Exit()
+{
+    mostraLocalEntrega();
+}
+
+void TF_DigitacaoPedidoDetalhe::B_Local_EntregaClick()
+{
+    Query &c = Cabecalho();
+    if (c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).isNull()) {
+        erp::ui::messageDlg(QStringLiteral("É necessário informar o Cliente!"),
+                            Icon::Warning,
+                            {Result::Ok});
+        if (!focaSePuder(DBEdit4))
+            focaSePuder(Panel_AgenteCliente);
+        erp::abort();
+    }
+    focaSePuder(DBLookupComboBox2);
+    const Value escolhido = F_PesquisaGlobal5->Open(
+        QStringLiteral(
+            "SELECT L.SEQUENCIAL_LOCAL_ENTREGA \"Local\", L.ENDERECO \"Endereço\", L.NUMERO "
+            "\"Número\", L.BAIRRO \"Bairro\", L.CIDADE \"Cidade\" FROM NUVRA_FIN.CLIENTE C JOIN "
+            "NUVRA_FIN.LOCAL_ENTREGA L ON L.CODIGO_CLIENTE = C.CODIGO_CLIENTE WHERE "
+            "C.CODIGO_CLIENTE = %1")
+            .arg(inteiro(c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value())),
+        1,
+        1,
+        3,
+        pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA"), escolhido);
+    abreLocalEntrega();
+    DBLookupComboBox2Exit();
+}
+
+// --- commercial section ---------------------------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::b_secaoClick()
+{
+    setActiveControl(DBEdit9);
+    const Value escolhido = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\" FROM "
+                       "NUVRA_VEN.SECAO_COMERCIAL S WHERE EXISTS (SELECT 1 FROM "
+                       "NUVRA_VEN.SECAO_COMERCIAL_CLIENTE SCC WHERE SCC.ID_SECAO_COMERCIAL = "
+                       "S.ID_SECAO_COMERCIAL AND SCC.CODIGO_CLIENTE = %1)")
+            .arg(inteiro(Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).value())),
+        2,
+        1,
+        3,
+        pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("ID_SECAO_COMERCIAL"), escolhido);
+    mostraCampos();
+    DBEdit9Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit9Exit()
+{
+    Query &c = Cabecalho();
+    const Value secao = c.fieldByName(QStringLiteral("ID_SECAO_COMERCIAL")).value();
+    if (secao.isNull() || !RegistroAlterado(&c))
+        return;
+    auto s = consulta(
+        {QStringLiteral("SELECT SC.DESCRICAO, T.NUMERO_TABELA, T.DESCRICAO AS DESCRICAO_TABELA"),
+         QStringLiteral("  FROM NUVRA_VEN.SECAO_COMERCIAL SC"),
+         QStringLiteral("  JOIN NUVRA_VEN.SECAO_COMERCIAL_CLIENTE SCC ON SCC.ID_SECAO_COMERCIAL = "
+                        "SC.ID_SECAO_COMERCIAL"),
+         QStringLiteral("  JOIN NUVRA_VEN.TABELA_PRECO T ON T.SEQUENCIAL_TABELA_PRECO = "
+                        "SCC.SEQUENCIAL_TABELA_PRECO"),
+         QStringLiteral(
+             " WHERE SCC.CODIGO_CLIENTE = :CODIGO_CLIENTE AND SC.ID_SECAO_COMERCIAL = :SECAO")},
+        {{QStringLiteral("CODIGO_CLIENTE"), c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()},
+         {QStringLiteral("SECAO"), secao}});
+    if (s->isEmpty())
+        return;
+    gravaCabecalho(QStringLiteral("DESCRICAO_SECAO_COMERCIAL"), s->field(0).value());
+    gravaCabecalho(QStringLiteral("NUMERO_TABELA"), s->field(1).value());
+    gravaCabecalho(QStringLiteral("DESCRICAO_TABELA_PRECO"), s->field(2).value());
+    mostraCampos();
+    Secao_OK = true;
+    TabelaPreco_OK = true;
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit9KeyDown(int &Key)
+{
+    f3(Key, b_secao, [this] { b_secaoClick(); });
+}
+
+// --- sales team -------------------------------------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::b_EquipeVendaClick()
+{
+    setActiveControl(dbEquipeVenda);
+    const Value escolhido = F_PesquisaGlobal5->Open(
+        QStringLiteral(
+            "SELECT DISTINCT E.CODIGO_EQUIPE_VENDA \"Código\", E.DESCRICAO \"Descrição\" FROM "
+            "NUVRA_VEN.EQUIPE_VENDA E JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO U ON "
+            "U.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA WHERE U.USERNAME = CAST(session_user AS "
+            "varchar) ORDER BY 2"),
+        1,
+        2,
+        1,
+        pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("CODIGO_EQUIPE_VENDA"), escolhido);
+    mostraCampos();
+    dbEquipeVendaExit();
+}
+
+void TF_DigitacaoPedidoDetalhe::dbEquipeVendaKeyDown(int &Key)
+{
+    f3(Key, b_EquipeVenda, [this] { b_EquipeVendaClick(); });
+}
+
+// --- export port ------------------------------------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::b_portoClick()
+{
+    setActiveControl(DBEdit14);
+    const Value escolhido = F_PesquisaGlobal5->Open(
+        QStringLiteral(
+            "SELECT SEQUENCIAL_PORTO \"Código\", DESCRICAO \"Descrição\", UF \"UF\" FROM "
+            "NUVRA_VEN.PORTO ORDER BY DESCRICAO"),
+        1,
+        2,
+        1,
+        pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("SEQUENCIAL_PORTO"), Value(escolhido.toDouble()));
+    mostraCampos();
+    DBEdit14Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit14Exit()
+{
+    if (DBEdit14->text().trimmed().isEmpty())
+        return;
+    gravaCabecalho(
+        QStringLiteral("DESCRICAO_PORTO"),
+        Value(BuscaValorChave(QStringLiteral("NUVRA_VEN.PORTO"),
+                              QStringLiteral("DESCRICAO"),
+                              QStringLiteral("SEQUENCIAL_PORTO"),
+                              QString(),
+                              Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_PORTO")).value())
+                  .toString()));
+    mostraCampos();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit14KeyDown(int &Key)
+{
+    f3(Key, b_porto, [this] { b_portoClick(); });
+}
+
+// --- the customer of an on-behalf shipment ----------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::SpeedButton4Click()
+{
+    setActiveControl(DBEdit15);
+    Query &c = Cabecalho();
+    QString sql = QStringLiteral(
+        "SELECT DISTINCT E.CODIGO_ENTIDADE \"Código\", E.FANTASIA \"Fantasia\", E.NOME \"Razão "
+        "Social\", "
+        "E.CPF_CNPJ \"CNPJ\" FROM NUVRA_FIN.CLIENTE C JOIN NUVRA_FIN.CLIENTE_REPRESENTANTE CR ON "
+        "CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE JOIN NUVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = "
+        "C.ID_ENTIDADE");
+    if (!c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).isNull())
+        sql += QStringLiteral(" WHERE CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL AND "
+                              "CR.CODIGO_REPRESENTANTE = %1")
+                   .arg(inteiro(c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()));
+    sql += QStringLiteral(" ORDER BY 2");
+    const Value escolhido = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("CODIGO_CLIENTE_REMESSA"), escolhido);
+    mostraCampos();
+    DBEdit15Exit();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit15Exit()
+{
+    Query &c = Cabecalho();
+    const Value remessa = c.fieldByName(QStringLiteral("CODIGO_CLIENTE_REMESSA")).value();
+    if (remessa.isNull()) {
+        tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
+        return;
+    }
+    auto nome = consulta(
+        {QStringLiteral("SELECT E.NOME FROM NUVRA_FIN.CLIENTE C"),
+         QStringLiteral(
+             "  JOIN NUVRA_FIN.CLIENTE_REPRESENTANTE CR ON CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE"),
+         QStringLiteral("  JOIN NUVRA_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.ID_ENTIDADE"),
+         QStringLiteral(
+             " WHERE C.CODIGO_CLIENTE = :CLIENTE AND CR.CODIGO_REPRESENTANTE = :REPRESENTANTE"),
+         QStringLiteral("   AND CR.DATA_EXCLUSAO IS NULL AND CR.USUARIO_EXCLUSAO IS NULL")},
+        {{QStringLiteral("CLIENTE"), remessa},
+         {QStringLiteral("REPRESENTANTE"),
+          Value(inteiro(c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()))}});
+    if (!nome->isEmpty()) {
+        gravaCabecalho(QStringLiteral("RAZAO_CLIENTE_REMESSA"), nome->field(0).value());
+        mostraCampos();
+        if (F_DigitacaoPedido != nullptr)
+            F_DigitacaoPedido->ConsultaClienteNotaRemessaSituacaoSEFAZ();
+        return;
+    }
+    erp::ui::messageDlg(QStringLiteral("Cliente não Encontrado"), Icon::Error, {Result::Ok});
+    gravaCabecalho(QStringLiteral("RAZAO_CLIENTE_REMESSA"), Value());
+    gravaCabecalho(QStringLiteral("CODIGO_CLIENTE_REMESSA"), Value());
+    mostraCampos();
+    tabRemessaContaOrdemPanelSituacaoSEFAZ->hide();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBEdit15KeyDown(int &Key)
+{
+    if (Key == 114) {
+        Key = 0;
+        SpeedButton4Click();
+    }
+}
+
+// --- return invoice and negotiated quantity ---------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::DBNotaDevolucaoKeyDown(int &Key)
+{
+    f3(Key, b_nota_dev, [this] { b_nota_devClick(); });
+}
+
+void TF_DigitacaoPedidoDetalhe::b_nota_devClick()
+{
+    setActiveControl(DBNotaDevolucao);
+    const Value escolhido = F_PesquisaGlobal5->Open(
+        QStringLiteral(
+            "SELECT N.SEQUENCIAL_NOTA_ENTRADA \"Chave\", N.ESPECIE \"Espécie\", N.SERIE \"Série\", "
+            "N.NOTA_ENTRADA \"Documento\", N.DATA_EMISSAO \"Data Emissão\", N.DATA_ENTRADA \"Data "
+            "Entrada\", C.CODIGO_CLIENTE \"Código Cliente\", C.RAZAO_SOCIAL \"Razão Social\", "
+            "C.CGC \"CNPJ\"\n  FROM NUVRA_MAT.NOTA_ENTRADA N\n  JOIN "
+            "NUVRA_MAT.CATEGORIA_NOTA_ENTRADA "
+            "CN ON CN.SEQUENCIAL_CATEGORIA_NOTA_ENTRADA = N.SEQUENCIAL_CATEGORIA_NOTA_ENTRADA\n  "
+            "JOIN "
+            "NUVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n WHERE N.CODIGO_EMPRESA = "
+            ":CODIGO_EMPRESA AND N.SITUACAO NOT IN ('F', 'C') AND CN.SOLICITAR_BOLETIM_OCORRENCIA "
+            "= 1\n"
+            " ORDER BY N.DATA_ENTRADA DESC"),
+        {{QStringLiteral("CODIGO_EMPRESA"),
+          Cabecalho().fieldByName(QStringLiteral("codigo_empresa")).value()}},
+        1,
+        4,
+        2,
+        pgWordSearch);
+    if (escolhido.isNull())
+        return;
+    gravaCabecalho(QStringLiteral("NOTA_DEVOLUCAO"), escolhido);
+    mostraCampos();
+    DBNotaDevolucaoExit();
+}
+
+void TF_DigitacaoPedidoDetalhe::DBNotaDevolucaoExit()
+{
+    Query &c = Cabecalho();
+    const Value nota = c.fieldByName(QStringLiteral("NOTA_DEVOLUCAO")).value();
+    if (nota.toDouble() == 0 || !editando(c))
+        return;
+    auto n = consulta(
+        {QStringLiteral("SELECT N.NOTA_ENTRADA, N.SERIE FROM NUVRA_MAT.NOTA_ENTRADA N"),
+         QStringLiteral(
+             "  JOIN NUVRA_MAT.CATEGORIA_NOTA_ENTRADA CN ON "
+             "CN.SEQUENCIAL_CATEGORIA_NOTA_ENTRADA = N.SEQUENCIAL_CATEGORIA_NOTA_ENTRADA"),
+         QStringLiteral(
+             " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND N.SITUACAO NOT IN ('F', 'C')"),
+         QStringLiteral(
+             "   AND CN.SOLICITAR_BOLETIM_OCORRENCIA = 1 AND N.CODIGO_CLIENTE = :CODIGO_CLIENTE")},
+        {{QStringLiteral("NOTA"), nota},
+         {QStringLiteral("CODIGO_CLIENTE"),
+          c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()}});
+    if (n->isEmpty()) {
+        NotaDevolucao_Ok = false;
+        erp::ui::messageDlg(QStringLiteral(
+                                "Atenção! Nota de Devolução não está aberta ou não pertence ao "
+                                "cliente informado neste pedido! Por favor Verifique!"),
+                            Icon::Error,
+                            {Result::Ok});
+        erp::abort();
+    }
+    gravaCabecalho(QStringLiteral("DESC_ENTRADA_DEV"),
+                   Value(QStringLiteral("Nota: ") + n->field(0).asString()
+                         + QStringLiteral(" Série: ") + n->field(1).asString()));
+    gravaCabecalho(QStringLiteral("NRO_NOTA_DEV"), Value(n->field(0).asString()));
+    mostraCampos();
+    NotaDevolucao_Ok = true;
+    iniciaPrimeiroItem();
+}
+
+void TF_DigitacaoPedidoDetalhe::edtQuantidadePrevistaExit()
+{
+    if (F_DigitacaoPedido == nullptr || !F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto)
+        return;
+    Query &c = Cabecalho();
+    if (!editando(c))
+        c.edit();
+    const double prevista = c.fieldByName(QStringLiteral("QUANTIDADE_PREVISTA")).asFloat();
+    // Rounded half to even, never below zero.
+    const double itens = Q_Peso->isActive() && !Q_Peso->isEmpty()
+                             ? Q_Peso->fieldByName(QStringLiteral("TOTAL_QUANTIDADE_ITEM")).asFloat()
+                             : 0;
+    const double restante = std::nearbyint(prevista - itens);
+    gravaCabecalho(QStringLiteral("RESTANTE_MIX_PRODUTO"), Value(restante < 0 ? 0.0 : restante));
+    mostraCampos();
+    QuantidadePrevista_OK = prevista > 0;
     iniciaPrimeiroItem();
 }

@@ -623,5 +623,62 @@ TEST_F(CabecalhoJanelaTest, CustomerExitFillsTheDefaults)
     });
 }
 
+TEST_F(CabecalhoJanelaTest, OnBehalfCustomerAndReturnInvoice)
+{
+    const ClienteTeste vivo = novoCliente();
+    const ClienteTeste semVinculo = novoCliente([&](const ClienteTeste &n) {
+        sql(QStringLiteral(
+                "UPDATE nuvra_fin.cliente_representante SET data_exclusao = localtimestamp(0) "
+                "WHERE codigo_cliente = $1"),
+            {n.codigo});
+    });
+    c->comoAdministrador();
+    const qint64 categoriaEntrada = sql(QStringLiteral(
+                                            "INSERT INTO nuvra_mat.categoria_nota_entrada "
+                                            "(descricao, solicitar_boletim_ocorrencia) VALUES "
+                                            "('DEVOLUCAO', 1) RETURNING "
+                                            "sequencial_categoria_nota_entrada"))
+                                        .toInt();
+    auto entrada = [&](qint64 cliente, const QString &situacao) {
+        return sql(QStringLiteral(
+                       "INSERT INTO nuvra_mat.nota_entrada (codigo_empresa, numero_nota, serie, "
+                       "data_livro, situacao, sequencial_categoria_nota_entrada, codigo_cliente, "
+                       "nota_entrada) VALUES ($1, 4711, '1', localtimestamp(0), $2, $3, $4, 4711) "
+                       "RETURNING sequencial_nota_entrada"),
+                   {c->empresa, situacao, categoriaEntrada, cliente})
+            .toInt();
+    };
+    const qint64 aberta = entrada(vivo.codigo, QStringLiteral("N"));
+    const qint64 fechada = entrada(vivo.codigo, QStringLiteral("F"));
+    const qint64 deOutro = entrada(semVinculo.codigo, QStringLiteral("N"));
+    const qint64 p = pedido();
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        // The on-behalf customer must be a live customer of the order's agent.
+        escreve(j, "CODIGO_CLIENTE_REMESSA", Value(semVinculo.codigo));
+        j.DBEdit15Exit();
+        ASSERT_FALSE(m_dialogs.messages().isEmpty());
+        EXPECT_EQ(m_dialogs.messages().last().text, QStringLiteral("Cliente não Encontrado"));
+        EXPECT_TRUE(j.Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE_REMESSA")).isNull());
+        escreve(j, "CODIGO_CLIENTE_REMESSA", Value(vivo.codigo));
+        EXPECT_EQ(recusa([&] { j.DBEdit15Exit(); }).toStdString(), "");
+        EXPECT_FALSE(j.Cabecalho().fieldByName(QStringLiteral("RAZAO_CLIENTE_REMESSA")).isNull());
+        // The return invoice must be open, of an occurrence category and of the order's customer.
+        escreve(j, "CODIGO_CLIENTE", Value(vivo.codigo));
+        const std::string recusada
+            = "Atenção! Nota de Devolução não está aberta ou não pertence ao cliente "
+              "informado neste pedido! Por favor Verifique!";
+        for (const qint64 nota : {fechada, deOutro}) {
+            escreve(j, "NOTA_DEVOLUCAO", Value(nota));
+            EXPECT_EQ(recusa([&] { j.DBNotaDevolucaoExit(); }).toStdString(), recusada);
+            EXPECT_FALSE(j.NotaDevolucao_Ok);
+        }
+        escreve(j, "NOTA_DEVOLUCAO", Value(aberta));
+        EXPECT_EQ(recusa([&] { j.DBNotaDevolucaoExit(); }).toStdString(), "");
+        EXPECT_TRUE(j.NotaDevolucao_Ok);
+        EXPECT_EQ(j.Cabecalho().fieldByName(QStringLiteral("DESC_ENTRADA_DEV")).asString(),
+                  QStringLiteral("Nota: 4711 Série: 1"));
+    });
+}
+
 } // namespace
 } // namespace erp::test
