@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "forms/U_PesquisaGlobal5.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 
@@ -342,6 +343,21 @@ TEST_F(CabecalhoJanelaTest, PaymentConditionExit)
             EXPECT_EQ(recusa([&] { j.DBEdit6Exit(); }).toStdString(), caso.mensagem.toStdString());
             EXPECT_EQ(j.CondicaoPagamento_OK, caso.ok);
         }
+        // The lookup lists the conditions that fit, with the typed table number bound.
+        F_PesquisaGlobal5 = ui::create<TF_PesquisaGlobal5>(nullptr);
+        F_PesquisaGlobal5->Query->setDatabase(&DataBase());
+        QStringList listadas;
+        m_dialogs.onModal(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget *) {
+            db::Query &q = *F_PesquisaGlobal5->Query;
+            EXPECT_FALSE(q.sqlText().contains(QString::number(numeroTabela)));
+            for (int r = 0; r < q.recordCount(); ++r)
+                listadas << q.valueAt(r, 1).toString();
+            return ui::Result::Cancel;
+        });
+        j.B_CondicaoPagamentoClick();
+        EXPECT_EQ(listadas, QStringList{casos[std::size(casos) - 1].codigo});
+        delete F_PesquisaGlobal5;
+        F_PesquisaGlobal5 = nullptr;
     });
 }
 
