@@ -544,6 +544,9 @@ private:
     void verificaEnderecos();
     void focoOuPrimeiroItem();
     void mostraLocalEntrega();
+    /// A value picked in a lookup goes into the header column (as a number when asked); false
+    /// when nothing was picked.
+    bool escolhe(const QString &coluna, const erp::Value &escolhido, bool numero = false);
     void reabreLocalEntrega(bool outro);
     /// Writes a header column, putting the header in edit when it is browsing.
     void gravaCabecalho(const QString &campo, const erp::Value &valor);

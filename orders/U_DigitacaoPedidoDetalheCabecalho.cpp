@@ -205,6 +205,15 @@ void TF_DigitacaoPedidoDetalhe::DBEdit11KeyDown(int &Key)
     f3(Key, B_EspeciePagamento, [this] { B_EspeciePagamentoClick(); });
 }
 
+bool TF_DigitacaoPedidoDetalhe::escolhe(const QString &coluna, const Value &escolhido, bool numero)
+{
+    if (escolhido.isNull())
+        return false;
+    gravaCabecalho(coluna, numero ? Value(escolhido.toDouble()) : escolhido);
+    mostraCampos();
+    return true;
+}
+
 bool TF_DigitacaoPedidoDetalhe::focaSePuder(QWidget *controle)
 {
     if (controle == nullptr || !controle->isEnabled() || !controle->isVisibleTo(this))
@@ -397,12 +406,10 @@ void TF_DigitacaoPedidoDetalhe::b_representanteClick()
             parametros << qMakePair(QStringLiteral("CODIGO_EQUIPE_VENDA"), Value(equipe.trimmed()));
         }
     }
-    const Value escolhido
-        = F_PesquisaGlobal5->Open(sql.join(QLatin1Char('\n')), parametros, 1, 2, 3, pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"),
+                 F_PesquisaGlobal5
+                     ->Open(sql.join(QLatin1Char('\n')), parametros, 1, 2, 3, pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"), escolhido);
-    mostraCampos();
     DBEdit1Exit();
     if (vFiltro_digitacao_pedido != QStringLiteral("R") || !cliente.isNull())
         runExit(DBEdit4);
@@ -687,11 +694,9 @@ void TF_DigitacaoPedidoDetalhe::B_CategoriaClick()
 {
     setActiveControl(DBEdit3);
     QString sql = sqlCategorias(0, true);
-    const Value escolhido = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"),
+                 F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO"), escolhido);
-    mostraCampos();
     DBEdit3Exit();
 }
 
@@ -771,15 +776,10 @@ void TF_DigitacaoPedidoDetalhe::DBEdit3Exit()
 void TF_DigitacaoPedidoDetalhe::B_TabelaPrecoClick()
 {
     setActiveControl(DBEdit5);
-    const Value escolhido = F_PesquisaGlobal5->Open(alimentaSqlTabelaPreco(QStringLiteral("L")),
-                                                    2,
-                                                    1,
-                                                    3,
-                                                    pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("NUMERO_TABELA"),
+                 F_PesquisaGlobal5
+                     ->Open(alimentaSqlTabelaPreco(QStringLiteral("L")), 2, 1, 3, pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("NUMERO_TABELA"), escolhido);
-    mostraCampos();
     DBEdit5Exit();
 }
 
@@ -959,11 +959,9 @@ void TF_DigitacaoPedidoDetalhe::B_CondicaoPagamentoClick()
                                        "NUVRA_VEN.CONDICAO_PAGAMENTO CP WHERE ")
                         + CondicaoDoCliente + QStringLiteral(" AND ") + ComParcelas
                         + QStringLiteral(" AND ") + CondicaoDaTabela;
-    const Value escolhido = F_PesquisaGlobal5->Open(sql, parametrosCondicao(), 2, 1, 3, pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("CODIGO_CONDICAO_PAGAMENTO"),
+                 F_PesquisaGlobal5->Open(sql, parametrosCondicao(), 2, 1, 3, pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("CODIGO_CONDICAO_PAGAMENTO"), escolhido);
-    mostraCampos();
     DBEdit6Exit();
 }
 
@@ -1082,11 +1080,9 @@ void TF_DigitacaoPedidoDetalhe::B_EspeciePagamentoClick()
                             {Result::Ok});
         erp::abort();
     }
-    const Value escolhido = F_PesquisaGlobal5->Open(sql, parametros, 2, 1, 3, pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("ID_ESPECIE_COBRANCA"),
+                 F_PesquisaGlobal5->Open(sql, parametros, 2, 1, 3, pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("ID_ESPECIE_COBRANCA"), escolhido);
-    mostraCampos();
     DBEdit11Exit();
 }
 
@@ -1235,15 +1231,9 @@ void TF_DigitacaoPedidoDetalhe::B_ClienteClick()
         }
     }
     sql << QStringLiteral(" ORDER BY 2");
-    const Value escolhido = F_PesquisaGlobal5->Open(sql.join(QLatin1Char('\n')),
-                                                    1,
-                                                    2,
-                                                    3,
-                                                    pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("CODIGO_ENTIDADE_CLIENTE"),
+                 F_PesquisaGlobal5->Open(sql.join(QLatin1Char('\n')), 1, 2, 3, pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("CODIGO_ENTIDADE_CLIENTE"), escolhido);
-    mostraCampos();
     if (confere)
         DBEdit4Exit();
     else
@@ -1939,20 +1929,20 @@ void TF_DigitacaoPedidoDetalhe::B_Local_EntregaClick()
 void TF_DigitacaoPedidoDetalhe::b_secaoClick()
 {
     setActiveControl(DBEdit9);
-    const Value escolhido = F_PesquisaGlobal5->Open(
-        QStringLiteral("SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\" FROM "
-                       "NUVRA_VEN.SECAO_COMERCIAL S WHERE EXISTS (SELECT 1 FROM "
-                       "NUVRA_VEN.SECAO_COMERCIAL_CLIENTE SCC WHERE SCC.ID_SECAO_COMERCIAL = "
-                       "S.ID_SECAO_COMERCIAL AND SCC.CODIGO_CLIENTE = %1)")
-            .arg(inteiro(Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).value())),
-        2,
-        1,
-        3,
-        pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("ID_SECAO_COMERCIAL"),
+                 F_PesquisaGlobal5->Open(
+                     QStringLiteral(
+                         "SELECT S.DESCRICAO \"Descrição\", S.ID_SECAO_COMERCIAL \"Código\" FROM "
+                         "NUVRA_VEN.SECAO_COMERCIAL S WHERE EXISTS (SELECT 1 FROM "
+                         "NUVRA_VEN.SECAO_COMERCIAL_CLIENTE SCC WHERE SCC.ID_SECAO_COMERCIAL = "
+                         "S.ID_SECAO_COMERCIAL AND SCC.CODIGO_CLIENTE = %1)")
+                         .arg(inteiro(
+                             Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).value())),
+                     2,
+                     1,
+                     3,
+                     pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("ID_SECAO_COMERCIAL"), escolhido);
-    mostraCampos();
     DBEdit9Exit();
 }
 
@@ -1993,20 +1983,20 @@ void TF_DigitacaoPedidoDetalhe::DBEdit9KeyDown(int &Key)
 void TF_DigitacaoPedidoDetalhe::b_EquipeVendaClick()
 {
     setActiveControl(dbEquipeVenda);
-    const Value escolhido = F_PesquisaGlobal5->Open(
-        QStringLiteral(
-            "SELECT DISTINCT E.CODIGO_EQUIPE_VENDA \"Código\", E.DESCRICAO \"Descrição\" FROM "
-            "NUVRA_VEN.EQUIPE_VENDA E JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO U ON "
-            "U.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA WHERE U.USERNAME = CAST(session_user AS "
-            "varchar) ORDER BY 2"),
-        1,
-        2,
-        1,
-        pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(
+            QStringLiteral("CODIGO_EQUIPE_VENDA"),
+            F_PesquisaGlobal5->Open(
+                QStringLiteral(
+                    "SELECT DISTINCT E.CODIGO_EQUIPE_VENDA \"Código\", E.DESCRICAO \"Descrição\" "
+                    "FROM "
+                    "NUVRA_VEN.EQUIPE_VENDA E JOIN NUVRA_VEN.EQUIPE_VENDA_USUARIO U ON "
+                    "U.ID_EQUIPE_VENDA = E.ID_EQUIPE_VENDA WHERE U.USERNAME = CAST(session_user AS "
+                    "varchar) ORDER BY 2"),
+                1,
+                2,
+                1,
+                pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("CODIGO_EQUIPE_VENDA"), escolhido);
-    mostraCampos();
     dbEquipeVendaExit();
 }
 
@@ -2020,18 +2010,16 @@ void TF_DigitacaoPedidoDetalhe::dbEquipeVendaKeyDown(int &Key)
 void TF_DigitacaoPedidoDetalhe::b_portoClick()
 {
     setActiveControl(DBEdit14);
-    const Value escolhido = F_PesquisaGlobal5->Open(
-        QStringLiteral(
-            "SELECT SEQUENCIAL_PORTO \"Código\", DESCRICAO \"Descrição\", UF \"UF\" FROM "
-            "NUVRA_VEN.PORTO ORDER BY DESCRICAO"),
-        1,
-        2,
-        1,
-        pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("SEQUENCIAL_PORTO"),
+                 F_PesquisaGlobal5->Open(QStringLiteral("SELECT SEQUENCIAL_PORTO \"Código\", "
+                                                        "DESCRICAO \"Descrição\", UF \"UF\" FROM "
+                                                        "NUVRA_VEN.PORTO ORDER BY DESCRICAO"),
+                                         1,
+                                         2,
+                                         1,
+                                         pgWordSearch),
+                 true))
         return;
-    gravaCabecalho(QStringLiteral("SEQUENCIAL_PORTO"), Value(escolhido.toDouble()));
-    mostraCampos();
     DBEdit14Exit();
 }
 
@@ -2072,11 +2060,9 @@ void TF_DigitacaoPedidoDetalhe::SpeedButton4Click()
                               "CR.CODIGO_REPRESENTANTE = %1")
                    .arg(inteiro(c.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")).value()));
     sql += QStringLiteral(" ORDER BY 2");
-    const Value escolhido = F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("CODIGO_CLIENTE_REMESSA"),
+                 F_PesquisaGlobal5->Open(sql, 1, 2, 3, pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("CODIGO_CLIENTE_REMESSA"), escolhido);
-    mostraCampos();
     DBEdit15Exit();
 }
 
@@ -2131,29 +2117,33 @@ void TF_DigitacaoPedidoDetalhe::DBNotaDevolucaoKeyDown(int &Key)
 void TF_DigitacaoPedidoDetalhe::b_nota_devClick()
 {
     setActiveControl(DBNotaDevolucao);
-    const Value escolhido = F_PesquisaGlobal5->Open(
-        QStringLiteral(
-            "SELECT N.SEQUENCIAL_NOTA_ENTRADA \"Chave\", N.ESPECIE \"Espécie\", N.SERIE \"Série\", "
-            "N.NOTA_ENTRADA \"Documento\", N.DATA_EMISSAO \"Data Emissão\", N.DATA_ENTRADA \"Data "
-            "Entrada\", C.CODIGO_CLIENTE \"Código Cliente\", C.RAZAO_SOCIAL \"Razão Social\", "
-            "C.CGC \"CNPJ\"\n  FROM NUVRA_MAT.NOTA_ENTRADA N\n  JOIN "
-            "NUVRA_MAT.CATEGORIA_NOTA_ENTRADA "
-            "CN ON CN.SEQUENCIAL_CATEGORIA_NOTA_ENTRADA = N.SEQUENCIAL_CATEGORIA_NOTA_ENTRADA\n  "
-            "JOIN "
-            "NUVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n WHERE N.CODIGO_EMPRESA = "
-            ":CODIGO_EMPRESA AND N.SITUACAO NOT IN ('F', 'C') AND CN.SOLICITAR_BOLETIM_OCORRENCIA "
-            "= 1\n"
-            " ORDER BY N.DATA_ENTRADA DESC"),
-        {{QStringLiteral("CODIGO_EMPRESA"),
-          Cabecalho().fieldByName(QStringLiteral("codigo_empresa")).value()}},
-        1,
-        4,
-        2,
-        pgWordSearch);
-    if (escolhido.isNull())
+    if (!escolhe(QStringLiteral("NOTA_DEVOLUCAO"),
+                 F_PesquisaGlobal5
+                     ->Open(QStringLiteral(
+                                "SELECT N.SEQUENCIAL_NOTA_ENTRADA \"Chave\", N.ESPECIE "
+                                "\"Espécie\", N.SERIE \"Série\", "
+                                "N.NOTA_ENTRADA \"Documento\", N.DATA_EMISSAO \"Data Emissão\", "
+                                "N.DATA_ENTRADA \"Data "
+                                "Entrada\", C.CODIGO_CLIENTE \"Código Cliente\", C.RAZAO_SOCIAL "
+                                "\"Razão Social\", "
+                                "C.CGC \"CNPJ\"\n  FROM NUVRA_MAT.NOTA_ENTRADA N\n  JOIN "
+                                "NUVRA_MAT.CATEGORIA_NOTA_ENTRADA "
+                                "CN ON CN.SEQUENCIAL_CATEGORIA_NOTA_ENTRADA = "
+                                "N.SEQUENCIAL_CATEGORIA_NOTA_ENTRADA\n  "
+                                "JOIN "
+                                "NUVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE\n "
+                                "WHERE N.CODIGO_EMPRESA = "
+                                ":CODIGO_EMPRESA AND N.SITUACAO NOT IN ('F', 'C') AND "
+                                "CN.SOLICITAR_BOLETIM_OCORRENCIA "
+                                "= 1\n"
+                                " ORDER BY N.DATA_ENTRADA DESC"),
+                            {{QStringLiteral("CODIGO_EMPRESA"),
+                              Cabecalho().fieldByName(QStringLiteral("codigo_empresa")).value()}},
+                            1,
+                            4,
+                            2,
+                            pgWordSearch)))
         return;
-    gravaCabecalho(QStringLiteral("NOTA_DEVOLUCAO"), escolhido);
-    mostraCampos();
     DBNotaDevolucaoExit();
 }
 
