@@ -172,9 +172,9 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
         dblkModalidadeFreteCloseUp();
     });
     setExitHandler(dbEquipeVenda, [this] { dbEquipeVendaExit(); });
+    ligaCabecalho();
     // the form filters every event of the application: the customer edit's entry and the item
     // grid's hints arrive through eventFilter
-    ligaCabecalho();
 
     Q_Item_Pedido->beforeOpen = [this](Query &) { Q_Item_PedidoBeforeOpen(); };
     Q_Item_Pedido->afterOpen = [this](Query &) { Q_Item_PedidoAfterOpen(); };
