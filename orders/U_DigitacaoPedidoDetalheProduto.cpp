@@ -544,11 +544,48 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow()
     const bool inserindo = itemInserindo();
     const bool editando = itemEditando();
 
-    // Mixing price tables in one order comes with the header's price-table list; until then the
-    // item prices with the order's table.
-    vMultiTabelaAppPedido = false;
+    vMultiTabelaAppPedido = numero(BuscaConfig(QStringLiteral("MULTI_TABELA_APP_PEDIDO"))) == 1;
     pnlTabelaPreco->setVisible(vMultiTabelaAppPedido);
     vSequencialTabelaPreco = numero(cabecalho("SEQUENCIAL_TABELA_PRECO"));
+    if (vMultiTabelaAppPedido && F_DigitacaoPedidoDetalhe) {
+        QString texto = QStringLiteral("SELECT TMP.* FROM (")
+                        + F_DigitacaoPedidoDetalhe->alimentaSqlTabelaPreco(QStringLiteral("P"))
+                        + QStringLiteral(") TMP WHERE TMP.VARIACAO_UNIDADE_VENDIDA = "
+                                         ":VARIACAO_UNIDADE_VENDIDA");
+        const bool variacao = numero(cabecalho("VARIACAO_UNIDADE_VENDIDA")) == 1;
+        if (variacao)
+            texto += QStringLiteral(" AND TMP.TIPO_QTDE_NEGOCIADA = :TIPO_QTDE_NEGOCIADA");
+        Q_TabelaPreco->close();
+        Q_TabelaPreco->setSqlText(texto);
+        Q_TabelaPreco->setParam(QStringLiteral("VARIACAO_UNIDADE_VENDIDA"),
+                                Value(numero(cabecalho("VARIACAO_UNIDADE_VENDIDA"))));
+        if (variacao)
+            Q_TabelaPreco->setParam(QStringLiteral("TIPO_QTDE_NEGOCIADA"),
+                                    cabecalho("TIPO_QTDE_NEGOCIADA"));
+        Q_TabelaPreco->open();
+        cmbTabelaPreco->clear();
+        for (Q_TabelaPreco->first(); !Q_TabelaPreco->eof(); Q_TabelaPreco->next())
+            cmbTabelaPreco->addItem(
+                Q_TabelaPreco->fieldByName(QStringLiteral("DESCRICAO")).asString(),
+                Q_TabelaPreco->fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).asFloat());
+        Q_TabelaPreco->first();
+        // A new item starts on the order's table when the list has it, else on the first listed;
+        // an existing item keeps its own.
+        const Value chave = inserindo || item("SEQUENCIAL_TABELA_PRECO").isNull()
+                                ? cabecalho("SEQUENCIAL_TABELA_PRECO")
+                                : item("SEQUENCIAL_TABELA_PRECO");
+        Q_TabelaPreco->locate(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), {chave});
+        cmbTabelaPreco->setEnabled(inserindo);
+        cmbTabelaPreco->setCurrentIndex(Q_TabelaPreco->isEmpty() ? -1 : Q_TabelaPreco->recNo());
+        const Value escolhida
+            = Q_TabelaPreco->isEmpty()
+                  ? Value()
+                  : Q_TabelaPreco->fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).value();
+        if (inserindo)
+            poeItem("SEQUENCIAL_TABELA_PRECO", escolhida);
+        if (!escolhida.isNull())
+            vSequencialTabelaPreco = numero(escolhida);
+    }
 
     {
         Query q(&DataBase());
@@ -1408,17 +1445,29 @@ void TF_DigitacaoPedidoDetalheProduto::AdrockDBRadioGroup2Click()
 
 void TF_DigitacaoPedidoDetalheProduto::cmbTabelaPrecoCloseUp()
 {
-    // The combo is shown only in multi-table mode, which comes with the header's price-table list.
-    if (!vMultiTabelaAppPedido)
-        return;
+    if (trocaTabelaPreco())
+        Codigo_ProdutoExit();
     validaTabelaPrecoItem();
 }
 
 void TF_DigitacaoPedidoDetalheProduto::cmbTabelaPrecoExit()
 {
-    if (!vMultiTabelaAppPedido)
-        return;
+    trocaTabelaPreco();
     validaTabelaPrecoItem();
+}
+
+bool TF_DigitacaoPedidoDetalheProduto::trocaTabelaPreco()
+{
+    const QVariant escolhida = cmbTabelaPreco->currentData();
+    if (!escolhida.isValid() || escolhida.toDouble() == vSequencialTabelaPreco)
+        return false;
+    vSequencialTabelaPreco = escolhida.toDouble();
+    if (!itemEditando() && !itemInserindo())
+        Item().edit();
+    poeItem("SEQUENCIAL_TABELA_PRECO", Value(vSequencialTabelaPreco));
+    poeItem("CODIGO_PRODUTO", Value());
+    poeItem("NOME", Value());
+    return true;
 }
 
 // --- stock panels and FIFO campaign ----------------------------------------------------------

@@ -193,6 +193,8 @@ private:
     bool itemEditando() const;
     QString modoEmbarque() const;
     void abreDisponibilidade();
+    /// Takes the table chosen in the combo; true when it changed.
+    bool trocaTabelaPreco();
     void mostraComissao(bool visivel);
     void ligaEdit(QLineEdit *edit, const char *campo);
 };
