@@ -9,6 +9,7 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoDetalheProduto.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -861,6 +862,40 @@ TEST_F(ItensPedidoTest, LeavingAnUnchangedQuantityKeepsThePrice)
         });
         j.B_Altera->setEnabled(true);
         j.B_AlteraClick();
+    });
+}
+
+// With several price tables per order, a new item starts on the order's table when the agent's
+// list has it, else on the first listed table.
+TEST_F(ItensPedidoTest, ANewItemChoosesItsTableFromTheOrdersList)
+{
+    sql(QStringLiteral("UPDATE nuvra.config_nuvra SET multi_tabela_app_pedido = 1"));
+    const qint64 outra = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, "
+                                            "descricao, codigo_empresa, tipo_preco, "
+                                            "variacao_unidade_vendida) VALUES (78, 'Outra', $1, "
+                                            "'UN', 0) RETURNING sequencial_tabela_preco"),
+                             {c->empresa})
+                             .toInt();
+    sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_representante (codigo_representante, "
+                       "sequencial_tabela_preco) VALUES ($1, $2)"),
+        {c->representantePadrao, outra});
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            abriu = true;
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            EXPECT_TRUE(d.pnlTabelaPreco->isVisibleTo(&d));
+            EXPECT_TRUE(d.cmbTabelaPreco->isEnabled());
+            EXPECT_EQ(d.cmbTabelaPreco->count(), 1);
+            EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).asInteger(),
+                      outra);
+            respondeNao();
+            return ui::Result::Cancel;
+        });
+        j.B_AdicionaClick();
+        EXPECT_TRUE(abriu);
     });
 }
 
