@@ -899,5 +899,55 @@ TEST_F(ItensPedidoTest, ANewItemChoosesItsTableFromTheOrdersList)
     });
 }
 
+// Above the maximum price a category that needs approval only warns under the billing method
+// "METODO_O"; any other method refuses the item.
+struct Maximo
+{
+    const char *nome;
+    const char *metodo;
+    bool aceito;
+};
+
+class PrecoMaximoTest : public ItensPedidoTest, public ::testing::WithParamInterface<Maximo>
+{};
+
+TEST_P(PrecoMaximoTest, WarnsOrRefusesByTheBillingMethod)
+{
+    const Maximo &m = GetParam();
+    sql(QStringLiteral("UPDATE nuvra.config_nuvra SET utiliza_tabela_preco = 1, "
+                       "calculo_faturamento = $1"),
+        {QString::fromUtf8(m.metodo)});
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET necessita_aprovacao = 'S' WHERE "
+                       "sequencial_categoria_pedido = $1"),
+        {c->categoriaVenda});
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool recusado = false;
+        digitaItem(1, 25, &recusado, {}, true);
+        j.B_AdicionaClick();
+        EXPECT_EQ(recusado, !m.aceito);
+        const QString texto = QStringLiteral("O valor máximo permitido é de R$ 20,0000");
+        EXPECT_TRUE(textos().contains(m.aceito ? texto
+                                                     + QStringLiteral(". O Pedido será enviado "
+                                                                      "para Aprovação!")
+                                               : texto))
+            << textos().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
+                                 "sequencial_pedido = $1"),
+                  {p})
+                  .toInt(),
+              m.aceito ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Metodos,
+                         PrecoMaximoTest,
+                         ::testing::Values(Maximo{"MetodoO", "METODO_O", true},
+                                           Maximo{"MetodoM", "METODO_M", false}),
+                         [](const ::testing::TestParamInfo<Maximo> &i) {
+                             return std::string(i.param.nome);
+                         });
+
 } // namespace
 } // namespace erp::test
