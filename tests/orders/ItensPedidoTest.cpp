@@ -949,5 +949,31 @@ INSTANTIATE_TEST_SUITE_P(Metodos,
                              return std::string(i.param.nome);
                          });
 
+// A customer limited per day is refused by the day's total, not by the per-order limit.
+TEST_F(ItensPedidoTest, ACustomerLimitedPerDayIsRefusedByTheDaysTotal)
+{
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET limite_pedido = 100, tipo_limite_pedido = "
+                       "'D' WHERE codigo_cliente = $1"),
+        {c->clientePadrao});
+    item(pedido(), 6, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool recusado = false;
+        digitaItem(6, 8, &recusado); // 48 at the table's minimum price
+        j.B_AdicionaClick();
+        EXPECT_TRUE(recusado);
+        EXPECT_TRUE(textos().contains(
+            QStringLiteral("Valor do Pedido Ultrapassou o limite por Dia do Cliente !")))
+            << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(textos().contains(
+            QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !")));
+        recusado = false;
+        digitaItem(4, 8, &recusado);
+        j.B_AdicionaClick();
+        EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
+    });
+}
+
 } // namespace
 } // namespace erp::test
