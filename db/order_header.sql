@@ -115,20 +115,6 @@ select p.sequencial_condicao_pagamento, c.codigo_condicao_pagamento, p.numero_pa
   join nuvra_ven.condicao_pagamento c on c.sequencial_condicao_pagamento = p.sequencial_condicao_pagamento;
 
 ------------------------------------------------------------------------------------------------------
--- Commercial sections of a customer, each with its price table
-------------------------------------------------------------------------------------------------------
-
-create sequence if not exists nuvra_ven.sq_secao_comercial_cliente start with 1000000000;
-create table if not exists nuvra_ven.secao_comercial_cliente (
-    id_secao_comercial_cliente  numeric primary key
-        default nextval('nuvra_ven.sq_secao_comercial_cliente'),
-    codigo_cliente              numeric not null,
-    id_secao_comercial          numeric not null
-);
-alter table nuvra_ven.secao_comercial_cliente
-    add column if not exists sequencial_tabela_preco  numeric;
-
-------------------------------------------------------------------------------------------------------
 -- Entities and the address data of a customer
 ------------------------------------------------------------------------------------------------------
 

@@ -123,7 +123,8 @@ create table if not exists nuvra_ven.secao_comercial_cliente (
     id_secao_comercial_cliente  numeric primary key
         default nextval('nuvra_ven.sq_secao_comercial_cliente'),
     codigo_cliente              numeric not null,
-    id_secao_comercial          numeric not null
+    id_secao_comercial          numeric not null,
+    sequencial_tabela_preco     numeric  -- the section's price table for the customer
 );
 
 -- Who may file credit-limit requests.

@@ -36,18 +36,7 @@ protected:
     {
         TF_DigitacaoPedido &l = abreLista();
         l.origem = QStringLiteral("CA");
-        l.MainTable->close();
-        SubstituiMarcadorSQL(*l.MainTable,
-                             QStringLiteral("/*FILTRO_PEDIDO*/"),
-                             QStringLiteral(" AND PEDIDO.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO "));
-        for (const char *zero :
-             {"SOMENTE_AGUARDANDO_LIBERACAO", "REGIAO_VENDA", "CODIGO_EQUIPE_VENDA", "CONSULTA"})
-            l.MainTable->setParam(QString::fromUtf8(zero), Value(0));
-        l.MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
-        l.MainTable->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido));
-        l.MainTable->setParam(QStringLiteral("DATA"), Value());
-        l.MainTable->setParam(QStringLiteral("DATA_FINAL"), Value());
-        l.MainTable->open();
+        estreita(l, pedido, c->empresa, Value(QDateTime(c->dia, QTime())));
         ASSERT_EQ(l.MainTable->recordCount(), 1);
         bool abriu = false;
         m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
