@@ -278,17 +278,7 @@ double TF_DigitacaoPedidoDetalhe::buscaEspecieCobrancaPadrao(double codigoEmpres
 
 bool TF_DigitacaoPedidoDetalhe::PedidoDerivadoSemNotaAutorizada()
 {
-    Query &c = Cabecalho();
-    if (c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_ORIGEM")).isNull())
-        return false;
-    return consulta({QStringLiteral("SELECT 1 FROM NUVRA_MAT.NOTA_SAIDA NS"),
-                     QStringLiteral("  JOIN NUVRA_NFE.NOTA_FISCAL NF ON NF.SEQUENCIAL_NOTA_SAIDA = "
-                                    "NS.SEQUENCIAL_NOTA_SAIDA"),
-                     QStringLiteral(" WHERE NS.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
-                     QStringLiteral("   AND NF.TIPO_DOCUMENTO = 1 AND NF.SITUACAO = 'A'")},
-                    {{QStringLiteral("SEQUENCIAL_PEDIDO"),
-                      c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()}})
-        ->isEmpty();
+    return NotaFiscalNaoAutorizada();
 }
 
 // --- the customer's order number ------------------------------------------------------------

@@ -350,6 +350,24 @@ TEST_F(CabecalhoJanelaTest, PaymentConditionExit)
     });
 }
 
+TEST_F(CabecalhoJanelaTest, CustomerOrderNumberOfADerivedOrderIsStoredAsText)
+{
+    const qint64 origem = pedido();
+    const qint64 p = pedido();
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_pedido_origem = $2 WHERE "
+                       "sequencial_pedido = $1"),
+        {p, origem});
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        escreve(j, "PEDIDO_CLIENTE", Value(QStringLiteral("OC-1234")));
+        j.DBEdit12Exit();
+    });
+    EXPECT_EQ(sql(QStringLiteral("SELECT pedido_cliente FROM nuvra_ven.pedido WHERE "
+                                 "sequencial_pedido = $1"),
+                  {p})
+                  .toString(),
+              QStringLiteral("OC-1234"));
+}
+
 TEST_F(CabecalhoJanelaTest, DefaultBillingSpecies)
 {
     c->comoAdministrador();
