@@ -13,6 +13,9 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -90,6 +93,29 @@ protected:
         l.B_AlteraClick();
         EXPECT_TRUE(abriu);
         EXPECT_EQ(F_DigitacaoPedidoDetalhe, nullptr);
+    }
+
+    /// A price table of the company (the status is read for orders with one).
+    qint64 tabelaPreco()
+    {
+        return sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
+                                  "codigo_empresa) VALUES (1, 'Tabela', $1) "
+                                  "RETURNING sequencial_tabela_preco"),
+                   {c->empresa})
+            .toInt();
+    }
+
+    /// The company reads the replicated credit history, whose synchronisation always fails: each
+    /// synchronisation shows itself by its three waits of 1000 ms.
+    void historicoForaDoAr()
+    {
+        sql(QStringLiteral("UPDATE nuvra_ven.parametros SET utiliza_limite_credito_rpl = 1 WHERE "
+                           "codigo_empresa = $1"),
+            {c->empresa});
+        sql(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION nuvra_ven.atualiza_hist_credito_cliente(p_codigo_cliente "
+            "numeric, p_empresa_local numeric, out p_atualizou numeric) LANGUAGE plpgsql AS $$ "
+            "BEGIN RAISE EXCEPTION 'fora do ar'; END $$"));
     }
 
     Value armazenado(qint64 pedido, const QString &coluna)
@@ -530,12 +556,7 @@ TEST_F(JanelaPedidoTest, SituacaoDaJanela)
         {"cancelado", QStringLiteral("C"), 1, 0, "Cancelado", "CANCELADO"},
     };
     // the status is read for orders with a price table
-    const qint64 tabela = sql(QStringLiteral(
-                                  "INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
-                                  "codigo_empresa) VALUES (1, 'Tabela', $1) "
-                                  "RETURNING sequencial_tabela_preco"),
-                              {c->empresa})
-                              .toInt();
+    const qint64 tabela = tabelaPreco();
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
         Pedido d;
@@ -664,14 +685,7 @@ TEST_F(JanelaPedidoTest, AgenteDigitandoPedidoNovo)
 TEST_F(JanelaPedidoTest, HistoricoDeCreditoDesatualizado)
 {
     const qint64 p = pedido();
-    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET utiliza_limite_credito_rpl = 1 WHERE "
-                       "codigo_empresa = $1"),
-        {c->empresa});
-    sql(QStringLiteral(
-        "CREATE OR REPLACE FUNCTION nuvra_ven.atualiza_hist_credito_cliente(p_codigo_cliente "
-        "numeric, "
-        "p_empresa_local numeric, out p_atualizou numeric) LANGUAGE plpgsql AS $$ BEGIN "
-        "RAISE EXCEPTION 'fora do ar'; END $$"));
+    historicoForaDoAr();
     TF_DigitacaoPedidoDetalhe &j = janela(p);
     EXPECT_EQ(esperas, (std::vector<int>{1000, 1000, 1000}));
     EXPECT_TRUE(j.vExecutouAtualizacaoLimiteCredCliente);
@@ -725,6 +739,277 @@ TEST_F(JanelaPedidoTest, LimitePorPedido)
             {p, k.cartao ? Value(cartao) : Value()});
         TF_DigitacaoPedidoDetalhe &j = janela(p);
         EXPECT_EQ(j.UltrapassouLimitePedido(k.pendente), k.ultrapassa);
+    }
+}
+
+// Customer or network figures: the network's when the customer has a head office whose limit it does
+// not ignore; the distribution over the network only then, and only for an order not generated from
+// another; the customer's debit stays as it was in every case.
+TEST_F(JanelaPedidoTest, LimitesDoClienteOuDaRede)
+{
+    const qint64 origem = pedido();
+    struct Caso
+    {
+        const char *nome;
+        Value matriz;
+        int ignorarMatriz;
+        bool gerado;
+        bool rede;
+        bool distribuicao;
+    };
+    const Caso casos[] = {
+        {"sem matriz", Value(), 0, false, false, false},
+        {"com matriz", QStringLiteral("11222333000181"), 0, false, true, true},
+        {"matriz ignorada", QStringLiteral("11222333000181"), 1, false, false, false},
+        {"pedido gerado de outro", QStringLiteral("11222333000181"), 0, true, true, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET cgc_matriz = $2, "
+                           "ignorar_limite_credito_matriz = $3 WHERE codigo_cliente = $1"),
+            {c->clientePadrao, k.matriz, k.ignorarMatriz});
+        const qint64 p = pedido();
+        if (k.gerado)
+            sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_pedido_origem = $2 "
+                               "WHERE sequencial_pedido = $1"),
+                {p, origem});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        j.ckbDistribuicaoRede->setChecked(true);
+        for (const bool debitoVisivel : {true, false}) {
+            j.dbDebitoC->setVisible(debitoVisivel);
+            j.ExibeLimitesRede();
+            EXPECT_EQ(j.dbDebitoC->isHidden(), !debitoVisivel);
+        }
+        for (QWidget *w : std::initializer_list<QWidget *>{j.dbLimitePedidoR,
+                                                           j.dbLimiteCreditoR,
+                                                           j.dbTolLimiteCreditoR,
+                                                           j.dbDebitoR,
+                                                           j.dbSaldoR,
+                                                           j.dbPedPendenteR})
+            EXPECT_EQ(w->isHidden(), !k.rede) << w->objectName().toStdString();
+        for (QWidget *w : std::initializer_list<QWidget *>{j.dbLimiteCreditoC,
+                                                           j.dbTolLimiteCreditoC,
+                                                           j.dbSaldoC,
+                                                           j.dbLimitePedidoC,
+                                                           j.dbPedPendenteC})
+            EXPECT_EQ(w->isHidden(), k.rede) << w->objectName().toStdString();
+        EXPECT_EQ(j.ckbDistribuicaoRede->isEnabled(), k.distribuicao);
+        // outside a network the distribution is switched off, within one it is left as it was
+        EXPECT_EQ(j.ckbDistribuicaoRede->isChecked(), k.rede);
+        j.Cabecalho().cancel();
+    }
+}
+
+// The credit panel's heights follow what it shows: the expiry panel loses the credit-request
+// button's height when the button is hidden; the group adds the payment panel and the expiry panel
+// only while they are shown.
+TEST_F(JanelaPedidoTest, AlturasDoPainelDeCredito)
+{
+    TF_DigitacaoPedidoDetalhe &j = janela(pedido());
+    const int botao = j.B_SolicitaCredito->sizeHint().height();
+    ASSERT_GT(botao, 0);
+    struct Caso
+    {
+        const char *nome;
+        bool solicita;
+        bool pagamento;
+        bool vencimentos;
+    };
+    const Caso casos[] = {
+        {"tudo à vista", true, true, true},
+        {"sem solicitação de crédito", false, true, true},
+        {"sem situação de pagamento", true, false, true},
+        {"sem vencimentos", false, false, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        j.B_SolicitaCredito->setVisible(k.solicita);
+        j.pnlSituacaoPagamento->setVisible(k.pagamento);
+        j.pnlVencimentos->setVisible(k.vencimentos);
+        j.AjustaPainelSituacaoCliente();
+        const int vencimentos = k.solicita ? 35 : 35 - botao;
+        EXPECT_EQ(j.pnlVencimentos->height(), vencimentos);
+        EXPECT_EQ(j.pnlSituacao->minimumHeight(), 116);
+        EXPECT_EQ(j.gbSituacaoCliente->minimumHeight(),
+                  168 + (k.pagamento ? j.pnlSituacaoPagamento->sizeHint().height() : 0)
+                      + (k.vencimentos ? vencimentos : 0));
+    }
+}
+
+// Refreshing the customer's situation by hand: nothing without a yes; a warning without a
+// customer; a second synchronisation of the credit history only when confirmed.
+TEST_F(JanelaPedidoTest, AtualizaSituacaoDoClienteAMao)
+{
+    const qint64 p = pedido();
+    historicoForaDoAr();
+    const std::vector<int> sincronizou{1000, 1000, 1000};
+    using ui::Result;
+    struct Caso
+    {
+        const char *nome;
+        bool semCliente;
+        bool jaAtualizou;
+        std::vector<Result> respostas;
+        std::vector<const char *> mensagens;
+        bool sincroniza;
+    };
+    const char *pergunta = "Deseja sincronizar os dados do cliente (Informações de Crédito) de "
+                           "acordo com a Matriz?";
+    const char *denovo = "O cliente deste pedido já atualizou os dados recentemente. Deseja "
+                         "realmente atualizar os dados novamente?";
+    const char *semCliente = "É necessário informar o cliente para poder atualizar a Situação !!";
+    const Caso casos[] = {
+        {"não", false, false, {Result::No}, {pergunta}, false},
+        {"primeira vez", false, false, {Result::Yes}, {pergunta}, true},
+        {"de novo, confirmado", false, true, {Result::Yes, Result::Yes}, {pergunta, denovo}, true},
+        {"de novo, recusado", false, true, {Result::Yes, Result::No}, {pergunta, denovo}, false},
+        {"sem cliente", true, false, {Result::Yes, Result::Ok}, {pergunta, semCliente}, false},
+    };
+    TF_DigitacaoPedidoDetalhe &j = janela(p);
+    ASSERT_EQ(esperas, sincronizou);
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        j.vExecutouAtualizacaoLimiteCredCliente = k.jaAtualizou;
+        const Value cliente = j.Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).value();
+        if (k.semCliente)
+            j.Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).setValue(Value(QString()));
+        esperas.clear();
+        m_dialogs.clearRecords();
+        for (const Result r : k.respostas)
+            m_dialogs.pushAnswer(r);
+        j.btnAtualizaLimiteCreditoClick();
+        ASSERT_EQ(m_dialogs.messages().size(), qsizetype(k.mensagens.size()));
+        for (size_t i = 0; i < k.mensagens.size(); ++i)
+            EXPECT_EQ(m_dialogs.messages()[qsizetype(i)].text, QString::fromUtf8(k.mensagens[i]));
+        EXPECT_EQ(m_dialogs.pendingAnswers(), 0);
+        EXPECT_EQ(esperas, k.sincroniza ? sincronizou : std::vector<int>{});
+        if (k.semCliente) {
+            EXPECT_EQ(m_dialogs.messages().back().caption, QStringLiteral(".:: Advertência ::."));
+            j.Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).setValue(cliente);
+        }
+    }
+}
+
+// The delivery-date box: ticked, the date can be typed and stays; cleared, the date is dropped
+// from the header; either way the credit figures are read again for the order's terms.
+TEST_F(JanelaPedidoTest, CaixaDaDataDeEntrega)
+{
+    TF_DigitacaoPedidoDetalhe &j = janela(pedido());
+    const Value entrega(QDateTime(QDate(2031, 3, 20), QTime()));
+    for (const bool marcada : {true, false}) {
+        SCOPED_TRACE(marcada ? "marcada" : "desmarcada");
+        j.Cabecalho().fieldByName(QStringLiteral("DATA_ENTREGA")).setValue(entrega);
+        j.Q_Credito_Cliente->close();
+        j.CheckBox1->setChecked(marcada);
+        j.CheckBox1Click();
+        EXPECT_EQ(j.AdrockDBDateTimeEdit1->isEnabled(), marcada);
+        EXPECT_EQ(j.Cabecalho().fieldByName(QStringLiteral("DATA_ENTREGA")).isNull(), !marcada);
+        EXPECT_TRUE(j.Q_Credito_Cliente->isActive());
+    }
+}
+
+// The status read again after a change elsewhere reaches the header being edited (and the
+// controls follow it), never a header that is only being shown.
+TEST_F(JanelaPedidoTest, SituacaoLidaDeNovo)
+{
+    const qint64 tabela = tabelaPreco();
+    for (const bool editando : {true, false}) {
+        SCOPED_TRACE(editando ? "em edição" : "só mostrado");
+        c->comoAdministrador();
+        Pedido d;
+        d.fechado = 0;
+        const qint64 p = pedido(d);
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_tabela_preco = $2 WHERE "
+                           "sequencial_pedido = $1"),
+            {p, tabela});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        db::Query &cab = j.Cabecalho();
+        const QString antes = cab.fieldByName(QStringLiteral("CONDICAO_PEDIDO")).asString();
+        const QString situacaoAntes = cab.fieldByName(QStringLiteral("SITUACAO_PED")).asString();
+        ASSERT_NE(antes, QStringLiteral("CANCELADO"));
+        ASSERT_TRUE(j.B_FecharPedido->isEnabled());
+        if (!editando)
+            cab.cancel();
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET situacao = 'C', fechado = 1 "
+                           "WHERE sequencial_pedido = $1"),
+            {p});
+        j.atualizaSituacao();
+        EXPECT_EQ(cab.fieldByName(QStringLiteral("SITUACAO_PED")).asString(),
+                  editando ? QStringLiteral("Cancelado") : situacaoAntes);
+        EXPECT_EQ(cab.fieldByName(QStringLiteral("CONDICAO_PEDIDO")).asString(),
+                  editando ? QStringLiteral("CANCELADO") : antes);
+        // a cancelled order can no longer be closed or reopened
+        EXPECT_EQ(j.B_FecharPedido->isEnabled(), !editando);
+        if (cab.state() != db::DataSetState::Browse)
+            cab.cancel();
+    }
+}
+
+// The default freight modality of a new order: the customer's own, with its freight charge; else
+// the company's default; else the lowest allowed; modalities 3 and 4 only from invoice layout 4 on;
+// an order being changed keeps its own.
+TEST_F(JanelaPedidoTest, ModalidadeDeFretePadrao)
+{
+    for (const int m : {0, 1, 2, 3, 4, 9})
+        sql(QStringLiteral("INSERT INTO nuvra_fis.modalidade_frete_nfe (codigo_modalidade_frete, "
+                           "descricao) VALUES ($1, 'Modalidade ' || $1) ON CONFLICT DO NOTHING"),
+            {m});
+    struct Caso
+    {
+        const char *nome;
+        Value doCliente;
+        int cobrar;
+        Value daEmpresa;
+        QString versao;
+        bool novo;
+        qint64 modalidade;
+        bool cobra;
+    };
+    const Caso casos[] = {
+        {"do cliente, cobrando o frete", 0, 1, 9, QStringLiteral("4.00"), true, 0, true},
+        {"do cliente, sem cobrar", 0, 0, 9, QStringLiteral("4.00"), true, 0, false},
+        {"da empresa", Value(), 1, 9, QStringLiteral("4.00"), true, 9, false},
+        {"nenhum padrão", Value(), 0, Value(), QStringLiteral("4.00"), true, 0, false},
+        {"3 no leiaute 4", 3, 1, 9, QStringLiteral("4.00"), true, 3, true},
+        {"3 antes do leiaute 4", 3, 1, 9, QStringLiteral("3.10"), true, 9, false},
+        {"pedido em alteração", 0, 1, 9, QStringLiteral("4.00"), false, 2, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET codigo_modalidade_frete = $2, "
+                           "cobrar_frete_venda = $3 WHERE codigo_cliente = $1"),
+            {c->clientePadrao, k.doCliente, k.cobrar});
+        sql(QStringLiteral("UPDATE nuvra_ven.parametros SET frete_padrao = $2, versao_xml_nfe = $3 "
+                           "WHERE codigo_empresa = $1"),
+            {c->empresa, k.daEmpresa, k.versao});
+        const qint64 p = pedido();
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET codigo_modalidade_frete = 2, "
+                           "cobrar_frete_venda = 0, fechado = 0 WHERE sequencial_pedido = $1"),
+            {p});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        db::Query &cab = j.Cabecalho();
+        if (k.novo) {
+            cab.cancel();
+            cab.insert();
+            cab.fieldByName(QStringLiteral("CODIGO_CLIENTE")).setValue(Value(c->clientePadrao));
+            cab.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(Value(c->empresa));
+        }
+        j.CarregaModalidadeFretePadrao();
+        EXPECT_EQ(cab.fieldByName(QStringLiteral("CODIGO_MODALIDADE_FRETE")).asInteger(),
+                  k.modalidade);
+        EXPECT_EQ(cab.fieldByName(QStringLiteral("COBRAR_FRETE_VENDA")).asInteger(),
+                  k.cobra ? 1 : 0);
+        if (k.novo) {
+            EXPECT_EQ(j.dblkModalidadeFrete->currentData().toLongLong(), k.modalidade);
+            EXPECT_EQ(j.chkCobrarFrete->isChecked(), k.cobra);
+        }
+        QList<qint64> oferecidas;
+        for (int i = 0; i < j.dblkModalidadeFrete->count(); ++i)
+            oferecidas << j.dblkModalidadeFrete->itemData(i).toLongLong();
+        EXPECT_EQ(oferecidas.contains(3), k.versao.startsWith(QLatin1Char('4')));
+        cab.cancel();
     }
 }
 
