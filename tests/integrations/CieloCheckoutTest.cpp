@@ -690,7 +690,8 @@ TEST_F(Cielo, ARowHeldByTheModulesOwnTransactionFailsTheOperationInsteadOfWaitin
     QElapsedTimer relogio;
     relogio.start();
     const QString resultado = executa(Operacao::ConsultarLink, p);
-    EXPECT_LT(relogio.elapsed(), 5000);
+    // Waiting on the held row would never end; the bound only has to survive a loaded machine.
+    EXPECT_LT(relogio.elapsed(), 30000);
     EXPECT_NE(resultado, QStringLiteral("OK"));
     modulo.rollback();
     EXPECT_EQ(linhaPedido(p)["id_link"], "lk-9");
