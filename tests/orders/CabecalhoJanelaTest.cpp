@@ -703,5 +703,32 @@ TEST_F(CabecalhoJanelaTest, OnBehalfCustomerAndReturnInvoice)
     });
 }
 
+TEST_F(CabecalhoJanelaTest, SavingPlainHeaderFieldsStoresThemAndASecondSaveFindsTheOrderAgain)
+{
+    const qint64 p = pedido();
+    const auto coluna = [&](const char *nome) {
+        return sql(QStringLiteral("SELECT %1 FROM nuvra_ven.pedido WHERE sequencial_pedido = $1")
+                       .arg(QString::fromUtf8(nome)),
+                   {p});
+    };
+    QDateTime entrega;
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        entrega = j.Cabecalho().fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().addDays(1);
+        escreve(j, "DATA_ENTREGA", Value(entrega));
+        escreve(j, "OBS_CONT", Value(QStringLiteral("Entregar pela manhã")));
+        db::Query &obs = *F_DigitacaoPedido->Q_Observacoes;
+        if (obs.state() == db::DataSetState::Browse)
+            obs.edit();
+        obs.fieldByName(QStringLiteral("OBSERVACAO")).setValue(Value(QStringLiteral("Portaria 2")));
+        EXPECT_NO_THROW(j.Grava());
+        // The saved row is the cache's new original: the next save still finds it by its key.
+        escreve(j, "OBS_CONT", Value(QStringLiteral("Entregar à tarde")));
+        EXPECT_NO_THROW(j.Grava());
+    });
+    EXPECT_EQ(coluna("data_entrega").toDateTime(), entrega);
+    EXPECT_EQ(coluna("obs_cont").toString(), QStringLiteral("Entregar à tarde"));
+    EXPECT_EQ(coluna("observacao").toString(), QStringLiteral("Portaria 2"));
+}
+
 } // namespace
 } // namespace erp::test
