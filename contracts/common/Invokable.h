@@ -45,7 +45,7 @@ struct OperationParameter
 
     std::string_view name;
     Kind kind;
-    /// The type's name in the contract: the XML Schema name of a simple type, else its spec name.
+    /// The type's name in the contract: the XML Schema name of a simple type, else its name in the contract.
     std::string_view typeName;
     /// Whether the parameter has a parameter information; without one it travels as a plain
     /// element of the target namespace.

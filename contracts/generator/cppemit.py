@@ -184,7 +184,7 @@ def _check_names(model):
     for record in model.records:
         if (record.namespace, element_class(record)) in names:
             raise EmitError('%s:%d: the element class of "%s" takes the name of a type'
-                            % (record.where.path, record.where.line, record.spec))
+                            % (record.where.path, record.where.line, record.contract_name))
         for field in record.fields:
             if field.name == record.xml or field.name in CPP_KEYWORDS:
                 raise EmitError('%s:%d: field "%s" cannot be a C++ member of %s'
@@ -224,7 +224,7 @@ def header(model, name, register, table):
             idents = [ascii_identifier(lit) for lit in enum.literals]
             if len(set(idents)) != len(idents):
                 raise EmitError('%s:%d: two literals of "%s" give one C++ name'
-                                % (enum.where.path, enum.where.line, enum.spec))
+                                % (enum.where.path, enum.where.line, enum.contract_name))
             out.append('')
             out.append('/// Enumeration "%s"; its values travel as the literals below.' % enum.xml)
             out.append('enum class %s : std::uint8_t {' % enum.xml)
@@ -309,7 +309,7 @@ def _record_definitions(record):
     out += ['', 'const erp::soap::RecordInfo &%s::staticRecordInfo()' % cls, '{',
             '    using namespace erp::soap;',
             '    static const RecordInfo info = makeRecordInfo<%s>(%s, {'
-            % (cls, string_literal(record.spec))]
+            % (cls, string_literal(record.contract_name))]
     for field in record.fields:
         member = '&%s::F%s' % (cls, field.name)
         if field.optional:
@@ -410,14 +410,14 @@ def _write_if_changed(path, text):
 
 def write_service(model, name, register, table, parts, folder, namespace):
     """`write` for a service whose types lie in its own target namespace, into C++ namespace
-    `namespace`. A name the service declares twice takes its spec name, dots left out, the second
+    `namespace`. A name the service declares twice takes its contract_name name, dots left out, the second
     time (`Edicao.ReturnDataset` is `EdicaoReturnDataset`)."""
     global service_namespace
     service_namespace = namespace
     taken = set()
     for decl in model.records + model.arrays:
         if decl.xml in taken:
-            decl.cpp_name = decl.spec.replace('.', '')
+            decl.cpp_name = decl.contract_name.replace('.', '')
         taken.add(decl.xml)
     write(model, name, register, table, parts, folder)
 

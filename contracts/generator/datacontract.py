@@ -48,10 +48,10 @@ class Where:
 class Field:
     def __init__(self, name, type_word, flags, where, array=None):
         self.name = name
-        self.type_word = type_word      # a simple type word, a type's spec name, or 'array'
+        self.type_word = type_word      # a simple type word, a type's contract_name name, or 'array'
         self.flags = flags              # a tuple drawn from FLAG_WORDS
         self.where = where
-        self.array = array              # (array XML name, item spec name, item element) for arrays
+        self.array = array              # (array XML name, item contract_name name, item element) for arrays
         self.type = None                # the resolved Record, Enum or Array; None for simple types
         # the item name registered for an array field; a service's array may go without one
         self.item_name = array[2] if array else None
@@ -79,8 +79,8 @@ class Field:
 class TypeDecl:
     kind = None
 
-    def __init__(self, spec, xml, namespace, step, where):
-        self.spec = spec
+    def __init__(self, contract_name, xml, namespace, step, where):
+        self.contract_name = contract_name
         self.xml = xml
         self.namespace = namespace
         self.step = step
@@ -92,8 +92,8 @@ class TypeDecl:
 class Record(TypeDecl):
     kind = 'record'
 
-    def __init__(self, spec, xml, namespace, step, element_step, plain, where):
-        super().__init__(spec, xml, namespace, step, where)
+    def __init__(self, contract_name, xml, namespace, step, element_step, plain, where):
+        super().__init__(contract_name, xml, namespace, step, where)
         self.element_step = element_step
         self.plain = plain
         self.fields = []
@@ -116,17 +116,17 @@ class Record(TypeDecl):
 class Enum(TypeDecl):
     kind = 'enum'
 
-    def __init__(self, spec, xml, namespace, step, where):
-        super().__init__(spec, xml, namespace, step, where)
+    def __init__(self, contract_name, xml, namespace, step, where):
+        super().__init__(contract_name, xml, namespace, step, where)
         self.literals = []
 
 
 class Array(TypeDecl):
     kind = 'array'
 
-    def __init__(self, spec, xml, namespace, step, item, element, where):
-        super().__init__(spec, xml, namespace, step, where)
-        self.item = item                # the item's spec name or simple type word
+    def __init__(self, contract_name, xml, namespace, step, item, element, where):
+        super().__init__(contract_name, xml, namespace, step, where)
+        self.item = item                # the item's contract_name name or simple type word
         self.element = element
         self.item_type = None
         self.external = False
@@ -274,14 +274,14 @@ def parse_file(model, path, stepped=True, used=False):
             raise where.error('a type before the namespace line')
         if len(words) < 2:
             raise where.error('%s without a name' % keyword)
-        spec = words[1]
+        contract_name = words[1]
         if namespace == SERVICE:
             current = _parse_service_head(model, keyword, words, where)
             continue
         step_words = {'step': True} if stepped else {}
         if keyword == 'stream':
             _head_options(words, 2, {}, where)
-            decl = Stream(spec, spec, namespace, None, where)
+            decl = Stream(contract_name, contract_name, namespace, None, where)
             decl.used = used
             model.streams.append(decl)
             current = None
@@ -290,19 +290,19 @@ def parse_file(model, path, stepped=True, used=False):
             opts = _head_options(words, 2, dict(xml=True, plain=False, element=True, **step_words)
                                  if stepped else {'xml': True, 'plain': False}, where)
             if stepped and 'step' not in opts:
-                raise where.error('record "%s" has no step' % spec)
+                raise where.error('record "%s" has no step' % contract_name)
             step = _step([opts['step']], 0, where) if stepped else None
             element_step = _step([opts['element']], 0, where) if 'element' in opts else step
             if stepped and element_step < step:
-                raise where.error('the element type of "%s" would come before its record' % spec)
-            decl = Record(spec, opts.get('xml', spec.split('.')[-1]), namespace, step,
+                raise where.error('the element type of "%s" would come before its record' % contract_name)
+            decl = Record(contract_name, opts.get('xml', contract_name.split('.')[-1]), namespace, step,
                           element_step, bool(opts.get('plain')), where)
             model.records.append(decl)
         elif keyword == 'enum':
             opts = _head_options(words, 2, dict(xml=True, **step_words), where)
             if stepped and 'step' not in opts:
-                raise where.error('enumeration "%s" has no step' % spec)
-            decl = Enum(spec, opts.get('xml', spec.split('.')[-1]), namespace,
+                raise where.error('enumeration "%s" has no step' % contract_name)
+            decl = Enum(contract_name, opts.get('xml', contract_name.split('.')[-1]), namespace,
                         _step([opts['step']], 0, where) if stepped else None, where)
             model.enums.append(decl)
         else:
@@ -311,21 +311,21 @@ def parse_file(model, path, stepped=True, used=False):
                 raise where.error('array must read "array ArrayOfX of ITEM items ELEMENT step N"')
             opts = _head_options(words, 4, dict(items=True, **step_words), where)
             if 'items' not in opts:
-                raise where.error('array "%s" has no item name' % spec)
+                raise where.error('array "%s" has no item name' % contract_name)
             if stepped and 'step' not in opts:
-                raise where.error('array "%s" has no step' % spec)
-            decl = Array(spec, spec, namespace,
+                raise where.error('array "%s" has no step' % contract_name)
+            decl = Array(contract_name, contract_name, namespace,
                          _step([opts['step']], 0, where) if stepped else None, words[3],
                          opts['items'], where)
             model.arrays.append(decl)
         decl.used = used
         current = decl if keyword != 'array' else None
         if keyword != 'array':
-            if spec in model.by_spec:
-                first = model.by_spec[spec].where
+            if contract_name in model.by_spec:
+                first = model.by_spec[contract_name].where
                 raise where.error('"%s" declared twice (first at %s:%d)'
-                                  % (spec, first.path, first.line))
-            model.by_spec[spec] = decl
+                                  % (contract_name, first.path, first.line))
+            model.by_spec[contract_name] = decl
     if namespace is None:
         raise ModelError(path, 1, 'no namespace line')
 
@@ -334,37 +334,37 @@ def _parse_service_head(model, keyword, words, where):
     """A head in a service's own namespace: `record NAME [xml X] [external]`, `array NAME of ITEM
     [items ELEMENT] [external]` or `element NAME` (the element class of a record above). Returns the
     record whose fields follow, if any."""
-    spec = words[1]
+    contract_name = words[1]
     if keyword == 'element':
         _head_options(words, 2, {}, where)
-        record = model.by_spec.get(spec)
+        record = model.by_spec.get(contract_name)
         if not isinstance(record, Record):
-            raise where.error('element class of "%s", which is no record above' % spec)
+            raise where.error('element class of "%s", which is no record above' % contract_name)
         if record.has_element:
-            raise where.error('a second element class of "%s"' % spec)
+            raise where.error('a second element class of "%s"' % contract_name)
         record.has_element = True
         model.order.append(('element', record))
         return None
     if keyword == 'record':
         opts = _head_options(words, 2, {'xml': True, 'external': False}, where)
-        decl = Record(spec, opts.get('xml', spec.split('.')[-1]), SERVICE, None, None, False,
+        decl = Record(contract_name, opts.get('xml', contract_name.split('.')[-1]), SERVICE, None, None, False,
                       where)
         decl.declared = True
         decl.has_element = False
         decl.external = bool(opts.get('external'))
-        if spec in model.by_spec:
-            raise where.error('"%s" declared twice' % spec)
-        model.by_spec[spec] = decl
+        if contract_name in model.by_spec:
+            raise where.error('"%s" declared twice' % contract_name)
+        model.by_spec[contract_name] = decl
         model.records.append(decl)
     elif keyword == 'array':
         if len(words) < 4 or words[2] != 'of':
             raise where.error('array must read "array NAME of ITEM [items ELEMENT] [external]"')
         opts = _head_options(words, 4, {'items': True, 'external': False}, where)
-        decl = Array(spec, spec.split('.')[-1], SERVICE, None, words[3], opts.get('items'), where)
+        decl = Array(contract_name, contract_name.split('.')[-1], SERVICE, None, words[3], opts.get('items'), where)
         decl.external = bool(opts.get('external'))
-        if spec in model.arrays_by_spec:
-            raise where.error('"%s" declared twice' % spec)
-        model.arrays_by_spec[spec] = decl
+        if contract_name in model.arrays_by_spec:
+            raise where.error('"%s" declared twice' % contract_name)
+        model.arrays_by_spec[contract_name] = decl
         model.arrays.append(decl)
     else:
         raise where.error('no %s in a service\'s own namespace' % keyword)
@@ -395,7 +395,7 @@ def _check_service(model):
             array.element = item.xml
         if array.element != item.xml or array.xml != 'ArrayOf' + item.xml:
             raise array.where.error('array "%s" of "%s" is not ArrayOf%s with items "%s"'
-                                    % (array.spec, array.item, item.xml, item.xml))
+                                    % (array.contract_name, array.item, item.xml, item.xml))
     for record in model.records:
         if record.namespace != SERVICE:
             continue
@@ -405,10 +405,10 @@ def _check_service(model):
                                         'always' % field.name)
             if field.array is None:
                 continue
-            spec, item, element = field.array
-            array = model.arrays_by_spec.get(spec)
+            contract_name, item, element = field.array
+            array = model.arrays_by_spec.get(contract_name)
             if array is None or array.item != item:
-                raise field.where.error('undefined type "%s" of %s' % (spec, item))
+                raise field.where.error('undefined type "%s" of %s' % (contract_name, item))
             if element is not None and element != array.element:
                 raise field.where.error('field "%s" names its items "%s", its array "%s"'
                                         % (field.name, element, array.element))
@@ -443,13 +443,13 @@ def check(model):
             array.item_type = item
             if item.namespace != array.namespace:
                 raise array.where.error('array "%s" is not in the namespace of its item type'
-                                        % array.spec)
+                                        % array.contract_name)
         expected_element = array.item if array.item_type is None else array.item_type.xml
         if array.element != expected_element:
             raise array.where.error('array "%s" names its items "%s", not "%s"'
-                                    % (array.spec, array.element, expected_element))
+                                    % (array.contract_name, array.element, expected_element))
         if array.xml != 'ArrayOf' + expected_element:
-            raise array.where.error('array "%s" is not named ArrayOf%s' % (array.spec,
+            raise array.where.error('array "%s" is not named ArrayOf%s' % (array.contract_name,
                                                                             expected_element))
         if array.item in arrays_by_item:
             raise array.where.error('a second array of "%s"' % array.item)
@@ -501,11 +501,11 @@ def registration_steps(model):
 
 
 def _assign_internal_names(model):
-    """Records pass their spec name with the XML name as external name. Element types, arrays and
+    """Records pass their contract_name name with the XML name as external name. Element types, arrays and
     enumerations pass the XML name, numbered from 2 when an earlier registration already took it."""
     taken = collections.Counter()
     for record in model.records:
-        record.internal = record.spec
+        record.internal = record.contract_name
     # A service's own types pass their XML name, or register it as the external name of the name
     # numbered 2; an element class passes the XML name.
     for what, decl in model.order:

@@ -147,7 +147,7 @@ def parse_order(path):
 
 
 def _clr_prefix(namespace):
-    """The namespace part of a qualified spec name (`Embarcador.Carga.ArrayOfMotorista`)."""
+    """The namespace part of a qualified contract_name name (`Embarcador.Carga.ArrayOfMotorista`)."""
     for head in ('Dominio.ObjetosDeValor.', 'Dominio.'):
         if namespace.startswith(head):
             return namespace[len(head):]
@@ -156,13 +156,13 @@ def _clr_prefix(namespace):
 
 class Names:
     """Finds a type by the name an operation or order list gives it: a record's or enumeration's
-    spec name, an envelope's XML name, an array by its XML name when only one array bears it,
+    contract_name name, an envelope's XML name, an array by its XML name when only one array bears it,
     else with its namespace in front, and `StreamBody`."""
 
     def __init__(self, model):
         self.by_name = collections.defaultdict(list)
         for decl in model.records + model.enums + model.streams:
-            self.by_name[decl.spec].append(decl)
+            self.by_name[decl.contract_name].append(decl)
         for array in model.arrays:
             self.by_name[array.xml].append(array)
             self.by_name['%s.%s' % (_clr_prefix(array.namespace), array.xml)].append(array)
@@ -261,8 +261,8 @@ def check_order(order, interface, names):
                     raise entry.where.error('"%s" registered twice' % entry.name)
                 types[id(decl)] = decl
     wanted = {id(d): d for d in closure(interface)}
-    missing = [d.spec for k, d in wanted.items() if k not in types]
-    extra = [d.spec for k, d in types.items() if k not in wanted]
+    missing = [d.contract_name for k, d in wanted.items() if k not in types]
+    extra = [d.contract_name for k, d in types.items() if k not in wanted]
     if missing or extra:
         raise ModelError(order.path, 1, 'the order differs from what %s carries: missing %s; '
                          'not carried %s' % (interface.name, ', '.join(sorted(missing)) or '-',
@@ -413,7 +413,7 @@ def _registration_table(unit, function):
         out.append('        // procedure %d' % step)
         for what, decl, field in calls:
             if what == 'record':
-                entry(step, 'Record', cppemit.qualified(decl), decl.namespace, decl.spec,
+                entry(step, 'Record', cppemit.qualified(decl), decl.namespace, decl.contract_name,
                       decl.xml, 'applyXSClass')
             elif what == 'element':
                 cls = '::%s::%s' % (cppemit.cpp_namespace(decl.namespace),
@@ -421,7 +421,7 @@ def _registration_table(unit, function):
                 entry(step, 'Element', cls, decl.namespace, cppemit.element_class(decl),
                       decl.xml, 'applyXSClass')
             elif what == 'item':
-                entry(step, 'ItemName', cppemit.qualified(decl), decl.namespace, decl.spec, '',
+                entry(step, 'ItemName', cppemit.qualified(decl), decl.namespace, decl.contract_name, '',
                       'applyItemName', field=field.name,
                       text='[ArrayItemName="%s"]' % field.type.element)
             elif decl.kind == 'stream':

@@ -102,21 +102,21 @@ class Figures(unittest.TestCase):
     def test_nfe_procedures_anchors(self):
         calls = servicecontract.registration_calls(self.units['INFe'].order)
         first, second, _ = calls
-        self.assertEqual((first[-1][0], first[-1][1].spec), ('record', 'CanhotoNotaFiscal'))
-        self.assertEqual((second[0][0], second[0][1].spec), ('element', 'CanhotoNotaFiscal'))
-        in_first = {d.spec for _, d, _ in first}
-        in_second = {d.spec for _, d, _ in second}
+        self.assertEqual((first[-1][0], first[-1][1].contract_name), ('record', 'CanhotoNotaFiscal'))
+        self.assertEqual((second[0][0], second[0][1].contract_name), ('element', 'CanhotoNotaFiscal'))
+        in_first = {d.contract_name for _, d, _ in first}
+        in_second = {d.contract_name for _, d, _ in second}
         self.assertTrue({'StreamBody', 'ArrayOfstring', 'StatusNfe', 'TipoCompraValePedagio',
                          'DadosNotaFiscal', 'RetornoOfCanhotoNotaFiscal6G1AQy_Sx'} <= in_first)
         self.assertTrue({'MDFe.ValePedagio', 'CanhotoAvulso', 'TipoNotaFiscalIntegrada',
                          'TokenNF', 'NotaFiscalChave'} <= in_second)
 
     def test_misspellings_kept(self):
-        fields = {(r.spec, f.name) for r in self.model.records for f in r.fields}
+        fields = {(r.contract_name, f.name) for r in self.model.records for f in r.fields}
         self.assertIn(('RetornoIntegracaoPagamento', 'ProtolocoIntegracao'), fields)
         self.assertIn(('DadosAverbacao', 'NummeroBooking'), fields)
         self.assertIn(('DadosAverbacao', 'tentativasIntegracao'), fields)
-        enums = {e.spec: e.literals for e in self.model.enums}
+        enums = {e.contract_name: e.literals for e in self.model.enums}
         self.assertEqual(enums['SituacaoFatura'][0], 'EmAntamento')
         self.assertEqual(enums['StatusTitulo'][2], 'Atrazada')
         parameters = {p.name for op in self.units['ICTe'].interface.operations

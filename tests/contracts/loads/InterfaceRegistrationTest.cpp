@@ -118,8 +118,8 @@ TEST_F(ICargasRegistration, EachParameterKindRegistersByItsRule)
                 EXPECT_EQ(param->flags,
                           p.kind == Kind::Enumeration ? 0u : unsigned(erp::soap::IS_NLBL));
                 // Its own type's namespace: the type is registered there under its XML name.
-                const std::string_view spec = p.typeName;
-                const std::string xmlName(spec.substr(spec.rfind('.') + 1));
+                const std::string_view typeName = p.typeName;
+                const std::string xmlName(typeName.substr(typeName.rfind('.') + 1));
                 EXPECT_NE(types.find(param->ns, xmlName), nullptr) << param->ns;
                 if (p.kind == Kind::Array)
                     EXPECT_FALSE(param->itemName.empty());

@@ -126,13 +126,13 @@ class ContractFigures(unittest.TestCase):
         for s in sorted(steps):
             for what, decl, field in steps[s]:
                 if what == 'record':
-                    done.add(decl.spec)
+                    done.add(decl.contract_name)
                     pending = [f.name for f in decl.fields if f.kind == 'array']
                 elif what == 'item':
-                    self.assertIn(decl.spec, done)
+                    self.assertIn(decl.contract_name, done)
                     self.assertEqual(field.name, pending.pop(0))
                 elif what == 'element':
-                    self.assertIn(decl.spec, done, 'element type before its record')
+                    self.assertIn(decl.contract_name, done, 'element type before its record')
         unidade = self.model.by_spec['Enumeradores.UnidadeMedida']
         self.assertEqual((unidade.xml, unidade.step), ('UnidadeMedida', 5))
         self.assertNotEqual(unidade.internal, unidade.xml)
@@ -218,7 +218,7 @@ class Refusals(unittest.TestCase):
 
     def test_good_model_loads(self):
         model, _ = self.load_text(GOOD)
-        self.assertEqual([r.spec for r in model.records], ['Item', 'Caixa'])
+        self.assertEqual([r.contract_name for r in model.records], ['Item', 'Caixa'])
 
     def test_broken_models_name_file_and_line(self):
         for case, (old, new), line, words in BROKEN:

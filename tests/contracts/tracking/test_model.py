@@ -15,7 +15,7 @@ import datacontract  # noqa: E402
 
 MODEL = os.path.join(ROOT, 'contracts', 'tracking', 'model', 'Service.model')
 
-# The service's 51 type registrations, in order: what, spec name, under an external name.
+# The service's 51 type registrations, in order: what, contract_name name, under an external name.
 ORDER = [
     ('record', 'sgrRetornaReservasClienteResult', True), ('record', 'ReturnDataset', False),
     ('record', 'Edicao.ReturnDataset', True), ('array', 'ArrayOfEntrega', False),
@@ -75,7 +75,7 @@ class Figures(unittest.TestCase):
         twice = collections.Counter(a.xml for a in self.model.arrays)
         self.assertEqual(sorted(x for x, n in twice.items() if n == 2),
                          ['ArrayOfAnomalia', 'ArrayOfNotaEntregue', 'ArrayOfRetornoDevolucao'])
-        self.assertEqual(sorted(r.spec for r in self.model.records if r.has_element),
+        self.assertEqual(sorted(r.contract_name for r in self.model.records if r.has_element),
                          ['Ravex.Retorno', 'StatusVeiculo', 'sgrCancelaProgramacaoResult',
                           'sgrRetornaReservasClienteResult'])
 
@@ -91,7 +91,7 @@ class Figures(unittest.TestCase):
             self.assertEqual(f.optional, f.kind in ('string', 'array', 'record'), f.name)
 
     def test_item_names(self):
-        named = sorted((r.spec, f.name, f.item_name) for r in self.model.records
+        named = sorted((r.contract_name, f.name, f.item_name) for r in self.model.records
                        for f in r.fields if f.kind == 'array' and f.item_name)
         self.assertEqual(named, [
             ('Anomalia', 'ItensDevolvidos', 'ItemAnomalia'),
@@ -101,16 +101,16 @@ class Figures(unittest.TestCase):
             ('programacao', 'destinatarios', 'DestinatarioProgramacao'),
             ('sgrRetornaReservasCliente', 'Table', 'Table1'),
         ])
-        unnamed = sorted((r.spec, f.name) for r in self.model.records
+        unnamed = sorted((r.contract_name, f.name) for r in self.model.records
                          for f in r.fields if f.kind == 'array' and not f.item_name)
         self.assertEqual(unnamed, [('Entrega', 'NotasFiscais'), ('Ravex.NotaFiscal', 'Itens'),
                                    ('Ravex.Viagem', 'Entregas')])
 
     def test_registration_order_and_names(self):
-        order = [(what, decl.spec, decl.external if what != 'element' else False)
+        order = [(what, decl.contract_name, decl.external if what != 'element' else False)
                  for what, decl in self.model.order]
         self.assertEqual(order, ORDER)
-        names = {decl.spec: (decl.internal, decl.xml) for what, decl in self.model.order
+        names = {decl.contract_name: (decl.internal, decl.xml) for what, decl in self.model.order
                  if what != 'element'}
         self.assertEqual(names['Ravex.Retorno'], ('Retorno2', 'Retorno'))
         self.assertEqual(names['Edicao.ReturnDataset'], ('ReturnDataset2', 'ReturnDataset'))
@@ -127,7 +127,7 @@ class Figures(unittest.TestCase):
         self.assertIn('Orderm', [f.name for f in self.model.by_spec['CoordenadaRoteiro'].fields])
         self.assertIn('CubagemDevolida',
                       [f.name for f in self.model.by_spec['ItemDevolucao'].fields])
-        sequencia = {r.spec: f.kind for r in self.model.records for f in r.fields
+        sequencia = {r.contract_name: f.kind for r in self.model.records for f in r.fields
                      if f.name == 'Sequencia'}
         self.assertEqual(sequencia, {'Item': 'unsignedByte', 'Entrega': 'short',
                                      'Ravex.NotaFiscal': 'short', 'EntregaPlanejada': 'int'})
