@@ -11,6 +11,7 @@
 #include "forms/U_PesquisaGlobal5.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_DigitacaoPedidoDetalheProduto.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -128,6 +129,129 @@ protected:
         escreve(j, "CODIGO_ENTIDADE_CLIENTE", Value(cliente.entidade), j.DBEdit4);
         return recusa([&] { j.DBEdit4Exit(); });
     }
+
+    /// What a new order's header is typed from: the scenario's agent in a region of the user,
+    /// with two categories and two price tables of his own, and a customer of his with two
+    /// payment conditions and two billing species; none is a default, so each field passes only
+    /// by its own exit. The delivery date is required (export layout 3) and may lie ten days out.
+    struct NovoCabecalho
+    {
+        qint64 entidadeAgente = 0;
+        ClienteTeste cliente;
+        qint64 categoria = 0;
+        qint64 numeroTabela = 0;
+        QString condicao;
+        QString outraCondicao;
+        qint64 especie = 0;
+    };
+    NovoCabecalho preparaNovoCabecalho()
+    {
+        c->comoAdministrador();
+        sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_usuario (sequencial_regiao_venda, "
+                           "usuario) VALUES ($1, $2) ON CONFLICT DO NOTHING"),
+            {c->regiaoPadrao, c->usuario});
+        sql(QStringLiteral("UPDATE nuvra_ven.parametros SET layout_exportacao_dados = '3', "
+                           "dias_maximo_entrega = 10, tipo_dias_maximo_entrega = 'C', "
+                           "busca_especie_cobranca_venda = 0, filtro_categoria_pedido = 0, "
+                           "filtro_digitacao_pedido = 'R' WHERE codigo_empresa = $1"),
+            {c->empresa});
+        NovoCabecalho n;
+        n.entidadeAgente = codigoEntidade("nuvra_fin.representante",
+                                          "codigo_representante",
+                                          c->representantePadrao);
+        for (int i = 0; i < 2; ++i) {
+            const qint64 categoria = c->categoria(QStringLiteral("VE"));
+            sql(QStringLiteral(
+                    "INSERT INTO nuvra_ven.categoria_pedido_representante "
+                    "(sequencial_categoria_pedido, codigo_representante) VALUES ($1, $2)"),
+                {categoria, c->representantePadrao});
+            const qint64 tabela = sql(QStringLiteral(
+                                          "INSERT INTO nuvra_ven.tabela_preco (numero_tabela, "
+                                          "descricao, codigo_empresa, tipo_preco) VALUES ($1, "
+                                          "'TABELA DO AGENTE', $2, 'UN') RETURNING "
+                                          "sequencial_tabela_preco"),
+                                      {c->chave(), c->empresa})
+                                      .toInt();
+            sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_representante "
+                               "(codigo_representante, sequencial_tabela_preco) VALUES ($1, $2)"),
+                {c->representantePadrao, tabela});
+            if (i == 0) {
+                n.categoria = categoria;
+                n.numeroTabela = sql(QStringLiteral("SELECT numero_tabela FROM "
+                                                    "nuvra_ven.tabela_preco WHERE "
+                                                    "sequencial_tabela_preco = $1"),
+                                     {tabela})
+                                     .toInt();
+            }
+        }
+        const qint64 situacao = c->chave();
+        for (const int dias : {30, 60}) {
+            const qint64 condicao = c->condicao({dias});
+            const QString codigo = sql(QStringLiteral(
+                                           "UPDATE nuvra_ven.condicao_pagamento SET "
+                                           "codigo_condicao_pagamento = 'C' || "
+                                           "sequencial_condicao_pagamento WHERE "
+                                           "sequencial_condicao_pagamento = $1 RETURNING "
+                                           "codigo_condicao_pagamento"),
+                                       {condicao})
+                                       .toString();
+            sql(QStringLiteral("INSERT INTO nuvra_fin.condicao_situacao "
+                               "(sequencial_situacao_cliente, sequencial_condicao_pagamento) "
+                               "VALUES ($1, $2)"),
+                {situacao, condicao});
+            (dias == 30 ? n.condicao : n.outraCondicao) = codigo;
+        }
+        std::vector<qint64> especies;
+        for (int i = 0; i < 2; ++i)
+            especies.push_back(
+                sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
+                                   "VALUES ('BOLETO', 'CO') RETURNING id_especie_cobranca"))
+                    .toInt());
+        n.especie = especies.front();
+        n.cliente = novoCliente([&](const ClienteTeste &cliente) {
+            sql(QStringLiteral("UPDATE nuvra_fin.cliente SET sequencial_situacao_cliente = $2 "
+                               "WHERE codigo_cliente = $1"),
+                {cliente.codigo, situacao});
+            for (const qint64 especie : especies)
+                sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca_cliente "
+                                   "(codigo_cliente, id_especie_cobranca) VALUES ($1, $2)"),
+                    {cliente.codigo, especie});
+        });
+        return n;
+    }
+
+    /// Runs the order window on a new order started by the list's new-order command, as the
+    /// scenario's user; answers the question of leaving an unsaved order with No.
+    void novoPedido(const std::function<void(TF_DigitacaoPedidoDetalhe &)> &dentro)
+    {
+        c->comoAdministrador();
+        TF_DigitacaoPedido &l = listaDoPedido(pedido(), QStringLiteral("CA"));
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
+            abriu = true;
+            auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
+            dentro(j);
+            if (j.isVisible()) {
+                m_dialogs.pushAnswer(ui::Result::No);
+                j.B_Sair->Click();
+            }
+            return ui::Result::Cancel;
+        });
+        l.B_NovoClick();
+        EXPECT_TRUE(abriu);
+    }
+
+    /// Counts the runs of the item window; each leaves with its new item dropped.
+    int &contaJanelasDeItem()
+    {
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [this](QWidget *w) {
+            ++janelasDeItem;
+            static_cast<TF_DigitacaoPedidoDetalheProduto *>(w)->MainTable->cancel();
+            return ui::Result::Cancel;
+        });
+        return janelasDeItem;
+    }
+    int janelasDeItem = 0;
 
     qint64 codigoEntidade(const char *tabela, const char *chave, qint64 codigo)
     {
@@ -728,6 +852,100 @@ TEST_F(CabecalhoJanelaTest, SavingPlainHeaderFieldsStoresThemAndASecondSaveFinds
     EXPECT_EQ(coluna("data_entrega").toDateTime(), entrega);
     EXPECT_EQ(coluna("obs_cont").toString(), QStringLiteral("Entregar à tarde"));
     EXPECT_EQ(coluna("observacao").toString(), QStringLiteral("Portaria 2"));
+}
+
+// A new order goes to its first item by itself: each header exit that passes while the order is
+// being inserted tests every validity flag, and the item window opens only when the last one turns
+// True; once the header was saved for the item, later exits that pass open nothing.
+TEST_F(CabecalhoJanelaTest, NewOrderStartsItsFirstItemOnceWhenTheLastFlagTurnsTrue)
+{
+    const NovoCabecalho n = preparaNovoCabecalho();
+    const int &itens = contaJanelasDeItem();
+    novoPedido([&](TF_DigitacaoPedidoDetalhe &j) {
+        ASSERT_EQ(j.Cabecalho().state(), db::DataSetState::Insert);
+        ASSERT_FALSE(j.DataEntrega_OK) << "export layout 3 requires the delivery date";
+        QDateTime emissao;
+        struct Passo
+        {
+            const char *nome;
+            std::function<void()> saida;
+            bool *flag;
+            int janelas;
+        };
+        const Passo passos[] = {
+            {"agente",
+             [&] {
+                 escreve(j, "CODIGO_ENTIDADE_REPRESENTANTE", Value(n.entidadeAgente), j.DBEdit1);
+                 j.DBEdit1Exit();
+             },
+             &j.Agente_OK,
+             0},
+            {"cliente",
+             [&] {
+                 j.vcodClienteAntigo = 0;
+                 escreve(j, "CODIGO_ENTIDADE_CLIENTE", Value(n.cliente.entidade), j.DBEdit4);
+                 j.DBEdit4Exit();
+             },
+             &j.Cliente_OK,
+             0},
+            {"categoria",
+             [&] {
+                 escreve(j, "SEQUENCIAL_CATEGORIA_PEDIDO", Value(n.categoria), j.DBEdit3);
+                 j.DBEdit3Exit();
+             },
+             &j.Categoria_OK,
+             0},
+            {"tabela de preço",
+             [&] {
+                 escreve(j, "NUMERO_TABELA", Value(n.numeroTabela), j.DBEdit5);
+                 j.DBEdit5Exit();
+             },
+             &j.TabelaPreco_OK,
+             0},
+            {"condição de pagamento",
+             [&] {
+                 escreve(j, "CODIGO_CONDICAO_PAGAMENTO", Value(n.condicao), j.DBEdit6);
+                 j.DBEdit6Exit();
+             },
+             &j.CondicaoPagamento_OK,
+             0},
+            {"espécie de cobrança",
+             [&] {
+                 escreve(j, "ID_ESPECIE_COBRANCA", Value(n.especie), j.DBEdit11);
+                 j.DBEdit11Exit();
+             },
+             &j.EspeciePagamento_OK,
+             0},
+            {"data de entrega vazia", [&] { j.AdrockDBDateTimeEdit1Exit(); }, nullptr, 0},
+            {"data de entrega",
+             [&] {
+                 emissao = j.Cabecalho().fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime();
+                 j.CheckBox1->setChecked(true);
+                 escreve(j, "DATA_ENTREGA", Value(emissao.addDays(1)));
+                 j.AdrockDBDateTimeEdit1Exit();
+             },
+             &j.DataEntrega_OK,
+             1},
+            {"outra condição, depois do primeiro item",
+             [&] {
+                 escreve(j, "CODIGO_CONDICAO_PAGAMENTO", Value(n.outraCondicao), j.DBEdit6);
+                 j.DBEdit6Exit();
+             },
+             &j.CondicaoPagamento_OK,
+             1},
+        };
+        for (const Passo &passo : passos) {
+            SCOPED_TRACE(passo.nome);
+            EXPECT_EQ(recusa(passo.saida).toStdString(), "");
+            if (passo.flag != nullptr) {
+                EXPECT_TRUE(*passo.flag);
+            }
+            EXPECT_EQ(itens, passo.janelas);
+        }
+        EXPECT_EQ(j.Cabecalho().fieldByName(QStringLiteral("CODIGO_CLIENTE")).asInteger(),
+                  n.cliente.codigo);
+    });
+    EXPECT_EQ(itens, 1);
 }
 
 } // namespace

@@ -63,21 +63,6 @@ protected:
     std::unique_ptr<TF_DigitacaoPedidoDetalhe> janelaAberta;
     std::vector<int> esperas;
 
-    /// The list as the scenario's user, narrowed to one order the way the drill-down narrows it.
-    TF_DigitacaoPedido &listaDoPedido(qint64 pedido, const QString &origem, qint64 empresa = 0)
-    {
-        TF_DigitacaoPedido &l = abreLista();
-        l.origem = origem;
-        estreita(l, pedido, empresa ? empresa : c->empresa, Value(QDateTime(c->dia, QTime())));
-        if (l.MainTable->recordCount() != 1)
-            throw std::runtime_error("the order is not listed");
-        l.Q_Parametros->close();
-        l.Q_Parametros->setParam(QStringLiteral("codigo_empresa"),
-                                 Value(empresa ? empresa : c->empresa));
-        l.Q_Parametros->open();
-        return l;
-    }
-
     /// Runs the order window on the list's current order; `dentro` sees the shown window.
     void abreJanela(TF_DigitacaoPedido &l,
                     const std::function<void(TF_DigitacaoPedidoDetalhe &)> &dentro)

@@ -4,7 +4,9 @@
 #include "db/Query.h"
 #include "orders/PedidoSql.h"
 #include "orders/U_DigitacaoPedido.h"
+
 #include "ui/Form.h"
+#include <stdexcept>
 
 namespace erp::test {
 
@@ -152,6 +154,20 @@ void PedidoTest::estreita(TF_DigitacaoPedido &l, qint64 pedido, qint64 empresa, 
     l.MainTable->setParam(QStringLiteral("DATA"), dia);
     l.MainTable->setParam(QStringLiteral("DATA_FINAL"), dia);
     l.MainTable->open();
+}
+
+TF_DigitacaoPedido &PedidoTest::listaDoPedido(qint64 pedido, const QString &origem, qint64 empresa)
+{
+    TF_DigitacaoPedido &l = abreLista();
+    l.origem = origem;
+    estreita(l, pedido, empresa ? empresa : c->empresa, Value(QDateTime(c->dia, QTime())));
+    if (l.MainTable->recordCount() != 1)
+        throw std::runtime_error("the order is not listed");
+    l.Q_Parametros->close();
+    l.Q_Parametros->setParam(QStringLiteral("codigo_empresa"),
+                             Value(empresa ? empresa : c->empresa));
+    l.Q_Parametros->open();
+    return l;
 }
 
 QList<qint64> PedidoTest::listados()

@@ -58,6 +58,9 @@ protected:
     TF_DigitacaoPedido &abreLista(const QString &usuario = {});
     /// Narrows the list's order query to one order the way the drill-down does and opens it.
     void estreita(TF_DigitacaoPedido &l, qint64 pedido, qint64 empresa, const Value &dia);
+    /// The list as the scenario's user, narrowed to one order the way the drill-down narrows it,
+    /// with the company's parameters read.
+    TF_DigitacaoPedido &listaDoPedido(qint64 pedido, const QString &origem, qint64 empresa = 0);
     /// The keys of the rows of the list's order query, in its order.
     QList<qint64> listados();
 
