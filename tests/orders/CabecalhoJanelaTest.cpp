@@ -220,6 +220,82 @@ protected:
         return n;
     }
 
+    /// The exits of a new order's header in the order a user types it, each with the flag it
+    /// raises and the item-window runs expected after it.
+    struct Passo
+    {
+        const char *nome;
+        std::function<void()> saida;
+        bool *flag;
+        int janelas;
+    };
+    std::vector<Passo> passosDoCabecalho(TF_DigitacaoPedidoDetalhe &j, const NovoCabecalho &n)
+    {
+        return {
+            {"agente",
+             [&j, &n] {
+                 escreve(j, "CODIGO_ENTIDADE_REPRESENTANTE", Value(n.entidadeAgente), j.DBEdit1);
+                 j.DBEdit1Exit();
+             },
+             &j.Agente_OK,
+             0},
+            {"cliente",
+             [&j, &n] {
+                 j.vcodClienteAntigo = 0;
+                 escreve(j, "CODIGO_ENTIDADE_CLIENTE", Value(n.cliente.entidade), j.DBEdit4);
+                 j.DBEdit4Exit();
+             },
+             &j.Cliente_OK,
+             0},
+            {"categoria",
+             [&j, &n] {
+                 escreve(j, "SEQUENCIAL_CATEGORIA_PEDIDO", Value(n.categoria), j.DBEdit3);
+                 j.DBEdit3Exit();
+             },
+             &j.Categoria_OK,
+             0},
+            {"tabela de preço",
+             [&j, &n] {
+                 escreve(j, "NUMERO_TABELA", Value(n.numeroTabela), j.DBEdit5);
+                 j.DBEdit5Exit();
+             },
+             &j.TabelaPreco_OK,
+             0},
+            {"condição de pagamento",
+             [&j, &n] {
+                 escreve(j, "CODIGO_CONDICAO_PAGAMENTO", Value(n.condicao), j.DBEdit6);
+                 j.DBEdit6Exit();
+             },
+             &j.CondicaoPagamento_OK,
+             0},
+            {"espécie de cobrança",
+             [&j, &n] {
+                 escreve(j, "ID_ESPECIE_COBRANCA", Value(n.especie), j.DBEdit11);
+                 j.DBEdit11Exit();
+             },
+             &j.EspeciePagamento_OK,
+             0},
+            {"data de entrega vazia", [&j] { j.AdrockDBDateTimeEdit1Exit(); }, nullptr, 0},
+            {"data de entrega",
+             [&j] {
+                 const QDateTime emissao
+                     = j.Cabecalho().fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime();
+                 j.CheckBox1->setChecked(true);
+                 escreve(j, "DATA_ENTREGA", Value(emissao.addDays(1)));
+                 j.AdrockDBDateTimeEdit1Exit();
+             },
+             &j.DataEntrega_OK,
+             1},
+            {"outra condição, depois do primeiro item",
+             [&j, &n] {
+                 escreve(j, "CODIGO_CONDICAO_PAGAMENTO", Value(n.outraCondicao), j.DBEdit6);
+                 j.DBEdit6Exit();
+             },
+             &j.CondicaoPagamento_OK,
+             1},
+        };
+    }
+
     /// Runs the order window on a new order started by the list's new-order command, as the
     /// scenario's user; answers the question of leaving an unsaved order with No.
     void novoPedido(const std::function<void(TF_DigitacaoPedidoDetalhe &)> &dentro)
@@ -864,76 +940,7 @@ TEST_F(CabecalhoJanelaTest, NewOrderStartsItsFirstItemOnceWhenTheLastFlagTurnsTr
     novoPedido([&](TF_DigitacaoPedidoDetalhe &j) {
         ASSERT_EQ(j.Cabecalho().state(), db::DataSetState::Insert);
         ASSERT_FALSE(j.DataEntrega_OK) << "export layout 3 requires the delivery date";
-        QDateTime emissao;
-        struct Passo
-        {
-            const char *nome;
-            std::function<void()> saida;
-            bool *flag;
-            int janelas;
-        };
-        const Passo passos[] = {
-            {"agente",
-             [&] {
-                 escreve(j, "CODIGO_ENTIDADE_REPRESENTANTE", Value(n.entidadeAgente), j.DBEdit1);
-                 j.DBEdit1Exit();
-             },
-             &j.Agente_OK,
-             0},
-            {"cliente",
-             [&] {
-                 j.vcodClienteAntigo = 0;
-                 escreve(j, "CODIGO_ENTIDADE_CLIENTE", Value(n.cliente.entidade), j.DBEdit4);
-                 j.DBEdit4Exit();
-             },
-             &j.Cliente_OK,
-             0},
-            {"categoria",
-             [&] {
-                 escreve(j, "SEQUENCIAL_CATEGORIA_PEDIDO", Value(n.categoria), j.DBEdit3);
-                 j.DBEdit3Exit();
-             },
-             &j.Categoria_OK,
-             0},
-            {"tabela de preço",
-             [&] {
-                 escreve(j, "NUMERO_TABELA", Value(n.numeroTabela), j.DBEdit5);
-                 j.DBEdit5Exit();
-             },
-             &j.TabelaPreco_OK,
-             0},
-            {"condição de pagamento",
-             [&] {
-                 escreve(j, "CODIGO_CONDICAO_PAGAMENTO", Value(n.condicao), j.DBEdit6);
-                 j.DBEdit6Exit();
-             },
-             &j.CondicaoPagamento_OK,
-             0},
-            {"espécie de cobrança",
-             [&] {
-                 escreve(j, "ID_ESPECIE_COBRANCA", Value(n.especie), j.DBEdit11);
-                 j.DBEdit11Exit();
-             },
-             &j.EspeciePagamento_OK,
-             0},
-            {"data de entrega vazia", [&] { j.AdrockDBDateTimeEdit1Exit(); }, nullptr, 0},
-            {"data de entrega",
-             [&] {
-                 emissao = j.Cabecalho().fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime();
-                 j.CheckBox1->setChecked(true);
-                 escreve(j, "DATA_ENTREGA", Value(emissao.addDays(1)));
-                 j.AdrockDBDateTimeEdit1Exit();
-             },
-             &j.DataEntrega_OK,
-             1},
-            {"outra condição, depois do primeiro item",
-             [&] {
-                 escreve(j, "CODIGO_CONDICAO_PAGAMENTO", Value(n.outraCondicao), j.DBEdit6);
-                 j.DBEdit6Exit();
-             },
-             &j.CondicaoPagamento_OK,
-             1},
-        };
+        const std::vector<Passo> passos = passosDoCabecalho(j, n);
         for (const Passo &passo : passos) {
             SCOPED_TRACE(passo.nome);
             EXPECT_EQ(recusa(passo.saida).toStdString(), "");
@@ -946,6 +953,74 @@ TEST_F(CabecalhoJanelaTest, NewOrderStartsItsFirstItemOnceWhenTheLastFlagTurnsTr
                   n.cliente.codigo);
     });
     EXPECT_EQ(itens, 1);
+}
+
+// The header of a new order, saved by the window's own save after its first item was left, is
+// stored with what was typed; a change saved again from the window finds the row by its key.
+TEST_F(CabecalhoJanelaTest, NewOrderHeaderSavedThroughTheWindowIsStoredAndSavedAgain)
+{
+    const NovoCabecalho n = preparaNovoCabecalho();
+    const int &itens = contaJanelasDeItem();
+    qint64 novo = 0;
+    QDateTime emissao;
+    QDateTime entrega;
+    const auto coluna = [&](const char *nome) {
+        return sql(QStringLiteral("SELECT %1 FROM nuvra_ven.pedido WHERE sequencial_pedido = $1")
+                       .arg(QString::fromUtf8(nome)),
+                   {novo});
+    };
+    novoPedido([&](TF_DigitacaoPedidoDetalhe &j) {
+        novo = j.Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger();
+        for (const Passo &passo : passosDoCabecalho(j, n)) {
+            SCOPED_TRACE(passo.nome);
+            EXPECT_EQ(recusa(passo.saida).toStdString(), "");
+        }
+        ASSERT_EQ(itens, 1);
+        emissao = j.Cabecalho().fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime();
+        entrega = j.Cabecalho().fieldByName(QStringLiteral("DATA_ENTREGA")).asDateTime();
+        escreve(j, "OBS_CONT", Value(QStringLiteral("Entregar pela manhã")));
+        db::Query &obs = *F_DigitacaoPedido->Q_Observacoes;
+        if (obs.state() == db::DataSetState::Browse)
+            obs.edit();
+        obs.fieldByName(QStringLiteral("OBSERVACAO")).setValue(Value(QStringLiteral("Portaria 2")));
+        EXPECT_EQ(recusa([&] { j.B_Grava->Click(); }).toStdString(), "");
+        EXPECT_FALSE(j.isVisible());
+    });
+    ASSERT_NE(novo, 0);
+    c->comoAdministrador();
+    EXPECT_EQ(coluna("codigo_representante").toInt(), c->representantePadrao);
+    EXPECT_EQ(coluna("codigo_cliente").toInt(), n.cliente.codigo);
+    EXPECT_EQ(coluna("sequencial_categoria_pedido").toInt(), n.categoria);
+    EXPECT_EQ(coluna("sequencial_regiao_venda").toInt(), c->regiaoPadrao);
+    EXPECT_EQ(sql(QStringLiteral(
+                      "SELECT codigo_condicao_pagamento FROM nuvra_ven.condicao_pagamento "
+                      "WHERE sequencial_condicao_pagamento = $1"),
+                  {coluna("sequencial_condicao_pagamento")})
+                  .toString(),
+              n.outraCondicao);
+    EXPECT_EQ(coluna("id_especie_cobranca").toInt(), n.especie);
+    EXPECT_EQ(coluna("data_entrega").toDateTime(), entrega);
+    EXPECT_EQ(coluna("obs_cont").toString(), QStringLiteral("Entregar pela manhã"));
+    EXPECT_EQ(coluna("observacao").toString(), QStringLiteral("Portaria 2"));
+
+    // Opened again from the list, a changed field is saved over the same row.
+    TF_DigitacaoPedido &l = abreLista();
+    l.origem = QStringLiteral("CA");
+    estreita(l, novo, c->empresa, Value(emissao));
+    ASSERT_EQ(l.MainTable->recordCount(), 1);
+    bool abriu = false;
+    m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
+        abriu = true;
+        auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
+        escreve(j, "OBS_CONT", Value(QStringLiteral("Entregar à tarde")));
+        EXPECT_EQ(recusa([&] { j.B_Grava->Click(); }).toStdString(), "");
+        return ui::Result::Cancel;
+    });
+    l.B_AlteraClick();
+    EXPECT_TRUE(abriu);
+    c->comoAdministrador();
+    EXPECT_EQ(coluna("obs_cont").toString(), QStringLiteral("Entregar à tarde"));
+    EXPECT_EQ(coluna("observacao").toString(), QStringLiteral("Portaria 2"));
 }
 
 } // namespace

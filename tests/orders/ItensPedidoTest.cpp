@@ -54,15 +54,7 @@ protected:
         sql(QStringLiteral("UPDATE nuvra_ven.pedido SET fechado = 0, sequencial_tabela_preco = $2 "
                            "WHERE sequencial_pedido = $1"),
             {pedido, tabela});
-        TF_DigitacaoPedido &l = abreLista();
-        l.origem = QStringLiteral("CA");
-        estreita(l, pedido, c->empresa, Value(Pedido{}.emissao));
-        if (l.MainTable->recordCount() != 1)
-            throw std::runtime_error("the order is not listed");
-        l.Q_Parametros->close();
-        l.Q_Parametros->setParam(QStringLiteral("codigo_empresa"), Value(c->empresa));
-        l.Q_Parametros->open();
-        return l;
+        return PedidoTest::listaDoPedido(pedido, QStringLiteral("CA"));
     }
 
     /// Runs the order window on the list's order; `dentro` sees the shown window.
