@@ -1232,6 +1232,8 @@ void TF_DigitacaoPedidoDetalhe::B_ClienteClick()
 
 void TF_DigitacaoPedidoDetalhe::DBEdit4KeyDown(int &Key)
 {
+    // A pressed Esc seldom gets here: while the window runs, its "Sair" shortcut takes the key
+    // first and closes the window, as in every editor.
     if (Key == 27) {
         Key = 0;
         if (!focaSePuder(DBEdit1))
@@ -2091,6 +2093,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit15Exit()
 
 void TF_DigitacaoPedidoDetalhe::DBEdit15KeyDown(int &Key)
 {
+    // Unlike the other header fields, F3 here opens the lookup even while its button is disabled.
     if (Key == 114) {
         Key = 0;
         SpeedButton4Click();

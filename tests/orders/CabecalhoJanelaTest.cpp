@@ -13,9 +13,12 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoDetalheProduto.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <functional>
@@ -1021,6 +1024,91 @@ TEST_F(CabecalhoJanelaTest, NewOrderHeaderSavedThroughTheWindowIsStoredAndSavedA
     c->comoAdministrador();
     EXPECT_EQ(coluna("obs_cont").toString(), QStringLiteral("Entregar à tarde"));
     EXPECT_EQ(coluna("observacao").toString(), QStringLiteral("Portaria 2"));
+}
+
+// The header's keys as the user presses them, through the window's key preview: F3 opens the
+// field's lookup when its button is enabled (the on-behalf customer's even when it is not) and
+// other keys are typed. Esc is the window's own "Sair" shortcut and is taken before any edit's key
+// handler, so in the customer edit too it closes the window, asking first about the unsaved order.
+TEST_F(CabecalhoJanelaTest, HeaderKeysPressedInTheEdits)
+{
+    using Controle = std::function<QWidget *(TF_DigitacaoPedidoDetalhe &)>;
+    const Controle agente = [](TF_DigitacaoPedidoDetalhe &j) { return j.DBEdit1; };
+    const Controle cliente = [](TF_DigitacaoPedidoDetalhe &j) { return j.DBEdit4; };
+    const Controle remessa = [](TF_DigitacaoPedidoDetalhe &j) { return j.DBEdit15; };
+    struct Caso
+    {
+        const char *nome;
+        Controle edit;
+        std::function<void(TF_DigitacaoPedidoDetalhe &)> prepara;
+        int pesquisas;
+    };
+    const Caso casos[] = {
+        {"agente", agente, {}, 1},
+        {"agente, botão desabilitado",
+         agente,
+         [](TF_DigitacaoPedidoDetalhe &j) { j.b_representante->setEnabled(false); },
+         0},
+        {"cliente", cliente, {}, 1},
+        {"cliente, botão desabilitado",
+         cliente,
+         [](TF_DigitacaoPedidoDetalhe &j) { j.B_Cliente->setEnabled(false); },
+         0},
+        {"cliente da remessa, botão desabilitado",
+         remessa,
+         [](TF_DigitacaoPedidoDetalhe &j) {
+             j.PageControl1->setTabVisible(j.PageControl1->indexOf(j.tabRemessaContaOrdem), true);
+             j.PageControl1->setCurrentWidget(j.tabRemessaContaOrdem);
+             j.SpeedButton4->setEnabled(false);
+         },
+         1},
+    };
+    F_PesquisaGlobal5 = ui::create<TF_PesquisaGlobal5>(nullptr);
+    F_PesquisaGlobal5->Query->setDatabase(&DataBase());
+    int pesquisas = 0;
+    m_dialogs.onModal(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget *) {
+        ++pesquisas;
+        return ui::Result::Cancel;
+    });
+    novoPedido([&](TF_DigitacaoPedidoDetalhe &j) {
+        j.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+        ASSERT_TRUE(j.keyPreview());
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            for (QWidget *w :
+                 std::initializer_list<QWidget *>{j.b_representante, j.B_Cliente, j.SpeedButton4})
+                w->setEnabled(true);
+            if (caso.prepara)
+                caso.prepara(j);
+            QWidget *edit = caso.edit(j);
+            j.setActiveControl(edit);
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+            const int antes = pesquisas;
+            QTest::keyClick(edit, Qt::Key_F3);
+            EXPECT_EQ(pesquisas - antes, caso.pesquisas);
+            EXPECT_EQ(QApplication::focusWidget(), edit);
+        }
+        // Other keys reach the edit.
+        j.setActiveControl(j.DBEdit4);
+        QTest::keyClick(j.DBEdit4, Qt::Key_7);
+        EXPECT_EQ(j.DBEdit4->text(), QStringLiteral("7"));
+        escreve(j, "CODIGO_ENTIDADE_CLIENTE", Value(), j.DBEdit4);
+        for (const ui::Message &m : m_dialogs.messages())
+            ADD_FAILURE() << m.text.toStdString();
+        // Esc asks about the unsaved new order; Cancel keeps the window open on it.
+        m_dialogs.pushAnswer(ui::Result::Cancel);
+        QTest::keyClick(j.DBEdit4, Qt::Key_Escape);
+        ASSERT_EQ(m_dialogs.messages().size(), 1);
+        EXPECT_EQ(m_dialogs.messages().last().text,
+                  QStringLiteral("Dados alterados. Deseja gravar o registro?"));
+        EXPECT_TRUE(j.isVisible());
+        EXPECT_EQ(j.Cabecalho().state(), db::DataSetState::Insert);
+        EXPECT_EQ(QApplication::focusWidget(), j.DBEdit4);
+    });
+    EXPECT_EQ(pesquisas, 3);
+    delete F_PesquisaGlobal5;
+    F_PesquisaGlobal5 = nullptr;
 }
 
 } // namespace
