@@ -332,6 +332,25 @@ protected:
     }
     int janelasDeItem = 0;
 
+    /// An entry invoice of the company for `cliente`, numbered 4711 series 1, of an occurrence
+    /// category (one that a return invoice must have), in `situacao`.
+    qint64 notaDeDevolucao(qint64 cliente, const QString &situacao)
+    {
+        const qint64 categoria = sql(QStringLiteral(
+                                         "INSERT INTO nuvra_mat.categoria_nota_entrada "
+                                         "(descricao, solicitar_boletim_ocorrencia) VALUES "
+                                         "('DEVOLUCAO', 1) RETURNING "
+                                         "sequencial_categoria_nota_entrada"))
+                                     .toInt();
+        return sql(QStringLiteral(
+                       "INSERT INTO nuvra_mat.nota_entrada (codigo_empresa, numero_nota, serie, "
+                       "data_livro, situacao, sequencial_categoria_nota_entrada, codigo_cliente, "
+                       "nota_entrada) VALUES ($1, 4711, '1', localtimestamp(0), $2, $3, $4, 4711) "
+                       "RETURNING sequencial_nota_entrada"),
+                   {c->empresa, situacao, categoria, cliente})
+            .toInt();
+    }
+
     qint64 codigoEntidade(const char *tabela, const char *chave, qint64 codigo)
     {
         return sql(QStringLiteral("SELECT e.codigo_entidade FROM %1 t JOIN nuvra_ven.entidade e "
@@ -859,24 +878,9 @@ TEST_F(CabecalhoJanelaTest, OnBehalfCustomerAndReturnInvoice)
             {n.codigo});
     });
     c->comoAdministrador();
-    const qint64 categoriaEntrada = sql(QStringLiteral(
-                                            "INSERT INTO nuvra_mat.categoria_nota_entrada "
-                                            "(descricao, solicitar_boletim_ocorrencia) VALUES "
-                                            "('DEVOLUCAO', 1) RETURNING "
-                                            "sequencial_categoria_nota_entrada"))
-                                        .toInt();
-    auto entrada = [&](qint64 cliente, const QString &situacao) {
-        return sql(QStringLiteral(
-                       "INSERT INTO nuvra_mat.nota_entrada (codigo_empresa, numero_nota, serie, "
-                       "data_livro, situacao, sequencial_categoria_nota_entrada, codigo_cliente, "
-                       "nota_entrada) VALUES ($1, 4711, '1', localtimestamp(0), $2, $3, $4, 4711) "
-                       "RETURNING sequencial_nota_entrada"),
-                   {c->empresa, situacao, categoriaEntrada, cliente})
-            .toInt();
-    };
-    const qint64 aberta = entrada(vivo.codigo, QStringLiteral("N"));
-    const qint64 fechada = entrada(vivo.codigo, QStringLiteral("F"));
-    const qint64 deOutro = entrada(semVinculo.codigo, QStringLiteral("N"));
+    const qint64 aberta = notaDeDevolucao(vivo.codigo, QStringLiteral("N"));
+    const qint64 fechada = notaDeDevolucao(vivo.codigo, QStringLiteral("F"));
+    const qint64 deOutro = notaDeDevolucao(semVinculo.codigo, QStringLiteral("N"));
     const qint64 p = pedido();
     naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
         // The on-behalf customer must be a live customer of the order's agent.
@@ -956,6 +960,33 @@ TEST_F(CabecalhoJanelaTest, NewOrderStartsItsFirstItemOnceWhenTheLastFlagTurnsTr
                   n.cliente.codigo);
     });
     EXPECT_EQ(itens, 1);
+}
+
+// A category that asks for the return invoice holds the first item back until the invoice's key
+// has passed, even when every other field, the delivery date last, has.
+TEST_F(CabecalhoJanelaTest, NewOrderWaitsForTheReturnInvoiceItsCategoryAsksFor)
+{
+    const NovoCabecalho n = preparaNovoCabecalho();
+    c->comoAdministrador();
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET faturamento_produto_falta = 1 "
+                       "WHERE sequencial_categoria_pedido = $1"),
+        {n.categoria});
+    const qint64 nota = notaDeDevolucao(n.cliente.codigo, QStringLiteral("N"));
+    const int &itens = contaJanelasDeItem();
+    novoPedido([&](TF_DigitacaoPedidoDetalhe &j) {
+        std::vector<Passo> passos = passosDoCabecalho(j, n);
+        passos.pop_back(); // the exit after the first item
+        for (const Passo &passo : passos) {
+            SCOPED_TRACE(passo.nome);
+            EXPECT_EQ(recusa(passo.saida).toStdString(), "");
+            EXPECT_EQ(itens, 0);
+        }
+        EXPECT_FALSE(j.NotaDevolucao_Ok);
+        escreve(j, "NOTA_DEVOLUCAO", Value(nota), j.DBNotaDevolucao);
+        EXPECT_EQ(recusa([&] { j.DBNotaDevolucaoExit(); }).toStdString(), "");
+        EXPECT_TRUE(j.NotaDevolucao_Ok);
+        EXPECT_EQ(itens, 1);
+    });
 }
 
 // The header of a new order, saved by the window's own save after its first item was left, is
