@@ -1057,6 +1057,44 @@ TEST_F(CabecalhoJanelaTest, NewOrderHeaderSavedThroughTheWindowIsStoredAndSavedA
     EXPECT_EQ(coluna("observacao").toString(), QStringLiteral("Portaria 2"));
 }
 
+// "&Grava" pressed while the last header field still has the focus: leaving the field within the
+// save starts the first item, which stores the new order, and the save then goes on over that row.
+TEST_F(CabecalhoJanelaTest, NewOrderSavedFromItsLastFieldStartsTheFirstItemAndSavesTheSameRow)
+{
+    const NovoCabecalho n = preparaNovoCabecalho();
+    const int &itens = contaJanelasDeItem();
+    qint64 novo = 0;
+    QDateTime entrega;
+    novoPedido([&](TF_DigitacaoPedidoDetalhe &j) {
+        j.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&j));
+        novo = j.Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger();
+        std::vector<Passo> passos = passosDoCabecalho(j, n);
+        passos.resize(passos.size() - 2); // up to the delivery date, left below by the save
+        for (const Passo &passo : passos) {
+            SCOPED_TRACE(passo.nome);
+            EXPECT_EQ(recusa(passo.saida).toStdString(), "");
+        }
+        j.CheckBox1->setChecked(true);
+        j.AdrockDBDateTimeEdit1->setEnabled(true);
+        j.setActiveControl(j.AdrockDBDateTimeEdit1);
+        entrega = j.Cabecalho().fieldByName(QStringLiteral("DATA_EMISSAO")).asDateTime().addDays(1);
+        escreve(j, "DATA_ENTREGA", Value(entrega));
+        escreve(j, "OBS_CONT", Value(QStringLiteral("Entregar pela manhã")));
+        EXPECT_EQ(itens, 0);
+        EXPECT_EQ(recusa([&] { j.B_Grava->Click(); }).toStdString(), "");
+        EXPECT_EQ(itens, 1);
+        EXPECT_FALSE(j.isVisible());
+    });
+    c->comoAdministrador();
+    EXPECT_EQ(sql(QStringLiteral(
+                      "SELECT count(*) FROM nuvra_ven.pedido WHERE sequencial_pedido = $1 "
+                      "AND data_entrega = $2 AND obs_cont = 'Entregar pela manhã'"),
+                  {novo, Value(entrega)})
+                  .toInt(),
+              1);
+}
+
 // The header's keys as the user presses them, through the window's key preview: F3 opens the
 // field's lookup when its button is enabled (the on-behalf customer's even when it is not) and
 // other keys are typed. Esc is the window's own "Sair" shortcut and is taken before any edit's key
