@@ -9,8 +9,10 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFrame>
+#include <QGroupBox>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextEdit>
 
 #include <memory>
@@ -167,6 +169,31 @@ bool isMemo(QWidget *control)
     return qobject_cast<QPlainTextEdit *>(control) || qobject_cast<QTextEdit *>(control);
 }
 
+// The radio group a focused option belongs to (its group box); nullptr for any other control.
+QGroupBox *radioGroupOf(QWidget *control)
+{
+    if (!qobject_cast<QRadioButton *>(control))
+        return nullptr;
+    return qobject_cast<QGroupBox *>(control->parentWidget());
+}
+
+// The next control, a radio group counting as one: its other options are passed over. False
+// when the exit check of the control left refused.
+bool selectNextControl(erp::ui::Form &form)
+{
+    QGroupBox *group = radioGroupOf(form.activeControl());
+    if (!form.selectNext())
+        return false;
+    // Bounded by the group's options, so a group that holds every focusable control ends.
+    for (qsizetype n = group ? group->findChildren<QRadioButton *>().size() : 0;
+         n > 0 && group && radioGroupOf(form.activeControl()) == group;
+         --n) {
+        if (!form.selectNext())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void TeclaEnter(erp::ui::Form &form, QChar &Key, EnterVariant variant)
@@ -175,13 +202,23 @@ void TeclaEnter(erp::ui::Form &form, QChar &Key, EnterVariant variant)
         return;
     QWidget *active = form.activeControl();
     if (erp::ui::Grid *grid = dbGridOf(active)) {
-        grid->selectNextColumn();
+        if (variant == EnterVariant::C)
+            grid->selectNextCell();
+        else
+            grid->selectNextColumn();
+    } else if (variant != EnterVariant::B && isMemo(active)) {
         return;
+    } else {
+        Key = QChar();
+        if (!selectNextControl(form))
+            return;
     }
-    if (variant == EnterVariant::A && isMemo(active))
+    if (variant != EnterVariant::C)
         return;
-    Key = QChar();
-    form.selectNext();
+    QWidget *now = form.activeControl();
+    const erp::ui::Grid *grid = dbGridOf(now);
+    if ((grid && grid->dataSet() && grid->dataSet()->eof()) || radioGroupOf(now))
+        selectNextControl(form);
 }
 
 // --- rights ---------------------------------------------------------------------------------

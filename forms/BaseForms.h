@@ -76,12 +76,16 @@ QFrame *CriaDivisor(QWidget *toolBar, const QString &name);
 void MoveParaFimDaBarra(QWidget *control);
 
 /// How Enter moves on in a window with key preview: variant A leaves memos their new line,
-/// variant B moves on from memos as well.
-enum class EnterVariant { A, B };
+/// variant B moves on from memos as well; variant C (the order item window) leaves memos their
+/// new line, walks a DB grid cell by cell through its records, and passes over radio groups and
+/// over a grid at its end.
+enum class EnterVariant { A, B, C };
 
 /// Enter as Tab: consumes Enter and moves the focus to the next control, except in a DB grid
-/// (its focused column moves one to the right, wrapping to the first; the key goes on to the
-/// grid) and, in variant A, in a memo (which gets its line break).
+/// (its focused column moves one to the right, wrapping to the first; in variant C the wrap also
+/// moves to the next record; the key goes on to the grid) and, in variants A and C, in a memo
+/// (which gets its line break). A radio group counts as one control. In variant C the focus then
+/// moves on once more when it is in a radio group or in a DB grid whose dataset is at its end.
 void TeclaEnter(erp::ui::Form &form, QChar &Key, EnterVariant variant);
 
 /// The three rights of the session, true = forbidden.

@@ -1707,8 +1707,10 @@ void TF_DigitacaoPedidoDetalheProduto::B_GravaClick()
 
 void TF_DigitacaoPedidoDetalheProduto::B_SairClick()
 {
-    TF_DetailGrid5::B_SairClick();
+    // Leaving drops the pending item without a question: with it cancelled first, the base close
+    // finds nothing to offer for saving.
     Item().cancelUpdates();
+    TF_DetailGrid5::B_SairClick();
     close();
 }
 
@@ -1755,8 +1757,8 @@ void TF_DigitacaoPedidoDetalheProduto::FormKeyPress(QChar &Key)
         setKeyPreview(false);
         Key = QChar();
         B_Sair->Click();
-        return;
+    } else {
+        erp::forms::TeclaEnter(*this, Key, erp::forms::EnterVariant::C);
     }
-    TF_DetailGrid5::FormKeyPress(Key);
     QApplication::processEvents();
 }

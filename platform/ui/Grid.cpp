@@ -640,7 +640,7 @@ GridColumn *Grid::focusedColumn() const
     return column(selectedIndex());
 }
 
-void Grid::selectNextColumn()
+bool Grid::selectNextColumn()
 {
     std::vector<int> visible;
     QHeaderView *header = horizontalHeader();
@@ -650,11 +650,21 @@ void Grid::selectNextColumn()
             visible.push_back(logical);
     }
     if (visible.empty())
-        return;
+        return false;
     const auto it = std::find(visible.begin(), visible.end(), selectedIndex());
-    const int next = it == visible.end() || std::next(it) == visible.end() ? visible.front()
-                                                                           : *std::next(it);
-    setSelectedIndex(next);
+    if (it == visible.end()) {
+        setSelectedIndex(visible.front());
+        return false;
+    }
+    const bool wraps = std::next(it) == visible.end();
+    setSelectedIndex(wraps ? visible.front() : *std::next(it));
+    return wraps;
+}
+
+void Grid::selectNextCell()
+{
+    if (selectNextColumn() && m_query && m_query->isActive())
+        m_query->next();
 }
 
 void Grid::columnChanged(GridColumn *column)

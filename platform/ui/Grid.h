@@ -267,8 +267,12 @@ public:
     void setSelectedIndex(int column);
     GridColumn *focusedColumn() const;
     /// Moves the focused column one to the right among the visible columns, or back to the
-    /// first one from the last (the Enter key of the base forms).
-    void selectNextColumn();
+    /// first one from the last (the Enter key of the base forms). True when it went back to the
+    /// first column.
+    bool selectNextColumn();
+    /// As selectNextColumn, but going back to the first column also moves the dataset to its
+    /// next record (at the last record the dataset reports its end and stays there).
+    void selectNextCell();
 
     /// Called for every cell drawn; may change its colours.
     std::function<void(int row, GridColumn *column, CellStyle &style)> onCustomDrawCell;

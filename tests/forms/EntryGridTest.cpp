@@ -9,8 +9,11 @@
 #include "ui/Grid.h"
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 
 using erp::Value;
 using erp::ui::Grid;
@@ -251,6 +254,70 @@ TEST_F(EntryGridTest, EnterMovesOnFromMemosInBrowseWindowsOnly)
     single.FormKeyPress(key);
     EXPECT_EQ(key, QLatin1Char('\r')); // the memo gets its line break
     EXPECT_EQ(single.activeControl(), memo);
+}
+
+// The order item window's Enter: a DB grid is walked cell by cell through its records and left
+// at its end; a radio group counts as one control and is passed over when Enter lands in it.
+TEST_F(EntryGridTest, EnterOfTheItemWindowWalksTheGridByRecordAndPassesOverRadioGroups)
+{
+    TF_Toy w;
+    w.FormShow();
+    auto grupo = [&](const QString &nome) {
+        auto *g = new QGroupBox(&w);
+        g->setObjectName(nome);
+        auto *linha = new QHBoxLayout(g);
+        for (int i = 0; i < 2; ++i)
+            linha->addWidget(new QRadioButton(g));
+        w.Cliente->addWidget(g);
+        return g;
+    };
+    QGroupBox *unidade = grupo(QStringLiteral("unidade"));
+    QGroupBox *expedicao = grupo(QStringLiteral("expedicao"));
+    auto *quantidade = new QLineEdit(&w);
+    w.Cliente->addWidget(quantidade);
+    const auto opcao = [](QGroupBox *g, int i) { return g->findChildren<QRadioButton *>().at(i); };
+    auto enter = [&](QWidget *de, erp::forms::EnterVariant variante) {
+        w.setActiveControl(de);
+        QChar key = QLatin1Char('\r');
+        erp::forms::TeclaEnter(w, key, variante);
+        return key;
+    };
+    using erp::forms::EnterVariant;
+
+    // Last column: the first column of the next record, the key going on to the grid.
+    w.Grade->setSelectedIndex(2);
+    EXPECT_EQ(enter(w.Grade, EnterVariant::C), QLatin1Char('\r'));
+    EXPECT_EQ(w.Grade->selectedIndex(), 0);
+    EXPECT_EQ(w.MainTable->recNo(), 1);
+    EXPECT_EQ(w.activeControl(), w.Grade);
+    // The last cell of the last record leaves the grid.
+    w.MainTable->last();
+    w.Grade->setSelectedIndex(2);
+    enter(w.Grade, EnterVariant::C);
+    EXPECT_EQ(w.activeControl(), w.Memo);
+    EXPECT_EQ(enter(w.Memo, EnterVariant::C), QLatin1Char('\r'));
+    EXPECT_EQ(w.activeControl(), w.Memo);
+
+    struct Caso
+    {
+        const char *nome;
+        QWidget *de;
+        EnterVariant variante;
+        QWidget *para;
+    };
+    const Caso casos[] = {
+        {"into a radio group and once more", w.Edit, EnterVariant::C, opcao(expedicao, 0)},
+        {"from a radio group past the next one", opcao(unidade, 1), EnterVariant::C, quantidade},
+        {"a group is one control in the base windows",
+         opcao(unidade, 0),
+         EnterVariant::A,
+         opcao(expedicao, 0)},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_TRUE(enter(c.de, c.variante).isNull());
+        EXPECT_EQ(w.activeControl(), c.para);
+    }
 }
 
 TEST_F(EntryGridTest, EscClicksTheCloseButtonEvenWhenDisabled)
