@@ -462,6 +462,8 @@ protected:
 
 private:
     bool m_comandoItem = false; ///< an item command is running
+    /// The item list is being given its minimum prices: display values, not item saves.
+    bool m_precosMinimos = false;
     void LigaEventosItens();
     void reabreItens();
     void reabrePeso();

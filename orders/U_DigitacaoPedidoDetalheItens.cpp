@@ -231,8 +231,9 @@ void TF_DigitacaoPedidoDetalhe::ValidaPrecoMaximo(double Unitario,
 void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoBeforePost()
 {
     // Items are saved only through the item window; the minimum prices the item grid writes into
-    // its rows are display values, not item changes, and are neither checked nor stored.
-    if (!janelaItem())
+    // its rows are display values, not item changes, and are neither checked nor stored (also
+    // when the item window, closing, reopens the list).
+    if (!janelaItem() || m_precosMinimos)
         return;
     Query &it = *Q_Item_Pedido;
     Query &c = Cabecalho();
@@ -748,14 +749,16 @@ void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoBeforePost()
 
 void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoAfterPost()
 {
-    if (!janelaItem())
+    if (!janelaItem() || m_precosMinimos)
         return;
     Query &it = *Q_Item_Pedido;
     Query &c = Cabecalho();
-    if (it.updatesPending()) {
+    // The item's statement goes now, so that what follows reads the stored item; the cache is
+    // marked saved only at the end, so a failure below leaves the row pending for the next try
+    // (its save's transaction, undone, holds no item row).
+    const bool aplicado = it.updatesPending();
+    if (aplicado)
         it.applyUpdates();
-        it.commitUpdates();
-    }
     reabrePeso();
     vExecutouAtualizacaoLimiteCredCliente = false;
     HabilitaCondicaoPagamento();
@@ -804,6 +807,8 @@ void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoAfterPost()
             {campo(it, "SEQUENCIAL_ITEM_PEDIDO"), campo(it, "SEQUENCIAL_PEDIDO")},
             {});
     }
+    if (aplicado)
+        it.commitUpdates();
 }
 
 void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoBeforeDelete()

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -1347,6 +1348,10 @@ void TF_DigitacaoPedidoDetalhe::AtualizaPrecoMinimoItens()
     Query &q = *Q_Item_Pedido;
     const int linha = q.recNo();
     const bool mix = F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto;
+    // The item list is also reopened while the item window closes: these posts are no item saves.
+    const bool antes = m_precosMinimos;
+    m_precosMinimos = true;
+    const auto restaura = qScopeGuard([this, antes] { m_precosMinimos = antes; });
     for (int r = 0; r < q.recordCount(); ++r) {
         q.setRecNo(r);
         auto item = [&q](const char *campo) {

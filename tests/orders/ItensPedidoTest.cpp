@@ -6,16 +6,22 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "forms/U_PesquisaGlobal5.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoDetalheProduto.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
 
 #include <functional>
+#include <memory>
 
 namespace erp::test {
 namespace {
@@ -116,6 +122,25 @@ protected:
         m_dialogs.setMessageHandler([](const ui::Message &m) {
             return m.buttons.contains(ui::Result::No) ? ui::Result::No : ui::Result::Ok;
         });
+    }
+
+    /// Presses a key on the focused control of a shown window, as the keyboard delivers it.
+    static void tecla(QWidget &janela, int key, const QString &texto = {})
+    {
+        janela.activateWindow();
+        QApplication::setActiveWindow(&janela);
+        QCoreApplication::processEvents();
+        QWidget *alvo = QApplication::focusWidget();
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, texto);
+        QApplication::sendEvent(alvo ? alvo : &janela, &e);
+    }
+
+    /// Types the test's product into the item window, leaving the product edit as the user does.
+    void digitaProduto(TF_DigitacaoPedidoDetalheProduto &d)
+    {
+        d.MainTable->fieldByName(QStringLiteral("CODIGO_PRODUTO")).setValue(Value(codigoPeca));
+        d.MostraItem();
+        d.Codigo_ProdutoExit();
     }
 
     QStringList textos() const
@@ -965,6 +990,199 @@ TEST_F(ItensPedidoTest, ACustomerLimitedPerDayIsRefusedByTheDaysTotal)
         j.B_AdicionaClick();
         EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
     });
+}
+
+// Enter walks the item window: an empty product edit of a new item leaves the window and drops
+// the item; a radio group is passed over (the shipping mode after the unit type as well).
+TEST_F(ItensPedidoTest, EnterOnAnEmptyProductLeavesTheWindowAndStoresNothing)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool fechou = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            EXPECT_EQ(d.activeControl(), d.Codigo_Produto);
+            tecla(d, Qt::Key_Return, QStringLiteral("\r"));
+            fechou = !d.isVisible();
+            return ui::Result::None;
+        });
+        j.B_AdicionaClick();
+        EXPECT_TRUE(fechou);
+        EXPECT_EQ(F_DigitacaoPedidoDetalheProduto, nullptr);
+        EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 0);
+        EXPECT_EQ(j.Q_Item_Pedido->state(), db::DataSetState::Browse);
+    });
+    for (const ui::Message &m : m_dialogs.messages())
+        EXPECT_FALSE(m.buttons.contains(ui::Result::No)) << m.text.toStdString(); // no question
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
+                                 "sequencial_pedido = $1"),
+                  {p})
+                  .toInt(),
+              0);
+}
+
+TEST_F(ItensPedidoTest, EnterPassesOverTheRadioGroups)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            abriu = true;
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            digitaProduto(d);
+            EXPECT_TRUE(d.rbUnidade->isEnabled());
+            EXPECT_TRUE(d.AdrockDBRadioGroup2->isEnabled());
+            d.setActiveControl(d.rbUnidade);
+            tecla(d, Qt::Key_Return, QStringLiteral("\r"));
+            EXPECT_EQ(d.activeControl(), d.DBEdit2)
+                << (d.activeControl() ? d.activeControl()->objectName().toStdString() : "");
+            respondeNao();
+            return ui::Result::Cancel;
+        });
+        j.B_AdicionaClick();
+        EXPECT_TRUE(abriu);
+    });
+}
+
+// F3 in the product edit opens the product lookup; the chosen product is typed in and checked.
+TEST_F(ItensPedidoTest, F3InTheProductEditOpensTheProductLookup)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    std::unique_ptr<TF_PesquisaGlobal5> pesquisa(ui::create<TF_PesquisaGlobal5>(nullptr));
+    F_PesquisaGlobal5 = pesquisa.get();
+    F_PesquisaGlobal5->Query->setDatabase(&DataBase());
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        m_dialogs.onModal(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget *) {
+            EXPECT_TRUE(
+                F_PesquisaGlobal5->Query->locate(QStringLiteral("Código"), {Value(codigoPeca)}));
+            return ui::Result::Ok;
+        });
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            EXPECT_EQ(d.activeControl(), d.Codigo_Produto);
+            tecla(d, Qt::Key_F3);
+            EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("CODIGO_PRODUTO")).asInteger(),
+                      codigoPeca);
+            EXPECT_FALSE(d.lblNomeProduto->text().isEmpty());
+            respondeNao();
+            return ui::Result::Cancel;
+        });
+        j.B_AdicionaClick();
+    });
+    F_PesquisaGlobal5 = nullptr;
+    EXPECT_EQ(m_dialogs.modalRuns().count(QStringLiteral("F_PesquisaGlobal5")), 1);
+}
+
+// "Grava" pressed again while the first save runs (here while its maximum-price warning is up)
+// does nothing: the item is checked and stored once.
+TEST_F(ItensPedidoTest, ASecondGravaWhileTheFirstSaveRunsDoesNothing)
+{
+    sql(QStringLiteral("UPDATE nuvra.config_nuvra SET utiliza_tabela_preco = 1, "
+                       "calculo_faturamento = 'METODO_O'"));
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET necessita_aprovacao = 'S' WHERE "
+                       "sequencial_categoria_pedido = $1"),
+        {c->categoriaVenda});
+    const QString aviso = QStringLiteral("O valor máximo permitido é de R$ 20,0000. O Pedido será "
+                                         "enviado para Aprovação!");
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        int avisos = 0;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            digitaProduto(d);
+            d.MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(1));
+            d.MainTable->fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(25));
+            d.MostraItem();
+            m_dialogs.setMessageHandler([&](const ui::Message &m) {
+                if (m.text == aviso) {
+                    ++avisos;
+                    d.B_Grava->click();
+                }
+                return ui::Result::Ok;
+            });
+            d.B_Grava->click();
+            return ui::Result::None;
+        });
+        j.B_AdicionaClick();
+        EXPECT_EQ(avisos, 1) << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 1);
+    });
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
+                                 "sequencial_pedido = $1"),
+                  {p})
+                  .toInt(),
+              1);
+}
+
+// Saving an item is one transaction, also with replicated credit figures: the history refresh of
+// the after-save runs inside it, so a distribution row that fails after it leaves nothing of the
+// item stored; the window keeps the item, and the next save stores it once.
+TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothing)
+{
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET utiliza_limite_credito_rpl = 1 WHERE "
+                       "codigo_empresa = $1"),
+        {c->empresa});
+    // The refresh counts its runs on a sequence, which no rollback takes back.
+    sql(QStringLiteral("CREATE TEMP SEQUENCE atualizacoes_historico"));
+    sql(QStringLiteral("GRANT ALL ON SEQUENCE pg_temp.atualizacoes_historico TO PUBLIC"));
+    sql(QStringLiteral(
+        "CREATE OR REPLACE FUNCTION nuvra_ven.atualiza_hist_credito_cliente(p_codigo_cliente "
+        "numeric, p_empresa_local numeric, out p_atualizou numeric) LANGUAGE plpgsql AS $$ "
+        "BEGIN PERFORM nextval('pg_temp.atualizacoes_historico'); p_atualizou := 1; END $$"));
+    const auto atualizacoes = [this] {
+        return sql(QStringLiteral("SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM "
+                                  "pg_temp.atualizacoes_historico"))
+            .toInt();
+    };
+    const qint64 p = pedido();
+    sql(QStringLiteral(
+            "UPDATE nuvra_ven.pedido SET distribuicao_rede = 1 WHERE sequencial_pedido = $1"),
+        {p});
+    // The order's distribution rows are refused while the session says so.
+    sql(QStringLiteral("CREATE FUNCTION nuvra_ven.recusa_distribuicao_teste() RETURNS trigger "
+                       "LANGUAGE plpgsql AS $$ BEGIN IF current_setting('teste.recusa', true) = "
+                       "'sim' THEN RAISE EXCEPTION 'distribuição recusada'; END IF; RETURN NEW; "
+                       "END $$"));
+    sql(QStringLiteral("SELECT set_config('teste.recusa', 'sim', false)"));
+    sql(QStringLiteral("CREATE TRIGGER recusa_distribuicao_teste BEFORE INSERT ON "
+                       "nuvra_ven.pedido_distribuicao_rede FOR EACH ROW WHEN "
+                       "(NEW.sequencial_pedido = %1) EXECUTE FUNCTION "
+                       "nuvra_ven.recusa_distribuicao_teste()")
+            .arg(p));
+    const auto guardados = [&](const char *tabela) {
+        return sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE sequencial_pedido = $1")
+                       .arg(QString::fromUtf8(tabela)),
+                   {p})
+            .toInt();
+    };
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        EXPECT_EQ(j.vUtilizaLimiteCreditoRpl.toInt(), 1);
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            digitaProduto(d);
+            d.MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(1));
+            d.MainTable->fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(10));
+            d.MostraItem();
+            const int antes = atualizacoes();
+            EXPECT_THROW(d.B_GravaClick(), erp::Error);
+            EXPECT_GT(atualizacoes(), antes);
+            EXPECT_EQ(guardados("item_pedido"), 0);
+            EXPECT_EQ(guardados("pedido_distribuicao_rede"), 0);
+            EXPECT_TRUE(d.isVisible());
+            sql(QStringLiteral("SELECT set_config('teste.recusa', 'não', false)"));
+            d.B_GravaClick();
+            return ui::Result::Ok;
+        });
+        j.B_AdicionaClick();
+        EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 1);
+    });
+    EXPECT_EQ(guardados("item_pedido"), 1);
+    EXPECT_EQ(guardados("pedido_distribuicao_rede"), 1);
 }
 
 } // namespace
