@@ -143,6 +143,15 @@ protected:
         d.Codigo_ProdutoExit();
     }
 
+    /// The order's rows of one of its tables (its stored items by default).
+    int guardados(qint64 pedido, const char *tabela = "item_pedido")
+    {
+        return sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE sequencial_pedido = $1")
+                       .arg(QString::fromUtf8(tabela)),
+                   {pedido})
+            .toInt();
+    }
+
     QStringList textos() const
     {
         QStringList t;
@@ -167,11 +176,7 @@ TEST_F(ItensPedidoTest, AnItemTypedInTheItemWindowIsStoredWithItsTablePrices)
             << textos().join(QLatin1Char('|')).toStdString();
         EXPECT_FALSE(j.DBEdit4->isEnabled()); // the first item locks the customer
     });
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
-                                 "sequencial_pedido = $1"),
-                  {p})
-                  .toInt(),
-              1);
+    EXPECT_EQ(guardados(p), 1);
     EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
                                         "sequencial_pedido = $1"),
                          {p})
@@ -951,11 +956,7 @@ TEST_P(PrecoMaximoTest, WarnsOrRefusesByTheBillingMethod)
                                                : texto))
             << textos().join(QLatin1Char('|')).toStdString();
     });
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
-                                 "sequencial_pedido = $1"),
-                  {p})
-                  .toInt(),
-              m.aceito ? 1 : 0);
+    EXPECT_EQ(guardados(p), m.aceito ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Metodos,
@@ -1015,11 +1016,7 @@ TEST_F(ItensPedidoTest, EnterOnAnEmptyProductLeavesTheWindowAndStoresNothing)
     });
     for (const ui::Message &m : m_dialogs.messages())
         EXPECT_FALSE(m.buttons.contains(ui::Result::No)) << m.text.toStdString(); // no question
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
-                                 "sequencial_pedido = $1"),
-                  {p})
-                  .toInt(),
-              0);
+    EXPECT_EQ(guardados(p), 0);
 }
 
 TEST_F(ItensPedidoTest, EnterPassesOverTheRadioGroups)
@@ -1111,11 +1108,7 @@ TEST_F(ItensPedidoTest, ASecondGravaWhileTheFirstSaveRunsDoesNothing)
         EXPECT_EQ(avisos, 1) << textos().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 1);
     });
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
-                                 "sequencial_pedido = $1"),
-                  {p})
-                  .toInt(),
-              1);
+    EXPECT_EQ(guardados(p), 1);
 }
 
 // Saving an item is one transaction, also with replicated credit figures: the history refresh of
@@ -1153,12 +1146,6 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
                        "(NEW.sequencial_pedido = %1) EXECUTE FUNCTION "
                        "nuvra_ven.recusa_distribuicao_teste()")
             .arg(p));
-    const auto guardados = [&](const char *tabela) {
-        return sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE sequencial_pedido = $1")
-                       .arg(QString::fromUtf8(tabela)),
-                   {p})
-            .toInt();
-    };
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         EXPECT_EQ(j.vUtilizaLimiteCreditoRpl.toInt(), 1);
@@ -1171,8 +1158,8 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
             const int antes = atualizacoes();
             EXPECT_THROW(d.B_GravaClick(), erp::Error);
             EXPECT_GT(atualizacoes(), antes);
-            EXPECT_EQ(guardados("item_pedido"), 0);
-            EXPECT_EQ(guardados("pedido_distribuicao_rede"), 0);
+            EXPECT_EQ(guardados(p), 0);
+            EXPECT_EQ(guardados(p, "pedido_distribuicao_rede"), 0);
             EXPECT_TRUE(d.isVisible());
             sql(QStringLiteral("SELECT set_config('teste.recusa', 'não', false)"));
             d.B_GravaClick();
@@ -1181,8 +1168,8 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
         j.B_AdicionaClick();
         EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 1);
     });
-    EXPECT_EQ(guardados("item_pedido"), 1);
-    EXPECT_EQ(guardados("pedido_distribuicao_rede"), 1);
+    EXPECT_EQ(guardados(p), 1);
+    EXPECT_EQ(guardados(p, "pedido_distribuicao_rede"), 1);
 }
 
 } // namespace
