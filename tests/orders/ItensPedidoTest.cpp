@@ -135,6 +135,20 @@ protected:
         QApplication::sendEvent(alvo ? alvo : &janela, &e);
     }
 
+    /// Runs the add command of the order window; `dentro` drives the shown item window and gives
+    /// its modal result.
+    void novoItem(TF_DigitacaoPedidoDetalhe &j,
+                  const std::function<ui::Result(TF_DigitacaoPedidoDetalheProduto &)> &dentro)
+    {
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            abriu = true;
+            return dentro(*static_cast<TF_DigitacaoPedidoDetalheProduto *>(w));
+        });
+        j.B_AdicionaClick();
+        EXPECT_TRUE(abriu);
+    }
+
     /// Types the test's product into the item window, leaving the product edit as the user does.
     void digitaProduto(TF_DigitacaoPedidoDetalheProduto &d)
     {
@@ -1001,14 +1015,12 @@ TEST_F(ItensPedidoTest, EnterOnAnEmptyProductLeavesTheWindowAndStoresNothing)
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         bool fechou = false;
-        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
-            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+        novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
             EXPECT_EQ(d.activeControl(), d.Codigo_Produto);
             tecla(d, Qt::Key_Return, QStringLiteral("\r"));
             fechou = !d.isVisible();
             return ui::Result::None;
         });
-        j.B_AdicionaClick();
         EXPECT_TRUE(fechou);
         EXPECT_EQ(F_DigitacaoPedidoDetalheProduto, nullptr);
         EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 0);
@@ -1024,10 +1036,7 @@ TEST_F(ItensPedidoTest, EnterPassesOverTheRadioGroups)
     const qint64 p = pedido();
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
-        bool abriu = false;
-        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
-            abriu = true;
-            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+        novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
             digitaProduto(d);
             EXPECT_TRUE(d.rbUnidade->isEnabled());
             EXPECT_TRUE(d.AdrockDBRadioGroup2->isEnabled());
@@ -1038,8 +1047,6 @@ TEST_F(ItensPedidoTest, EnterPassesOverTheRadioGroups)
             respondeNao();
             return ui::Result::Cancel;
         });
-        j.B_AdicionaClick();
-        EXPECT_TRUE(abriu);
     });
 }
 
@@ -1057,8 +1064,7 @@ TEST_F(ItensPedidoTest, F3InTheProductEditOpensTheProductLookup)
                 F_PesquisaGlobal5->Query->locate(QStringLiteral("Código"), {Value(codigoPeca)}));
             return ui::Result::Ok;
         });
-        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
-            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+        novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
             EXPECT_EQ(d.activeControl(), d.Codigo_Produto);
             tecla(d, Qt::Key_F3);
             EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("CODIGO_PRODUTO")).asInteger(),
@@ -1067,7 +1073,6 @@ TEST_F(ItensPedidoTest, F3InTheProductEditOpensTheProductLookup)
             respondeNao();
             return ui::Result::Cancel;
         });
-        j.B_AdicionaClick();
     });
     F_PesquisaGlobal5 = nullptr;
     EXPECT_EQ(m_dialogs.modalRuns().count(QStringLiteral("F_PesquisaGlobal5")), 1);
@@ -1088,8 +1093,7 @@ TEST_F(ItensPedidoTest, ASecondGravaWhileTheFirstSaveRunsDoesNothing)
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         int avisos = 0;
-        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
-            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+        novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
             digitaProduto(d);
             d.MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(1));
             d.MainTable->fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(25));
@@ -1102,9 +1106,9 @@ TEST_F(ItensPedidoTest, ASecondGravaWhileTheFirstSaveRunsDoesNothing)
                 return ui::Result::Ok;
             });
             d.B_Grava->click();
+            m_dialogs.setMessageHandler({});
             return ui::Result::None;
         });
-        j.B_AdicionaClick();
         EXPECT_EQ(avisos, 1) << textos().join(QLatin1Char('|')).toStdString();
         EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 1);
     });
@@ -1149,8 +1153,7 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         EXPECT_EQ(j.vUtilizaLimiteCreditoRpl.toInt(), 1);
-        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
-            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+        novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
             digitaProduto(d);
             d.MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(1));
             d.MainTable->fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(10));
@@ -1165,7 +1168,6 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
             d.B_GravaClick();
             return ui::Result::Ok;
         });
-        j.B_AdicionaClick();
         EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 1);
     });
     EXPECT_EQ(guardados(p), 1);
