@@ -1007,6 +1007,59 @@ TEST_F(ItensPedidoTest, ACustomerLimitedPerDayIsRefusedByTheDaysTotal)
     });
 }
 
+// A changed item is priced by its factor quantity: changing only the unit price keeps the factor
+// read with the item (100 kg at the stored average of 20 kg: 5 pieces); changing the quantity
+// recomputes it from the window's average (120 kg at the product's 0.5 kg: 240 pieces).
+struct Fator
+{
+    const char *nome;
+    double quantidade;
+    double unitario;
+    double fator;
+};
+
+class FatorItemTest : public ItensPedidoTest, public ::testing::WithParamInterface<Fator>
+{};
+
+TEST_P(FatorItemTest, KeptOrRecomputed)
+{
+    const Fator &f = GetParam();
+    const qint64 p = pedido();
+    const qint64 i = item(p, 100, 10, 0, {}, {}, QStringLiteral("P"), Value(20), produtoPeca);
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        ASSERT_TRUE(j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(i)}));
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+            d.MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(f.quantidade));
+            d.MainTable->fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(f.unitario));
+            d.Valor_Total();
+            d.Grava();
+            EXPECT_DOUBLE_EQ(j.Q_PPL_TABELA_PRECO->findParam(QStringLiteral("QUANTIDADE_PREVISTA"))
+                                 ->value()
+                                 .toDouble(),
+                             f.fator);
+            return ui::Result::Ok;
+        });
+        j.B_Altera->setEnabled(true);
+        j.B_AlteraClick();
+    });
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT quantidade FROM nuvra_ven.item_pedido WHERE "
+                                        "sequencial_item_pedido = $1"),
+                         {i})
+                         .toDouble(),
+                     f.quantidade)
+        << textos().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casos,
+                         FatorItemTest,
+                         ::testing::Values(Fator{"SoOPrecoMantem", 100, 11, 5},
+                                           Fator{"AQuantidadeRecalcula", 120, 10, 240}),
+                         [](const ::testing::TestParamInfo<Fator> &i) {
+                             return std::string(i.param.nome);
+                         });
+
 // Enter walks the item window: an empty product edit of a new item leaves the window and drops
 // the item; a radio group is passed over (the shipping mode after the unit type as well).
 TEST_F(ItensPedidoTest, EnterOnAnEmptyProductLeavesTheWindowAndStoresNothing)
