@@ -165,8 +165,8 @@ void CheckoutTest::configura(const QString &conteudo)
 {
     QFile arquivo(m_pasta.filePath(QStringLiteral("nuvra.ini")));
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    // Short waits, so a test that fails on a lock or a slow peer fails quickly.
-    arquivo.write("[integracao]\nlock_timeout_ms=500\n");
+    // The module's own lock wait applies: tests running beside this one may hold a table for a
+    // moment, which a short wait would turn into a failure of an operation that is fine.
     arquivo.write(conteudo.toUtf8());
 }
 

@@ -679,6 +679,7 @@ TEST_F(Cielo, ABadReplyLeavesTheOrderAsItWas)
 
 TEST_F(Cielo, ARowHeldByTheModulesOwnTransactionFailsTheOperationInsteadOfWaiting)
 {
+    configura(QStringLiteral("[integracao]\nlock_timeout_ms=500\n"));
     m_provedor.responde("GET /api/links/lk-9", {200, RespostaLink});
     const qint64 p = pedidoComLink();
     erp::db::Database &modulo = *DataModule_Library->Database1;
