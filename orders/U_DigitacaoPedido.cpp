@@ -1476,6 +1476,8 @@ void TF_DigitacaoPedido::MainTableBeforePost()
     // A post that only moves a print mark, or one made with validation off, is not validated.
     if (vSelecao || !validarGravacaoPedido)
         return;
+    validaCadastroPedido(*MainTable);
+    validaFaturamentoPedido(*MainTable);
 }
 
 void TF_DigitacaoPedido::MainTableAfterPost()

@@ -209,7 +209,8 @@ public:
     void MainTableAfterCancel();
     void MainTableAfterOpen();
     void MainTableAfterPost();
-    /// The gate of the save validation: print-mark posts and posts with validation off pass.
+    /// The save validation of an order header: print-mark posts and posts with validation off
+    /// pass; otherwise the master-data checks, then the billing, credit and fiscal checks.
     void MainTableBeforePost();
     void Q_EmpresaAfterScroll();
 
@@ -220,6 +221,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    /// Save validation, first half: category, freight type, ICMS groups, addresses, region,
+    /// reserved invoice number, region permission, sales team and agent, duplicates, blocked
+    /// customers, the agent's customers, price table and payment condition.
+    void validaCadastroPedido(erp::db::Query &pedido);
+    /// Save validation, second half: billing, category, credit and fiscal checks.
+    void validaFaturamentoPedido(erp::db::Query &pedido);
+
     void criaControles();
     void criaGrade();
     void criaConsultas();
