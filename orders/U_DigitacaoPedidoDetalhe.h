@@ -350,6 +350,13 @@ public:
     /// The hint of the units-sold column: the factor quantity of the row.
     QString HintUnidadesVendidas(int record) const;
 
+    // saving, leaving and closing: the card payment link, the save button, the close query,
+    // the tab changes, and closing and reopening the order
+    /// Saves the header and, for a card species paid through the payment link, creates the link.
+    void GeraSuperLinkCartao();
+    /// Deletes the payment link of a card order; refused once the link has been paid through.
+    void ExcluiSuperLinkCartao();
+
     /// True while the window only shows the order (origin "CO" or the module-wide view flag).
     bool SomenteVisualizacao() const;
     /// The header row (the order list's current order).
@@ -466,6 +473,8 @@ private:
     bool m_precosMinimos = false;
     void LigaEventosItens();
     void reabreItens();
+    /// Reopens `Q_EspecieCobranca` for the header's billing species.
+    void reabreEspecieCobranca();
     void reabrePeso();
     /// Opens a statement on the module's database with its values bound.
     static std::unique_ptr<erp::db::Query> abre(
