@@ -10,6 +10,7 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -219,6 +220,18 @@ void TeclaEnter(erp::ui::Form &form, QChar &Key, EnterVariant variant)
     const erp::ui::Grid *grid = dbGridOf(now);
     if ((grid && grid->dataSet() && grid->dataSet()->eof()) || radioGroupOf(now))
         selectNextControl(form);
+}
+
+void DefineCaixa(QLineEdit *edit, Caixa caixa)
+{
+    QObject::disconnect(edit, &QLineEdit::textEdited, edit, nullptr);
+    if (caixa == Caixa::Normal)
+        return;
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, caixa](const QString &texto) {
+        const int posicao = edit->cursorPosition();
+        edit->setText(caixa == Caixa::Maiusculas ? texto.toUpper() : texto.toLower());
+        edit->setCursorPosition(posicao);
+    });
 }
 
 // --- rights ---------------------------------------------------------------------------------

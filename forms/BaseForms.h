@@ -8,6 +8,7 @@
 #include <functional>
 
 class QFrame;
+class QLineEdit;
 class QMenu;
 class QVBoxLayout;
 class QWidget;
@@ -87,6 +88,11 @@ enum class EnterVariant { A, B, C };
 /// (which gets its line break). A radio group counts as one control. In variant C the focus then
 /// moves on once more when it is in a radio group or in a DB grid whose dataset is at its end.
 void TeclaEnter(erp::ui::Form &form, QChar &Key, EnterVariant variant);
+
+/// The letters an edit takes: as typed, or turned to capitals or to small letters as they are
+/// typed (the cursor stays where it was).
+enum class Caixa { Normal, Maiusculas, Minusculas };
+void DefineCaixa(QLineEdit *edit, Caixa caixa);
 
 /// The three rights of the session, true = forbidden.
 struct Direitos

@@ -23,6 +23,8 @@
 #include <QTableView>
 #include <QTextEdit>
 
+#include <libpq-fe.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -314,6 +316,30 @@ int EntidadeAtiva(double IdEntidade)
     if (Q.isEmpty())
         return 0;
     return int(Q.fieldByName(QStringLiteral("ATIVA")).asInteger());
+}
+
+bool SenhaConferida(erp::db::Database &Login, const QString &Usuario, const QString &Senha)
+{
+    if (Usuario.isEmpty() || Senha.isEmpty())
+        return false;
+    Login.close();
+    PGconn *sessao = DataBase().handle();
+    Login.setParams({QStringLiteral("HOST=") + QString::fromUtf8(PQhost(sessao)),
+                     QStringLiteral("PORT=") + QString::fromUtf8(PQport(sessao)),
+                     QStringLiteral("SERVER NAME=") + QString::fromUtf8(PQdb(sessao)),
+                     QStringLiteral("USER NAME=") + Usuario,
+                     QStringLiteral("PASSWORD=") + Senha});
+    bool conferida = false;
+    try {
+        Login.open();
+        conferida = PQconnectionUsedPassword(Login.handle()) == 1;
+    } catch (...) {
+        conferida = false;
+    }
+    Login.close();
+    // the password does not stay in the component's parameters
+    Login.setParams({});
+    return conferida;
 }
 
 bool ValidaCategoriaPedido(double Categoria)

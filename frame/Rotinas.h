@@ -56,6 +56,11 @@ std::optional<std::vector<ParametroRegistro>> BuscaRegistroChave(const QString &
                                                                  const QString &Condicao,
                                                                  const erp::Value &Chave);
 int EntidadeAtiva(double IdEntidade);
+/// Opens `Login` as `Usuario` with `Senha` on the server and database the module works on, and
+/// answers whether the server accepted the login by checking that password (a login it let in
+/// without asking for one does not count). The connection is closed again on every path; a
+/// failure to connect answers false.
+bool SenhaConferida(erp::db::Database &Login, const QString &Usuario, const QString &Senha);
 bool ValidaCategoriaPedido(double Categoria);
 
 /// Next value of a sequence; any failure becomes "Sequence <name> não existe!".

@@ -59,11 +59,7 @@ QLineEdit *Maiusculas(QWidget *pai, const QString &nome)
 {
     auto *edit = new QLineEdit(pai);
     edit->setObjectName(nome);
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &texto) {
-        const int posicao = edit->cursorPosition();
-        edit->setText(texto.toUpper());
-        edit->setCursorPosition(posicao);
-    });
+    erp::forms::DefineCaixa(edit, erp::forms::Caixa::Maiusculas);
     return edit;
 }
 

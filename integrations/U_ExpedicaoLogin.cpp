@@ -14,8 +14,6 @@
 #include <QLineEdit>
 #include <QStyle>
 
-#include <libpq-fe.h>
-
 using erp::Value;
 using erp::db::Query;
 
@@ -94,26 +92,9 @@ void TF_ExpedicaoLogin::SenhaExit()
 void TF_ExpedicaoLogin::B_OKClick()
 {
     const QString usuario = Usuario->text().trimmed().toUpper();
-    bool senhaConferida = false;
     // Only the typed user and password, to the server the module works on, and only a login the
-    // server checked by its password counts; the connection ends at once.
-    if (!usuario.isEmpty() && !Senha->text().isEmpty()) {
-        Database_Login->close();
-        PGconn *sessao = DataBase().handle();
-        Database_Login->setParams({QStringLiteral("HOST=") + QString::fromUtf8(PQhost(sessao)),
-                                   QStringLiteral("PORT=") + QString::fromUtf8(PQport(sessao)),
-                                   QStringLiteral("SERVER NAME=") + QString::fromUtf8(PQdb(sessao)),
-                                   QStringLiteral("USER NAME=") + usuario,
-                                   QStringLiteral("PASSWORD=") + Senha->text()});
-        try {
-            Database_Login->open();
-            senhaConferida = PQconnectionUsedPassword(Database_Login->handle()) == 1;
-        } catch (...) {
-            senhaConferida = false;
-        }
-        Database_Login->close();
-        Database_Login->setParams({});
-    }
+    // server checked by its password counts.
+    const bool senhaConferida = SenhaConferida(*Database_Login, usuario, Senha->text());
 
     if (!senhaConferida) {
         Conectou = false;

@@ -157,6 +157,9 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     erp::ui::bind(btnSituacaoPagamento, &QPushButton::clicked, this, [this] {
         btnSituacaoPagamentoClick();
     });
+    erp::ui::bind(btnHabilitaPedido, &QPushButton::clicked, this, [this] {
+        btnHabilitaPedidoClick();
+    });
     erp::ui::bind(btnAtualizaLimiteCredito, &QPushButton::clicked, this, [this] {
         btnAtualizaLimiteCreditoClick();
     });

@@ -275,6 +275,11 @@ public:
     void FormDestroy();
     void B_SairClick();
     void btnSituacaoPagamentoClick();
+    /// Releases an order whose customer the registry could not tell, on the user's confirmation
+    /// and reason.
+    void btnHabilitaPedidoClick();
+    /// Keeps a customer occurrence of type 'O' with the text.
+    void RegistraOcorrenciaCliente(const QString &Historico, double Cliente);
     void btnAtualizaLimiteCreditoClick();
     void CheckBox1Click();
     void chkCobrarFreteClick();
