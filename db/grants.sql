@@ -87,6 +87,11 @@ grant delete on nuvra_ven.log_liberacao_preco to nuvra_user;
 grant update on nuvra_ven.pedido_distribuicao_rede to nuvra_user;
 grant insert on nuvra_ven.historico_limite_credito_rpl to nuvra_user;
 
+-- order_closing.sql: the returns-report link of an order deleted on leaving, and the report's
+-- pending re-invoicing flag its closing sets.
+grant delete on nuvra_ven.boletim_pedido_refaturado to nuvra_user;
+grant update (pendente_refaturamento) on nuvra_ven.boletim_ocorrencia_dev to nuvra_user;
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

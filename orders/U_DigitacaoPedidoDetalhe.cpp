@@ -190,6 +190,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     Q_HistoricoReentrega->beforeOpen = [this](Query &) { Q_HistoricoReentregaBeforeOpen(); };
     Q_ItemComissao->afterOpen = [this](Query &) { Q_ItemComissaoAfterOpen(); };
     LigaEventosItens();
+    ligaFechamento();
     m_construida = true;
 }
 

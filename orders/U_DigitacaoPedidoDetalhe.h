@@ -361,6 +361,21 @@ public:
     void GeraSuperLinkCartao();
     /// Deletes the payment link of a card order; refused once the link has been paid through.
     void ExcluiSuperLinkCartao();
+    /// Checks, may close the order, saves and closes the window.
+    void B_GravaClick();
+    /// The close request: a closed order closes as the checks allowed; an open one passes the
+    /// minimum-value and purchase-order checks; an order typed from a returns report with a zero
+    /// price is deleted when the user confirms.
+    void FormCloseQuery(bool &CanClose);
+    void PageControl1Change();
+    /// The customer's purchase-order number, when the customer requires it and there are items.
+    void ValidaPedidoCliente();
+    /// Closes an open order ("&Fechar") or reopens a closed one ("&Reabrir").
+    void B_FecharPedidoClick();
+    /// Saves the header, checks the order and closes it in the database; raises when refused.
+    void ValidaFechamentoPedido();
+    /// Puts a closed order back to typing, when the user and the order allow it.
+    void ReabrirPedido();
 
     /// True while the window only shows the order (origin "CO" or the module-wide view flag).
     bool SomenteVisualizacao() const;
@@ -473,13 +488,18 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    bool m_comandoItem = false; ///< an item command is running
+    bool m_comandoItem = false;    ///< an item command is running
+    bool m_abaPeloUsuario = false; ///< the user clicked another tab
     /// The item list is being given its minimum prices: display values, not item saves.
     bool m_precosMinimos = false;
     void LigaEventosItens();
     void reabreItens();
     /// Reopens `Q_EspecieCobranca` for the header's billing species.
     void reabreEspecieCobranca();
+    /// Binds the save button, the close button, the close query and the tab change.
+    void ligaFechamento();
+    /// What follows the close button whatever it did: the controls that depend on the state.
+    void aposFecharOuReabrir();
     void reabrePeso();
     /// Opens a statement on the module's database with its values bound.
     static std::unique_ptr<erp::db::Query> abre(

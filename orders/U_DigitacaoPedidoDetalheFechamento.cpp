@@ -5,19 +5,33 @@
 #include "core/Error.h"
 #include "db/Database.h"
 #include "db/Query.h"
+#include "forms/BaseForms.h"
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "integrations/CieloCheckout.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "ui/Dialogs.h"
+#include "ui/Grid.h"
+#include "ui/Handlers.h"
 
 #include <QChar>
+#include <QCheckBox>
+#include <QFrame>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
 using erp::Value;
 using erp::db::DataSetState;
 using erp::db::Query;
+using erp::ui::Icon;
+using erp::ui::Result;
 
 namespace {
 
@@ -104,4 +118,411 @@ void TF_DigitacaoPedidoDetalhe::ExcluiSuperLinkCartao()
                           const QString &numero,
                           QString &retorno) { return cliente.ExcluirLinkPagamento(numero, retorno); },
                        pedido);
+}
+
+// --- saving and leaving ------------------------------------------------------------------------
+
+void TF_DigitacaoPedidoDetalhe::ligaFechamento()
+{
+    B_Grava->OnClick = [this] { B_GravaClick(); };
+    B_FecharPedido->OnClick = [this] { B_FecharPedidoClick(); };
+    onCloseQuery = [this](bool &podeFechar) { FormCloseQuery(podeFechar); };
+    // Only the user's change of tab runs the handler: the window's own moves between tabs (the
+    // opening, a field's focus) do not.
+    erp::ui::bind(PageControl1->tabBar(), &QTabBar::tabBarClicked, this, [this](int aba) {
+        m_abaPeloUsuario = aba != PageControl1->currentIndex();
+    });
+    erp::ui::bind(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        const bool doUsuario = m_abaPeloUsuario || PageControl1->tabBar()->hasFocus();
+        m_abaPeloUsuario = false;
+        if (doUsuario)
+            PageControl1Change();
+    });
+}
+
+void TF_DigitacaoPedidoDetalhe::ValidaPedidoCliente()
+{
+    if (vExigeInfPedidoCompraXML != 1 || !Q_Item_Pedido->isActive() || Q_Item_Pedido->isEmpty())
+        return;
+    const QString pedidoCliente
+        = Cabecalho().fieldByName(QStringLiteral("PEDIDO_CLIENTE")).asString();
+    if (!pedidoCliente.isEmpty() && pedidoCliente != QStringLiteral("S/N")) {
+        sair = true;
+        permiteFechar = true;
+        return;
+    }
+    erp::ui::messageDlg(QStringLiteral("Atenção! É obrigatório informar o Pedido Cliente na aba "
+                                       "entrega! Por Favor verifique!"),
+                        Icon::Error,
+                        {Result::Ok});
+    GravandoPedido = sair = permiteFechar = false;
+    erp::abort();
+}
+
+void TF_DigitacaoPedidoDetalhe::B_GravaClick()
+{
+    if (Q_ItemDistribuicaoRede->state() == DataSetState::Edit)
+        Q_ItemDistribuicaoRede->post();
+    GravandoPedido = true;
+    const auto fim = qScopeGuard([this] { GravandoPedido = false; });
+    ValidaPedidoMinimo();
+    ValidaPedidoCliente();
+    ValidaFecharAutomatico();
+    if (Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).isNull()
+        && erp::ui::messageDlg(QStringLiteral("Fechar o pedido?"),
+                               Icon::Confirmation,
+                               {Result::Yes, Result::No})
+               == Result::Yes) {
+        GeraSuperLinkCartao();
+        ValidaFechamentoPedido();
+    }
+    // saves and asks the window to close
+    TF_DetailGrid5::B_GravaClick();
+}
+
+void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool &CanClose)
+{
+    sair = true;
+    GravandoPedido = true;
+    // A window that only shows the order neither checks nor deletes anything on leaving.
+    if (SomenteVisualizacao() || !MainTable)
+        return;
+    Query &c = Cabecalho();
+    if (c.fieldByName(QStringLiteral("FECHADO")).asInteger() == 1) {
+        CanClose = permiteFechar;
+        return;
+    }
+    try {
+        ValidaPedidoMinimo();
+        ValidaPedidoCliente();
+    } catch (const erp::Abort &) {
+        // the check has shown its message: the window stays open
+        CanClose = false;
+        return;
+    }
+    if (F_DigitacaoPedido == nullptr || F_DigitacaoPedido->origem != QStringLiteral("BO")
+        || !Q_Item_Pedido->isActive() || Q_Item_Pedido->isEmpty())
+        return;
+    Query &itens = *Q_Item_Pedido;
+    if (emEdicao(itens))
+        itens.cancel();
+    for (itens.first(); !itens.eof(); itens.next()) {
+        if (itens.fieldByName(QStringLiteral("valor_unitario")).asFloat() > 0)
+            continue;
+        if (erp::ui::messageDlg(QStringLiteral("Há produto(s) com valor unitário zerado! Se "
+                                               "abandonar a tela seu pedido será excluído. Deseja "
+                                               "continuar?"),
+                                Icon::Confirmation,
+                                {Result::Yes, Result::No})
+            != Result::Yes) {
+            CanClose = false;
+            return;
+        }
+        const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
+        DataBase().transact([this, &pedido] {
+            Query refaturado(&DataBase());
+            refaturado.setSql({QStringLiteral("DELETE /*PRG# 8339*/ FROM "
+                                              "NUVRA_VEN.BOLETIM_PEDIDO_REFATURADO"),
+                               QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")});
+            refaturado.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
+            refaturado.execSql();
+            // the items go with what hangs on them, as when the minimum value deletes them
+            Q_ExcluirPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
+            Q_ExcluirPedido->execSql();
+            Query cabecalho(&DataBase());
+            cabecalho.setSql({QStringLiteral("DELETE /*PRG# 8339*/ FROM NUVRA_VEN.PEDIDO"),
+                              QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")});
+            cabecalho.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
+            cabecalho.execSql();
+        });
+        // the order is gone: nothing of it is offered for saving any more
+        Q_Item_Pedido->cancelUpdates();
+        Cancela();
+        return;
+    }
+}
+
+void TF_DigitacaoPedidoDetalhe::PageControl1Change()
+{
+    if (!MainTable)
+        return;
+    if (PageControl1->isVisible())
+        PageControl1->setFocus();
+    Query &c = Cabecalho();
+    const bool semFaturamento = c.fieldByName(QStringLiteral("DATA_FATURAMENTO")).isNull();
+    DBMemo1->setEnabled(semFaturamento);
+    DBMemo2->setEnabled(semFaturamento);
+    QWidget *aba = PageControl1->currentWidget();
+    // "Distribuição Rede": the store columns are built by the chain distribution, not yet here
+    if (aba == tabComissao) {
+        Q_ItemComissao->close();
+        Q_ItemComissao
+            ->setParam(QStringLiteral("sequencial_pedido"),
+                       Q_Item_Pedido->isActive() && !Q_Item_Pedido->isEmpty()
+                           ? Q_Item_Pedido->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()
+                           : Value());
+        Q_ItemComissao->open();
+    }
+}
+
+// --- closing and reopening ---------------------------------------------------------------------
+
+namespace {
+
+/// One statement of a closing or reopening step on "Data_Base", in a query made for it.
+void executa(const QStringList &texto, const Value &pedido)
+{
+    Query q(&DataBase());
+    q.setSql(texto);
+    q.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
+    q.execSql();
+}
+
+} // namespace
+
+void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick()
+{
+    // whatever the outcome, the controls follow the order's state
+    const auto depois = qScopeGuard([this] { aposFecharOuReabrir(); });
+    if (B_FecharPedido->text() != QStringLiteral("&Fechar")) {
+        ReabrirPedido();
+        return;
+    }
+    Query &c = Cabecalho();
+    const bool distribuido = c.fieldByName(QStringLiteral("DISTRIBUICAO_REDE")).asInteger() == 1;
+    if (distribuido && emEdicao(*Q_ItemDistribuicaoRede))
+        Q_ItemDistribuicaoRede->post();
+    FechandoPedido = true;
+    ValidaPedidoMinimo();
+    GeraSuperLinkCartao();
+    ValidaFechamentoPedido();
+    if (c.fieldByName(QStringLiteral("FECHADO")).asInteger() == 1) {
+        if (distribuido) {
+            Q_BuscaSituacao->close();
+            Q_BuscaSituacao->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"),
+                                      c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
+            Q_BuscaSituacao->open();
+            const QString situacao = Q_BuscaSituacao->fieldByName(QStringLiteral("SITUACAO_PED"))
+                                         .asString();
+            if (situacao == QStringLiteral("Cancelado"))
+                erp::ui::messageDlg(QStringLiteral("Atenção! A Distribuição Rede foi gerada com "
+                                                   "sucesso! Este pedido será cancelado."),
+                                    Icon::Information,
+                                    {Result::Ok});
+            else if (situacao == QStringLiteral("Pendente"))
+                erp::ui::messageDlg(
+                    QStringLiteral("Atenção! Para gerar a Distribuição o pedido precisa primeiro "
+                                   "ser Aprovado, sendo que no momento da aprovação a distribuição "
+                                   "será gerada automativamente!"),
+                    Icon::Warning,
+                    {Result::Ok});
+        }
+        close();
+    }
+    if (gbAdicionaItensBO->isVisible())
+        executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.BOLETIM_OCORRENCIA_DEV"),
+                 QStringLiteral("   SET PENDENTE_REFATURAMENTO = 1"),
+                 QStringLiteral(" WHERE ID_BOLETIM_OCORRENCIA_DEV ="),
+                 QStringLiteral("       (SELECT MAX(B.ID_BOLETIM_OCORRENCIA_DEV)"),
+                 QStringLiteral("          FROM NUVRA_VEN.BOLETIM_PEDIDO_REFATURADO B"),
+                 QStringLiteral("         WHERE B.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
+                 QStringLiteral("           AND EXISTS (SELECT 1 FROM NUVRA_VEN.ITEM_PEDIDO I"),
+                 QStringLiteral(
+                     "                        WHERE I.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO"),
+                 QStringLiteral("                          AND I.MODO_EMBARQUE = 'B'))")},
+                c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
+}
+
+void TF_DigitacaoPedidoDetalhe::aposFecharOuReabrir()
+{
+    if (!MainTable)
+        return;
+    Query &c = Cabecalho();
+    AtualizaControlesMixProduto();
+    Q_Item_PedidoAfterScroll();
+    btnLiberarPrecoVenda->setEnabled(
+        B_FecharPedido->text() == QStringLiteral("&Fechar")
+        && c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_ORIGEM")).isNull());
+    atualizaSituacao();
+    dblkModalidadeFreteCloseUp();
+    if (FEdicaoDoRomaneio)
+        B_Novo->setEnabled(false);
+}
+
+void TF_DigitacaoPedidoDetalhe::ValidaFechamentoPedido()
+{
+    if (Q_ItemDistribuicaoRede->state() == DataSetState::Edit)
+        Q_ItemDistribuicaoRede->post();
+    Query &c = Cabecalho();
+    if (emEdicao(c)) {
+        if (!CheckBox1->isChecked())
+            c.fieldByName(QStringLiteral("DATA_ENTREGA")).setValue(Value());
+        Grava();
+        c.edit();
+        if (abaVisivel(tabRemessaContaOrdem)
+            && c.fieldByName(QStringLiteral("CODIGO_CLIENTE_REMESSA")).asFloat() <= 0) {
+            erp::ui::messageDlg(QStringLiteral("Atenção! É necessário informar o Cliente na aba "
+                                               "Remessa por Conta e Ordem. Por favor verifique."),
+                                Icon::Warning,
+                                {Result::Ok});
+            erp::abort();
+        }
+        if (!Q_Item_Pedido->isActive() || Q_Item_Pedido->isEmpty()) {
+            reabreItens();
+            if (Q_Item_Pedido->isEmpty()) {
+                erp::ui::messageDlg(QStringLiteral(
+                                        "Atenção! É Necessário informar os itens do pedido."),
+                                    Icon::Warning,
+                                    {Result::Ok});
+                erp::abort();
+            }
+        }
+        const bool mix = F_DigitacaoPedido && F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto;
+        auto totalItens = [this] {
+            return Q_Item_Pedido->fieldByName(QStringLiteral("TOTAL_QUANTIDADE_ITEM")).asFloat();
+        };
+        if (mix) {
+            edtQuantidadePrevistaExit();
+            if (c.fieldByName(QStringLiteral("QUANTIDADE_PREVISTA")).asFloat() > totalItens()) {
+                erp::ui::messageDlg(
+                    QStringLiteral("Atenção! O Total de itens do Pedido não atingiu a quantidade "
+                                   "Prevista! Ajuste a Quantidade Prevista para realizar o "
+                                   "Fechamento do Pedido!"),
+                    Icon::Error,
+                    {Result::Ok});
+                erp::abort();
+            }
+        }
+        const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
+        DataBase().transact([&pedido] {
+            const std::unique_ptr<Query> validacao
+                = abre({QStringLiteral(
+                           "SELECT /*PRG#270*/ LEFT(NUVRA_VEN.PKG_PEDIDO__VALIDAR_PEDIDO("
+                           ":SEQUENCIAL_PEDIDO), 250)")},
+                       {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+            if (!validacao->field(0).isNull())
+                throw erp::Error(validacao->field(0).asString());
+            executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
+                     QStringLiteral("   SET FECHADO = 1, REVALIDAR_PEDIDO = 0"),
+                     QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                    pedido);
+            executa({QStringLiteral("SELECT /*PRG#270*/ "
+                                    "NUVRA_VEN.PKG_PEDIDO__GERA_PEDIDO_DISTRIBUICAO_REDE("
+                                    ":SEQUENCIAL_PEDIDO)")},
+                    pedido);
+        });
+        if (mix)
+            c.fieldByName(QStringLiteral("QUANTIDADE_PREVISTA"))
+                .setValue(Value(std::nearbyint(totalItens())));
+        Grava();
+        c.edit();
+        c.fieldByName(QStringLiteral("FECHADO")).setValue(Value(1));
+        btnCalcular->setEnabled(false);
+        B_FecharPedido->setText(QStringLiteral("&Reabrir"));
+    }
+    AtualizaPrecoMinimoItens();
+    exibeMensagem = false;
+}
+
+void TF_DigitacaoPedidoDetalhe::ReabrirPedido()
+{
+    Query &c = Cabecalho();
+    if (emEdicao(c)) {
+        auto cab = [&c](const char *nome) { return c.fieldByName(QString::fromUtf8(nome)).value(); };
+        const Value pedido = cab("SEQUENCIAL_PEDIDO");
+        const QString numero = cab("NUMERO_PEDIDO").toString();
+        // 1
+        if (primeiroValor({QStringLiteral("SELECT /*PRG#270*/ PERMITE_REABRIR_PEDIDO FROM "
+                                          "NUVRA_RH.FUNCIONARIO"),
+                           QStringLiteral(" WHERE USERNAME = CAST(session_user AS varchar)")},
+                          {})
+                .toDouble()
+            != 1) {
+            erp::ui::messageDlg(
+                QStringLiteral("Atenção! Usuário sem permissão para Reabrir pedido. Verifique!"),
+                Icon::Warning,
+                {Result::Ok});
+            erp::abort();
+        }
+        // 2
+        reabreEspecieCobranca();
+        if (Q_EspecieCobranca->fieldByName(QStringLiteral("TIPO")).asString() == QStringLiteral("CT")
+            && !cab("CARTAO_SITUACAO").isNull() && !cab("CARTAO_SITUACAO").toString().isEmpty()) {
+            erp::ui::messageDlg(textoCartaoPreAutorizado(), Icon::Error, {Result::Ok});
+            erp::abort();
+        }
+        // 3
+        if (!primeiroValor({QStringLiteral(
+                                "SELECT /*PRG#270*/ 1 FROM NUVRA_PCP.ORDEM_TRANSFERENCIA"),
+                            QStringLiteral(" WHERE TRANSF_SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
+                            QStringLiteral(" LIMIT 1")},
+                           {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}})
+                 .isNull()) {
+            erp::ui::messageDlg(QStringLiteral("Operação não permitida! O Pedido ") + numero
+                                    + QStringLiteral(" é proveniente de uma transferência e não "
+                                                     "pode ser alterado nesta tela."),
+                                Icon::Error,
+                                {Result::Ok});
+            erp::abort();
+        }
+        // 4
+        if (!gbAdicionaItensBO->isVisible()
+            && !primeiroValor({QStringLiteral("SELECT /*PRG#270*/ 1 FROM NUVRA_VEN.ROMANEIO R"),
+                               QStringLiteral("  JOIN NUVRA_VEN.PEDIDO P"),
+                               QStringLiteral(
+                                   "    ON P.SEQUENCIAL_ROMANEIO = R.SEQUENCIAL_ROMANEIO"),
+                               QStringLiteral(" WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
+                               QStringLiteral("   AND R.PLACA_VEICULO IS NOT NULL"),
+                               QStringLiteral("   AND R.NUMERO_LACRE IS NOT NULL")},
+                              {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}})
+                    .isNull()) {
+            erp::ui::messageDlg(QStringLiteral("Operação não permitida! O Pedido ") + numero
+                                    + QStringLiteral(" já teve seu romaneio encerrado ao receber "
+                                                     "o lacre."),
+                                Icon::Error,
+                                {Result::Ok});
+            erp::abort();
+        }
+        if (ExistemPedidosGeradosRede()) {
+            // 5
+            DataBase().transact([&pedido] {
+                executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
+                         QStringLiteral("   SET SITUACAO = 'A', DATA_CANCELAMENTO = NULL,"),
+                         QStringLiteral(
+                             "       SEQUENCIAL_MOTIVO_CANCELAMENTO = NULL, FECHADO = 0"),
+                         QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                        pedido);
+                executa({QStringLiteral("SELECT /*PRG#270*/ "
+                                        "NUVRA_VEN.PKG_PEDIDO__DESFAZ_PEDIDO_DISTRIB_REDE("
+                                        ":SEQUENCIAL_PEDIDO)")},
+                        pedido);
+            });
+            c.fieldByName(QStringLiteral("FECHADO")).setValue(Value(0));
+        } else {
+            // 6
+            DataBase().transact([&pedido] {
+                executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET FECHADO = 0"),
+                         QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                        pedido);
+            });
+            c.fieldByName(QStringLiteral("FECHADO")).setValue(Value(0));
+            if (cab("SEQUENCIAL_PEDIDO_ORIGEM").isNull()) {
+                HabilitaControles(this, true);
+                HabilitaControles(cxGridItens, true);
+                HabilitaControles(Panel2, true);
+            } else {
+                HabilitaControles(pnlDataEntrega, true);
+            }
+            executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET REVALIDAR_PEDIDO = 1"),
+                     QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                    pedido);
+            if (!emEdicao(c))
+                c.edit();
+        }
+        // 7
+        btnCalcular->setEnabled(false);
+    }
+    // 8
+    B_FecharPedido->setText(QStringLiteral("&Fechar"));
+    exibeMensagem = true;
 }

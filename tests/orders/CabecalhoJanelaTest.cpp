@@ -83,6 +83,24 @@ protected:
         return {};
     }
 
+    /// Saves through the save button, answering No to closing the order; the refusal's message,
+    /// or empty when it saved with that question only.
+    QString gravaSemFechar(TF_DigitacaoPedidoDetalhe &j)
+    {
+        const auto antes = m_dialogs.messages().size();
+        m_dialogs.pushAnswer(ui::Result::No);
+        try {
+            j.B_Grava->Click();
+        } catch (const Abort &) {
+            return m_dialogs.messages().isEmpty() ? QString() : m_dialogs.messages().last().text;
+        }
+        EXPECT_EQ(m_dialogs.messages().size(), antes + 1);
+        for (auto i = antes; i < m_dialogs.messages().size(); ++i)
+            if (m_dialogs.messages()[i].text != QStringLiteral("Fechar o pedido?"))
+                ADD_FAILURE() << "mensagem: " << m_dialogs.messages()[i].text.toStdString();
+        return {};
+    }
+
     struct ClienteTeste
     {
         qint64 codigo = 0;
@@ -1017,7 +1035,7 @@ TEST_F(CabecalhoJanelaTest, NewOrderHeaderSavedThroughTheWindowIsStoredAndSavedA
         if (obs.state() == db::DataSetState::Browse)
             obs.edit();
         obs.fieldByName(QStringLiteral("OBSERVACAO")).setValue(Value(QStringLiteral("Portaria 2")));
-        EXPECT_EQ(recusa([&] { j.B_Grava->Click(); }).toStdString(), "");
+        EXPECT_EQ(gravaSemFechar(j).toStdString(), "");
         EXPECT_FALSE(j.isVisible());
     });
     ASSERT_NE(novo, 0);
@@ -1047,7 +1065,7 @@ TEST_F(CabecalhoJanelaTest, NewOrderHeaderSavedThroughTheWindowIsStoredAndSavedA
         abriu = true;
         auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
         escreve(j, "OBS_CONT", Value(QStringLiteral("Entregar à tarde")));
-        EXPECT_EQ(recusa([&] { j.B_Grava->Click(); }).toStdString(), "");
+        EXPECT_EQ(gravaSemFechar(j).toStdString(), "");
         return ui::Result::Cancel;
     });
     l.B_AlteraClick();
@@ -1082,7 +1100,7 @@ TEST_F(CabecalhoJanelaTest, NewOrderSavedFromItsLastFieldStartsTheFirstItemAndSa
         escreve(j, "DATA_ENTREGA", Value(entrega));
         escreve(j, "OBS_CONT", Value(QStringLiteral("Entregar pela manhã")));
         EXPECT_EQ(itens, 0);
-        EXPECT_EQ(recusa([&] { j.B_Grava->Click(); }).toStdString(), "");
+        EXPECT_EQ(gravaSemFechar(j).toStdString(), "");
         EXPECT_EQ(itens, 1);
         EXPECT_FALSE(j.isVisible());
     });

@@ -72,6 +72,8 @@ protected:
             abriu = true;
             auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
             dentro(j);
+            // the window only closes here: leaving's checks and question have tests of their own
+            j.onCloseQuery = nullptr;
             j.exibeMensagem = false;
             j.B_Sair->Click();
             return ui::Result::Cancel;
