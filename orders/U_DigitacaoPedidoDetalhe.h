@@ -498,6 +498,8 @@ private:
     void reabreEspecieCobranca();
     /// Binds the save button, the close button, the close query and the tab change.
     void ligaFechamento();
+    /// The close button's close or reopen, before the controls follow.
+    void fecharOuReabrir();
     /// What follows the close button whatever it did: the controls that depend on the state.
     void aposFecharOuReabrir();
     void reabrePeso();

@@ -282,8 +282,22 @@ void executa(const QStringList &texto, const Value &pedido)
 
 void TF_DigitacaoPedidoDetalhe::B_FecharPedidoClick()
 {
-    // whatever the outcome, the controls follow the order's state
-    const auto depois = qScopeGuard([this] { aposFecharOuReabrir(); });
+    // whatever the outcome, the controls follow the order's state; a failure of that refresh
+    // never hides the failure that ended the command
+    try {
+        fecharOuReabrir();
+    } catch (...) {
+        try {
+            aposFecharOuReabrir();
+        } catch (...) {
+        }
+        throw;
+    }
+    aposFecharOuReabrir();
+}
+
+void TF_DigitacaoPedidoDetalhe::fecharOuReabrir()
+{
     if (B_FecharPedido->text() != QStringLiteral("&Fechar")) {
         ReabrirPedido();
         return;

@@ -222,6 +222,71 @@ TEST_F(FechamentoPedidoTest, FecharPeloBotao)
     EXPECT_EQ(k.B_FecharPedido->text(), QStringLiteral("&Fechar"));
 }
 
+// Closing a chain-distributed order tells by the order's status afterwards whether the
+// distribution was generated (the order cancelled) or waits for the approval; closing it from the
+// save button tells nothing.
+TEST_F(FechamentoPedidoTest, FecharPedidoDistribuido)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool geraCancelando; ///< the generation cancels the parent, as once the stores got theirs
+        bool peloBotao;
+        QString mensagem; ///< empty: none
+    };
+    const Caso casos[] = {
+        {"generated",
+         true,
+         true,
+         QStringLiteral("Atenção! A Distribuição Rede foi gerada com sucesso! Este pedido será "
+                        "cancelado.")},
+        {"waiting for approval",
+         false,
+         true,
+         QStringLiteral("Atenção! Para gerar a Distribuição o pedido precisa primeiro ser "
+                        "Aprovado, sendo que no momento da aprovação a distribuição será gerada "
+                        "automativamente!")},
+        {"from the save button", true, false, {}},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        if (k.geraCancelando)
+            sql(QStringLiteral(
+                "CREATE OR REPLACE FUNCTION nuvra_ven.pkg_pedido__gera_pedido_distribuicao_rede("
+                "p_sequencial_pedido numeric) RETURNS void LANGUAGE sql AS $$ UPDATE "
+                "nuvra_ven.pedido SET situacao = 'C' WHERE sequencial_pedido = p_sequencial_pedido "
+                "$$"));
+        const qint64 p = pedidoAberto();
+        // the status is read for an order with a price table
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET distribuicao_rede = 1, "
+                           "sequencial_tabela_preco = $2 WHERE sequencial_pedido = $1"),
+            {p,
+             sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
+                                "codigo_empresa) VALUES (1, 'Tabela', $1) "
+                                "RETURNING sequencial_tabela_preco"),
+                 {c->empresa})});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        if (k.peloBotao) {
+            j.B_FecharPedidoClick();
+        } else {
+            m_dialogs.pushAnswer(ui::Result::Yes);
+            j.B_GravaClick();
+        }
+        c->comoAdministrador();
+        EXPECT_EQ(armazenado(p, QStringLiteral("fechado")).toInt(), 1);
+        QStringList vistas;
+        for (const auto &m : m_dialogs.messages())
+            if (m.text != FecharOPedido)
+                vistas << m.text;
+        EXPECT_EQ(vistas, k.mensagem.isEmpty() ? QStringList() : QStringList{k.mensagem});
+        c->comoAdministrador();
+        sql(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION nuvra_ven.pkg_pedido__gera_pedido_distribuicao_rede("
+            "p_sequencial_pedido numeric) RETURNS void LANGUAGE sql AS $$ SELECT null::void $$"));
+    }
+}
+
 // Leaving: a closed order closes exactly as the checks allowed; a "BO" order with a zero price is
 // deleted with its items and returns-report link on Yes and keeps the window open on No; positive
 // prices or another origin delete nothing.
