@@ -92,6 +92,11 @@ grant insert on nuvra_ven.historico_limite_credito_rpl to nuvra_user;
 grant delete on nuvra_ven.boletim_pedido_refaturado to nuvra_user;
 grant update (pendente_refaturamento) on nuvra_ven.boletim_ocorrencia_dev to nuvra_user;
 
+-- order_commands.sql: the routing links and integration rows the list's deletion helpers remove
+-- (cancelling and moving an order write the order and its items, granted above).
+grant delete on nuvra_ven.retorno_roteirizador_pedido to nuvra_user;
+grant delete on nuvra_ven.pedido_integracao to nuvra_user;
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

@@ -186,6 +186,7 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QObject *owner)
     criaConsultas();
     criaControles();
     criaGrade();
+    ligaComandos();
 
     onCreate = [this] { FormCreate(); };
     onShow = [this] { FormShow(); };
@@ -1646,14 +1647,7 @@ void TF_DigitacaoPedido::executaJanelaPedido(const std::function<void()> &abre)
     const Value pedido = MainTable->isActive()
                              ? MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()
                              : Value();
-    ChamadaTelaDetalhe = true;
-    try {
-        B_Localiza->Click();
-    } catch (...) {
-        ChamadaTelaDetalhe = false;
-        throw;
-    }
-    ChamadaTelaDetalhe = false;
+    localizaDeNovo();
     MainTable->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {pedido});
 }
 

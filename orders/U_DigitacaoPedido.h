@@ -41,6 +41,13 @@ extern bool ModoVisualizacaoPedido;
 /// The order window's index of the price table's currency; a new order starts from 0.
 extern double IndiceDolarTabela;
 
+/// The routing return an order belongs to and its line there; both 0 without a routing link.
+struct TRetornoPedido
+{
+    int idRoteirizador = 0;
+    int idRoteirizadorPedido = 0;
+};
+
 /// "Digitação Pedido Venda": the order list. It holds the order the order window shows or edits
 /// (the current row of `MainTable`) and the datasets the order, item and load windows read through
 /// F_DigitacaoPedido; it searches orders by one field, a period and their statuses, and narrows
@@ -217,6 +224,34 @@ public:
     /// The text colour the list paints a status with: its check box's colour.
     QColor CorSituacao(const QString &situacao) const;
 
+    // --- commands of the list and checks of the load windows -------------------------------
+    erp::forms::SpeedButton *btnExportaExcel;
+    /// Hands the listed orders (those the grid's filter shows) to the load window under IN-list
+    /// key 2, for a user with the right, and searches again afterwards.
+    void B_CarregamentoClick();
+    /// Cancels the current order with a reason, unless an occurrence report or a valid invoice
+    /// holds it; the list is read again keeping its position.
+    void B_CancelaClick();
+    /// Moves the current order (closed, not cancelled, on no load) to another company.
+    void B_MoverPedidoClick();
+    /// The stock balance of the sales day.
+    void B_Pesquisa_PrincipalClick();
+    void btnExportaExcelClick();
+    /// Button states for the order the grid focuses.
+    void view_PedidoFocusedRecordChanged();
+    /// False (with its message) when the company asks for one freight modality per load and the
+    /// load's orders carry more than one.
+    bool ValidaTipoFretePedidoRomaneio(double pSequencialRomaneio);
+    /// True when the customer has no overdue debt at the company, or a supervisor with the right
+    /// confirms the inclusion; records who authorised it and when.
+    bool validaClienteInadimplenteRomaneio(double codigoCliente, double codigoEmpresa);
+    /// The cancellation of one order through the reason dialog, after the routing-link question.
+    void Cancela_Pedido(double pedido);
+    TRetornoPedido verificaPedidoTemRoteirizador(int codigoEmpresa, int pedido);
+    void excluiPedidoRoteirizador(int codigoEmpresa, int idRoteirizadorPedido);
+    void excluiPedido(int codigoEmpresa, int sequencialPedido);
+    void excluiIntegracao(int codigoEmpresa, int sequencialPedido);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -244,6 +279,12 @@ private:
     void executaJanelaPedido(const std::function<void()> &abre);
     /// True when the company shows its customers by company name ("R").
     bool nomePorRazaoSocial() const;
+    /// Creates the command buttons' handlers (and the export button).
+    void ligaComandos();
+    /// Runs the list's search again as the order window's return does (no order opened by it).
+    void localizaDeNovo();
+    /// Reopens the order query and returns to the row that was current, when it is still there.
+    void atualizaMantendoPosicao();
 };
 
 /// The order list while it exists; nullptr otherwise.

@@ -11,6 +11,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "integrations/U_ExpedicaoLogin.h"
+#include "orders/DialogoGlobal.h"
 #include "orders/U_Login_Confirmacao.h"
 #include "orders/U_MotivoSintegra.h"
 #include "ui/Dialogs.h"
@@ -29,24 +30,6 @@ using erp::ui::Result;
 namespace {
 
 const QString SemPermissao = QStringLiteral("Usuário sem permissão para Habilitar o Pedido");
-
-/// Creates a dialog in its global for as long as it is shown, and frees it on every path.
-template<typename Dialogo>
-struct DialogoGlobal
-{
-    DialogoGlobal(QObject *dono, Dialogo *&global)
-        : dialogo(erp::ui::create<Dialogo>(dono))
-        , global(global)
-    {
-        global = dialogo.get();
-    }
-    ~DialogoGlobal() { global = nullptr; }
-    DialogoGlobal(const DialogoGlobal &) = delete;
-    DialogoGlobal &operator=(const DialogoGlobal &) = delete;
-
-    std::unique_ptr<Dialogo> dialogo;
-    Dialogo *&global;
-};
 
 } // namespace
 
