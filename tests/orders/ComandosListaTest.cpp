@@ -1,0 +1,681 @@
+#include "PedidoFixture.h"
+
+#include "Rotinas.h"
+#include "core/Error.h"
+#include "db/Query.h"
+#include "forms/BaseForms.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoCancelamento.h"
+#include "orders/U_DigitacaoPedidoConsultaSaldo.h"
+#include "orders/U_DigitacaoPedidoMover.h"
+#include "orders/U_Login_Confirmacao.h"
+#include "ui/Clock.h"
+#include "ui/Grid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace erp::test {
+namespace {
+
+QDateTime as(const QDate &d)
+{
+    return QDateTime(d, QTime());
+}
+
+class ComandosListaTest : public PedidoTest
+{
+protected:
+    void SetUp() override
+    {
+        PedidoTest::SetUp();
+        sql(QStringLiteral("INSERT INTO nuvra_ven.motivo_cancelamento VALUES (1, 'Automático'), "
+                           "(2, 'Cliente desistiu'), (3, 'Preço')"));
+    }
+
+    void direito(const char *coluna, int valor)
+    {
+        sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET %1 = $2 WHERE username = $1")
+                .arg(QString::fromUtf8(coluna)),
+            {c->usuario, valor});
+    }
+
+    qint64 romaneio(int expedido)
+    {
+        return sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (codigo_empresa, rom_expedido) "
+                                  "VALUES ($1, $2) RETURNING sequencial_romaneio"),
+                   {c->empresa, expedido})
+            .toInt();
+    }
+
+    void altera(qint64 pedido, const QString &atribuicoes, const std::vector<Value> &valores = {})
+    {
+        std::vector<Value> v{pedido};
+        v.insert(v.end(), valores.begin(), valores.end());
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET %1 WHERE sequencial_pedido = $1")
+                .arg(atribuicoes),
+            v);
+    }
+
+    void nota(qint64 pedido, const QString &situacao)
+    {
+        sql(QStringLiteral("INSERT INTO nuvra_mat.nota_saida (codigo_empresa, sequencial_pedido, "
+                           "numero_nota, data_emissao, situacao) VALUES ($1, $2, 1, $3, $4)"),
+            {c->empresa, pedido, QDateTime(c->dia, QTime()), situacao});
+    }
+
+    /// The order's stored row as text, to see that a refused command changed nothing.
+    QString linhaPedido(qint64 pedido)
+    {
+        return sql(QStringLiteral("SELECT to_jsonb(p)::text FROM nuvra_ven.pedido p "
+                                  "WHERE sequencial_pedido = $1"),
+                   {pedido})
+            .toString();
+    }
+
+    QString situacao(qint64 pedido)
+    {
+        return sql(QStringLiteral(
+                       "SELECT situacao FROM nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+                   {pedido})
+            .toString();
+    }
+
+    QStringList textos() const
+    {
+        QStringList out;
+        for (const ui::Message &m : m_dialogs.messages())
+            out << m.text;
+        return out;
+    }
+
+    /// The reason dialog chooses the reason `motivo` (0: none) and confirms.
+    void confirmaMotivo(int motivo, bool *abriu = nullptr)
+    {
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoCancelamento"), [=](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoCancelamento *>(w);
+            EXPECT_EQ(F_DigitacaoPedidoCancelamento, &d);
+            if (abriu)
+                *abriu = true;
+            // the blank row first, then every reason but the system's own
+            EXPECT_EQ(d.cmbMotivo->count(), 3);
+            EXPECT_EQ(d.cmbMotivo->currentData().toDouble(), 0.0);
+            d.cmbMotivo->setCurrentIndex(d.cmbMotivo->findData(QVariant(double(motivo))));
+            d.btnConfirmarClick();
+            return ui::Result::Ok;
+        });
+    }
+};
+
+// The buttons follow the focused order: a load sent to dispatch, a cancelled order (whatever the
+// right), the user's right to cancel, a contract.
+TEST_F(ComandosListaTest, EstadoDosBotoes)
+{
+    struct Caso
+    {
+        const char *nome;
+        int direitoCancelar;
+        int romaneio; ///< -1 none; else ROM_EXPEDIDO of the order's load
+        bool cancelado;
+        bool contrato;
+        bool carregamento, cancela, altera;
+    };
+    const Caso casos[] = {
+        {"livre", 1, -1, false, false, true, true, true},
+        {"sem direito de cancelar", 0, -1, false, false, true, false, true},
+        {"em romaneio não expedido", 1, 0, false, false, true, true, true},
+        {"em romaneio expedido", 1, 1, false, false, false, true, true},
+        {"cancelado com direito", 1, -1, true, false, false, false, true},
+        {"com contrato", 1, -1, false, true, true, true, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        direito("cancelar_pedido", k.direitoCancelar);
+        Pedido p;
+        p.situacao = k.cancelado ? QStringLiteral("C") : QStringLiteral("A");
+        const qint64 pe = pedido(p);
+        if (k.romaneio >= 0)
+            altera(pe, QStringLiteral("sequencial_romaneio = $2"), {romaneio(k.romaneio)});
+        if (k.contrato)
+            altera(pe, QStringLiteral("id_contrato = 77"));
+        TF_DigitacaoPedido &l = listaDoPedido(pe, QStringLiteral("CA"));
+        EXPECT_EQ(l.B_Carregamento->isEnabled(), k.carregamento);
+        EXPECT_EQ(l.B_Cancela->isEnabled(), k.cancela);
+        EXPECT_EQ(l.B_Altera->isEnabled(), k.altera);
+        EXPECT_TRUE(l.B_MoverPedido->isEnabled());
+    }
+}
+
+// The load button hands the orders the grid shows over under key 2 (the print marks play no
+// part), after checking the user's right; with no orders listed the key is left empty.
+TEST_F(ComandosListaTest, CarregamentoPassaOsPedidosDaGrade)
+{
+    const qint64 outroCliente = c->cliente(QStringLiteral("22222222000191"));
+    const qint64 a = pedido();
+    Pedido p;
+    p.cliente = outroCliente;
+    const qint64 b = pedido(p);
+    const qint64 d = pedido(p);
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    TF_DigitacaoPedido &l = abreLista();
+    l.B_LocalizaClick();
+    ASSERT_EQ(listados().size(), 3);
+    QList<qint64> entregues;
+    int pesquisas = 0;
+    const auto pesquisa = l.B_Localiza->OnClick;
+    l.B_Localiza->OnClick = [&] {
+        ++pesquisas;
+        EXPECT_TRUE(l.ChamadaTelaDetalhe);
+        entregues.clear();
+        const QString ns = sql(QStringLiteral("SELECT string_agg(numero::text, ',' ORDER BY "
+                                              "numero) FROM nuvra.clausula_in WHERE chave = 2"))
+                               .toString();
+        for (const QString &n : ns.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            entregues << n.toLongLong();
+        pesquisa();
+    };
+
+    // without the right: the warning, and nothing handed over
+    l.B_CarregamentoClick();
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral(
+                  "Atenção! Usuário sem permissão para gerar romaneio! Verifique!")});
+    EXPECT_EQ(pesquisas, 0);
+
+    c->comoAdministrador();
+    direito("permite_gerar_rom_tela_pedido", 1);
+    c->comoUsuario();
+    l.view_Pedido
+        ->setColumnFilter(l.view_Pedido->columnByField(QStringLiteral("CODIGO_CLIENTE"))->index(),
+                          {Value(outroCliente)});
+    l.b_InverterSelecaoClick();
+    l.B_CarregamentoClick();
+    EXPECT_EQ(pesquisas, 1);
+    EXPECT_EQ(entregues, (QList<qint64>{std::min(b, d), std::max(b, d)}));
+    EXPECT_FALSE(l.ChamadaTelaDetalhe);
+    Q_UNUSED(a);
+
+    // an empty list: the key is emptied
+    l.Word_Search->setText(QStringLiteral("1"));
+    l.ComboCampo->setCurrentIndex(0);
+    l.B_LocalizaClick();
+    ASSERT_TRUE(listados().isEmpty());
+    l.B_Carregamento->setEnabled(true);
+    l.B_CarregamentoClick();
+    EXPECT_EQ(pesquisas, 2);
+    EXPECT_TRUE(entregues.isEmpty());
+}
+
+// One freight modality per load when the company asks for it (orders without one count as one
+// more modality); with the check off no query runs.
+TEST_F(ComandosListaTest, ModalidadeDeFreteDoRomaneio)
+{
+    struct Caso
+    {
+        const char *nome;
+        int valida;
+        QList<Value> modalidades; ///< one order per value
+        bool resposta;
+    };
+    const Caso casos[] = {
+        {"sem validação, misturado", 0, {Value(1), Value(2)}, true},
+        {"uma modalidade", 1, {Value(1), Value(1)}, true},
+        {"duas modalidades", 1, {Value(1), Value(2)}, false},
+        {"uma e nenhuma", 1, {Value(1), Value()}, false},
+        {"romaneio sem pedidos", 1, {}, true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_ven.parametros SET validar_tipo_frete_romaneio = $2 "
+                           "WHERE codigo_empresa = $1"),
+            {c->empresa, k.valida});
+        const qint64 r = romaneio(0);
+        for (const Value &m : k.modalidades)
+            altera(pedido(),
+                   QStringLiteral("sequencial_romaneio = $2, codigo_modalidade_frete = $3"),
+                   {r, m});
+        TF_DigitacaoPedido &l = abreLista();
+        l.Q_Parametros->setParam(QStringLiteral("codigo_empresa"), Value(c->empresa));
+        l.Q_Parametros->open();
+        m_dialogs.clearRecords();
+        EXPECT_EQ(l.ValidaTipoFretePedidoRomaneio(double(r)), k.resposta);
+        if (k.resposta) {
+            EXPECT_TRUE(m_dialogs.messages().isEmpty());
+        } else {
+            ASSERT_EQ(m_dialogs.messages().size(), 1);
+            EXPECT_EQ(m_dialogs.lastMessage().caption, QStringLiteral("Atenção"));
+            EXPECT_EQ(m_dialogs.lastMessage().icon, ui::Icon::Warning);
+            EXPECT_EQ(m_dialogs.lastMessage().text,
+                      QStringLiteral("Atenção!\rNão podem ser misturados em um mesmo Romaneio "
+                                     "pedidos com Modalidades de Frete diferentes. Verifique!"));
+        }
+    }
+}
+
+// A customer with an overdue receivable and an older returned cheque: the question names the
+// older date; "No" refuses, a login the user closes refuses; without debts (or with the check
+// off at the company) the session's user is recorded.
+TEST_F(ComandosListaTest, ClienteInadimplenteNoRomaneio)
+{
+    const QDate hoje(2031, 3, 14);
+    const ui::ScopedClocks relogio(ui::fixedClock(as(hoje)), ui::fixedClock(as(hoje)));
+    const qint64 especie = sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca (descricao, "
+                                              "tipo) VALUES ('Carteira', 'CO') "
+                                              "RETURNING id_especie_cobranca"))
+                               .toInt();
+    sql(QStringLiteral("INSERT INTO nuvra_fin.titulo_receber (valor, codigo_cliente, "
+                       "id_especie_cobranca, numero_documento, data_vencimento, "
+                       "codigo_empresa_local) VALUES (100, $1, $2, 'D-1', $3, $4)"),
+        {c->clientePadrao, especie, as(hoje.addDays(-3)), c->empresa});
+    // settled, or not yet due: not overdue
+    sql(QStringLiteral("INSERT INTO nuvra_fin.titulo_receber (valor, codigo_cliente, "
+                       "id_especie_cobranca, data_vencimento, data_baixa, codigo_empresa_local) "
+                       "VALUES (5, $1, $2, $3, $3, $4), (6, $1, $2, $5, NULL, $4)"),
+        {c->clientePadrao, especie, as(hoje.addDays(-30)), c->empresa, as(hoje)});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.motivo_devolucao VALUES (11, 'Sem fundos')"));
+    const qint64 cheque = sql(QStringLiteral(
+                                  "INSERT INTO nuvra_fin.cheque_pre (codigo_cliente, "
+                                  "numero, vencimento, valor, codigo_empresa_local) "
+                                  "VALUES ($1, 4455, $2, 50, $3) RETURNING id_cheque_pre"),
+                              {c->clientePadrao, as(hoje.addDays(-10)), c->empresa})
+                              .toInt();
+    sql(QStringLiteral("INSERT INTO nuvra_fin.movimento_cheque_pre (id_cheque_pre, tipo, "
+                       "id_motivo_devolucao) VALUES ($1, 2, 11)"),
+        {cheque});
+    const QString razao = sql(QStringLiteral("SELECT razao_social FROM nuvra_fin.cliente WHERE "
+                                             "codigo_cliente = $1"),
+                              {c->clientePadrao})
+                              .toString();
+
+    TF_DigitacaoPedido &l = abreLista();
+    const double cliente = double(c->clientePadrao);
+    const double empresa = double(c->empresa);
+
+    // the check is off at the company: nothing asked
+    EXPECT_TRUE(l.validaClienteInadimplenteRomaneio(cliente, empresa));
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+    EXPECT_EQ(l.usuarioInclusaoRomaneio, c->usuario);
+    EXPECT_EQ(l.dataInclusaoRomaneio, as(hoje));
+
+    c->comoAdministrador();
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET valida_cliente_dev_romaneio = 1 WHERE "
+                       "codigo_empresa = $1"),
+        {c->empresa});
+    c->comoUsuario();
+    l.usuarioInclusaoRomaneio.clear();
+    m_dialogs.pushAnswer(ui::Result::No);
+    EXPECT_FALSE(l.validaClienteInadimplenteRomaneio(cliente, empresa));
+    ASSERT_EQ(m_dialogs.messages().size(), 1);
+    const ui::Message pergunta = m_dialogs.lastMessage();
+    EXPECT_EQ(pergunta.caption, QStringLiteral(".:Aviso:."));
+    EXPECT_EQ(pergunta.icon, ui::Icon::Confirmation);
+    EXPECT_EQ(pergunta.text,
+              QStringLiteral("O cliente \"%1 - %2\" possui título vencido desde 04/03/2031. "
+                             "Confirma a inclusão deste pedido no Romaneio?")
+                  .arg(c->clientePadrao)
+                  .arg(razao));
+    EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
+
+    // "Yes", then the supervisor closes the login: refused, the login freed
+    m_dialogs.pushAnswer(ui::Result::Yes);
+    bool logou = false;
+    m_dialogs.onModal(QStringLiteral("F_Login_Confirmacao"), [&](QWidget *) {
+        logou = true;
+        return ui::Result::Cancel;
+    });
+    EXPECT_FALSE(l.validaClienteInadimplenteRomaneio(cliente, empresa));
+    EXPECT_TRUE(logou);
+    EXPECT_EQ(F_Login_Confirmacao, nullptr);
+    EXPECT_TRUE(l.usuarioInclusaoRomaneio.isEmpty());
+
+    // another company: its debts only
+    EXPECT_TRUE(l.validaClienteInadimplenteRomaneio(cliente, empresa + 1000));
+}
+
+// Cancelling the current order: the refusals leave the order as it was; a reason is required;
+// an invoiced order asks again unless a valid invoice holds it.
+TEST_F(ComandosListaTest, CancelamentoDoPedido)
+{
+    const QDate hoje(2031, 3, 14);
+    const ui::ScopedClocks relogio(ui::fixedClock(as(hoje)), ui::fixedClock(as(hoje)));
+    direito("cancelar_pedido", 1);
+    const qint64 especieOutra = sql(QStringLiteral(
+                                        "INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo, "
+                                        "tipo_integracao_api) VALUES ('Cartão', 'CT', 2) "
+                                        "RETURNING id_especie_cobranca"))
+                                    .toInt();
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(qint64)> prepara;
+        QList<ui::Result> respostas; ///< answers of the questions, in order
+        int motivo;                  ///< chosen in the dialog (0: none)
+        bool dialogo;                ///< the reason dialog opens
+        bool cancela;
+        QStringList mensagens; ///< every message, in order ("?" stands for the order key)
+    };
+    const QString pergunta = QStringLiteral("Deseja cancelar o pedido selecionado ?");
+    const Caso casos[] = {
+        {"com motivo", [](qint64) {}, {ui::Result::Yes}, 2, true, true, {pergunta}},
+        {"não confirma", [](qint64) {}, {ui::Result::No}, 2, false, false, {pergunta}},
+        {"sem motivo",
+         [](qint64) {},
+         {ui::Result::Yes},
+         0,
+         true,
+         false,
+         {pergunta, QStringLiteral("É Necessário Informar o Motivo de Cancelamento!")}},
+        {"boletim de ocorrência",
+         [this](qint64 p) {
+             sql(QStringLiteral("INSERT INTO nuvra_ven.boletim_pedido_refaturado VALUES (987, $1)"),
+                 {p});
+         },
+         {ui::Result::Yes},
+         2,
+         false,
+         false,
+         {pergunta,
+          QStringLiteral("Não é possivel Cancelar o Pedido ?, ele esta vinculado ao Boletim de "
+                         "Ocorrencia 987")}},
+        {"nota válida",
+         [this](qint64 p) { nota(p, QStringLiteral("I")); },
+         {ui::Result::Yes},
+         2,
+         false,
+         false,
+         {pergunta,
+          QStringLiteral("É necessário cancelar a(s) nota(s) referente(s) a este pedido! ")}},
+        {"nota cancelada",
+         [this](qint64 p) { nota(p, QStringLiteral("C")); },
+         {ui::Result::Yes, ui::Result::Yes},
+         3,
+         true,
+         true,
+         {pergunta, QStringLiteral("Confirma o cancelamento do pedido?")}},
+        {"roteirizador não confirmado",
+         [this](qint64 p) {
+             sql(QStringLiteral("INSERT INTO nuvra_ven.retorno_roteirizador_pedido "
+                                "(id_retorno_roteirizador, sequencial_pedido, codigo_empresa) "
+                                "VALUES (55, $1, $2)"),
+                 {p, c->empresa});
+         },
+         {ui::Result::Yes, ui::Result::No},
+         2,
+         false,
+         false,
+         {pergunta,
+          QStringLiteral("O pedido que está tentando cancelar está vinculado ao roteirizador 55, "
+                         "deseja realmente cancelar o pedido?")}},
+        {"cartão de outra integração",
+         [&, this](qint64 p) {
+             altera(p, QStringLiteral("id_especie_cobranca = $2, id_link = 'L-1'"), {especieOutra});
+         },
+         {ui::Result::Yes},
+         2,
+         true,
+         false,
+         {pergunta}},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        const qint64 p = pedido();
+        k.prepara(p);
+        const QString antes = linhaPedido(p);
+        TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+        m_dialogs.clearRecords();
+        for (ui::Result r : k.respostas)
+            m_dialogs.pushAnswer(r);
+        bool abriu = false;
+        confirmaMotivo(k.motivo, &abriu);
+        try {
+            l.B_CancelaClick();
+            EXPECT_NE(k.nome, std::string("roteirizador não confirmado"));
+        } catch (const erp::Abort &) {
+            EXPECT_EQ(k.nome, std::string("roteirizador não confirmado"));
+        }
+        EXPECT_EQ(abriu, k.dialogo);
+        EXPECT_EQ(F_DigitacaoPedidoCancelamento, nullptr);
+        QStringList esperadas = k.mensagens;
+        esperadas.replaceInStrings(QStringLiteral("?,"), QString::number(p) + QStringLiteral(","));
+        EXPECT_EQ(textos(), esperadas);
+        EXPECT_EQ(m_dialogs.pendingAnswers(), 0);
+        c->comoAdministrador();
+        if (k.cancela) {
+            EXPECT_EQ(situacao(p), QStringLiteral("C"));
+            EXPECT_EQ(sql(QStringLiteral("SELECT sequencial_motivo_cancelamento FROM "
+                                         "nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+                          {p})
+                          .toInt(),
+                      k.motivo);
+            EXPECT_EQ(sql(QStringLiteral("SELECT data_cancelamento FROM nuvra_ven.pedido WHERE "
+                                         "sequencial_pedido = $1"),
+                          {p}),
+                      Value(as(hoje)));
+            // the list read again keeps the order current, now cancelled
+            EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("CONDICAO_PEDIDO")).asString(),
+                      QStringLiteral("CANCELADO"));
+            EXPECT_FALSE(l.B_Cancela->isEnabled());
+        } else {
+            EXPECT_EQ(linhaPedido(p), antes);
+        }
+    }
+}
+
+// A cancellation the database refuses (here: someone cancelled the order meanwhile) reaches the
+// user as an error, changes nothing and keeps the dialog open.
+TEST_F(ComandosListaTest, CancelamentoRecusadoPeloBancoNaoMudaNada)
+{
+    const qint64 p = pedido();
+    direito("cancelar_pedido", 1);
+    TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+    c->comoAdministrador();
+    altera(p, QStringLiteral("situacao = 'C', sequencial_motivo_cancelamento = 3"));
+    const QString antes = linhaPedido(p);
+    c->comoUsuario();
+    bool ficouAberto = false;
+    m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoCancelamento"), [&](QWidget *w) {
+        auto &d = *static_cast<TF_DigitacaoPedidoCancelamento *>(w);
+        d.cmbMotivo->setCurrentIndex(d.cmbMotivo->findData(QVariant(2.0)));
+        EXPECT_THROW(d.btnConfirmarClick(), std::exception);
+        ficouAberto = d.isModal() && d.modalResult() == ui::Result::None;
+        d.B_Sair->Click();
+        return ui::Result::Cancel;
+    });
+    l.B_CancelaClick();
+    EXPECT_TRUE(ficouAberto);
+    c->comoAdministrador();
+    EXPECT_EQ(linhaPedido(p), antes);
+}
+
+// Moving: the refusals in their order of precedence (a load first), then a move that copies the
+// order with its items into the other company and cancels the original, and a destination the
+// user may not use, which changes nothing.
+TEST_F(ComandosListaTest, MoverPedido)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool romaneio, cancelado, aberto;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"tudo", true, true, true, "já foi adicionado no Romaneio"},
+        {"cancelado e aberto", false, true, true, "encontra-se cancelado"},
+        {"aberto", false, false, true, "encontra-se aberto"},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        Pedido d;
+        d.situacao = k.cancelado ? QStringLiteral("C") : QStringLiteral("A");
+        d.fechado = k.aberto ? 0 : 1;
+        const qint64 p = pedido(d);
+        qint64 r = 0;
+        if (k.romaneio) {
+            r = romaneio(0);
+            altera(p, QStringLiteral("sequencial_romaneio = $2"), {r});
+        }
+        TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+        m_dialogs.clearRecords();
+        l.B_MoverPedidoClick();
+        ASSERT_EQ(m_dialogs.messages().size(), 1);
+        EXPECT_TRUE(m_dialogs.lastMessage().text.contains(QString::fromUtf8(k.mensagem)));
+        if (k.romaneio) {
+            EXPECT_EQ(m_dialogs.lastMessage().text,
+                      QStringLiteral("Atenção! Não é possível mover este pedido pois o mesmo já "
+                                     "foi adicionado no Romaneio %1! Por favor verifique.")
+                          .arg(r));
+        }
+        EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
+    }
+
+    c->comoAdministrador();
+    const qint64 destino = c->novaEmpresa(QStringLiteral("Filial Destino"));
+    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa) VALUES ($1)"), {destino});
+    const qint64 vedada = c->novaEmpresa(QStringLiteral("Filial Vedada"));
+    sql(QStringLiteral("DELETE FROM nuvra.empresa_usuario WHERE codigo_empresa = $1"), {vedada});
+    const qint64 p = pedido();
+    item(p, 2, 10);
+    item(p, 3, 20);
+    const QString antes = linhaPedido(p);
+    const auto pedidos = [this] {
+        return sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido")).toInt();
+    };
+    const qint64 quantos = pedidos();
+    TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+
+    // a destination the user may not use (not offered; chosen by hand): refused, nothing changed
+    m_dialogs.clearRecords();
+    m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoMover"), [&](QWidget *w) {
+        auto &m = *static_cast<TF_DigitacaoPedidoMover *>(w);
+        EXPECT_EQ(m.ComboEmpresa->count(), 1);
+        m.ComboEmpresa->addItem(QStringLiteral("vedada"), QVariant(double(vedada)));
+        m.ComboEmpresa->setCurrentIndex(1);
+        EXPECT_THROW(m.B_ConfirmarClick(), std::exception);
+        m.B_Sair->Click();
+        return ui::Result::Cancel;
+    });
+    l.B_MoverPedidoClick();
+    c->comoAdministrador();
+    EXPECT_EQ(linhaPedido(p), antes);
+    EXPECT_EQ(pedidos(), quantos);
+
+    c->comoUsuario();
+    m_dialogs.clearRecords();
+    m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoMover"), [&](QWidget *w) {
+        auto &m = *static_cast<TF_DigitacaoPedidoMover *>(w);
+        EXPECT_EQ(F_DigitacaoPedidoMover, &m);
+        EXPECT_EQ(m.txtPedido->text(), QString::number(p));
+        EXPECT_TRUE(m.txtEmpresa->text().startsWith(QString::number(c->empresa) + " - "));
+        EXPECT_EQ(m.ComboEmpresa->currentData().toDouble(), double(destino));
+        m.B_ConfirmarClick();
+        return ui::Result::None;
+    });
+    l.B_MoverPedidoClick();
+    EXPECT_EQ(F_DigitacaoPedidoMover, nullptr);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral("O Pedido %1 será cancelado na Empresa %2 e será movido "
+                                         "para a Empresa %3. Confirma a operação?")
+                              .arg(p)
+                              .arg(c->empresa)
+                              .arg(destino)});
+    c->comoAdministrador();
+    EXPECT_EQ(situacao(p), QStringLiteral("C"));
+    EXPECT_EQ(sql(QStringLiteral(
+                      "SELECT count(*) FROM nuvra_ven.pedido n JOIN nuvra_ven.item_pedido i ON "
+                      "i.sequencial_pedido = n.sequencial_pedido WHERE n.codigo_empresa = $1 "
+                      "AND n.codigo_cliente = $2 AND n.situacao = 'A'"),
+                  {destino, c->clientePadrao})
+                  .toInt(),
+              2);
+}
+
+// The stock balance shows the region's or the team's allocations of the list's day, by the
+// company's list setting; with neither, an empty grid and nothing to print.
+TEST_F(ComandosListaTest, SaldoDeEstoque)
+{
+    qint64 codigoEquipe = 0;
+    const qint64 equipe = c->equipe(Value(c->grupoPadrao), &codigoEquipe);
+    const qint64 venda
+        = sql(QStringLiteral("INSERT INTO nuvra_ven.disponibilidade_venda (codigo_empresa, data) "
+                             "VALUES ($1, $2) RETURNING id_disponibilidade_venda"),
+              {c->empresa, as(c->dia)})
+              .toInt();
+    const auto produto = [&](qint64 sequencial) {
+        return sql(QStringLiteral("INSERT INTO nuvra_ven.disponibilidade_produto "
+                                  "(id_disponibilidade_venda, sequencial_produto) VALUES ($1, $2) "
+                                  "RETURNING id_disponibilidade_produto"),
+                   {venda, sequencial})
+            .toInt();
+    };
+    const qint64 dp1 = produto(produtoUnidade);
+    const qint64 dp2 = produto(produtoPeca);
+    sql(QStringLiteral("INSERT INTO nuvra_ven.disponibilidade_regiao (id_disponibilidade_produto, "
+                       "sequencial_regiao_venda, quantidade_inicial, quantidade_realocada, "
+                       "vendido) VALUES ($1, $3, 100, 20, 30), ($2, $3, 0, 5, 1)"),
+        {dp1, dp2, c->regiaoPadrao});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.disponibilidade_equipe_venda "
+                       "(id_disponibilidade_produto, id_equipe_venda, quantidade_inicial, "
+                       "vendido) VALUES ($1, $3, 40, NULL), ($2, $3, 7, 2)"),
+        {dp1, dp2, equipe});
+
+    struct Caso
+    {
+        const char *filtro;
+        int campo;
+        qint64 valor;
+        QList<double> disponivel; ///< per row, in product order; empty: no query
+    };
+    const Caso casos[] = {
+        {"R", 6, c->regiaoPadrao, {90}},
+        {"E", 5, codigoEquipe, {40, 5}},
+        {"X", 0, 0, {}},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.filtro);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_ven.parametros SET filtro_digitacao_pedido = $2 WHERE "
+                           "codigo_empresa = $1"),
+            {c->empresa, QString::fromLatin1(k.filtro)});
+        TF_DigitacaoPedido &l = abreLista();
+        l.Data->setDate(c->dia);
+        l.ComboCampo->setCurrentIndex(k.campo);
+        l.Word_Search->setText(QString::number(k.valor));
+        bool abriu = false;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoConsultaSaldo"), [&](QWidget *w) {
+            abriu = true;
+            auto &d = *static_cast<TF_DigitacaoPedidoConsultaSaldo *>(w);
+            EXPECT_EQ(d.vFiltro_digitacao_pedido, QString::fromLatin1(k.filtro));
+            db::Query *q = d.DBGrid1->dataSet();
+            if (k.disponivel.isEmpty()) {
+                EXPECT_TRUE(q == nullptr || !q->isActive());
+                d.SpeedButton1Click();
+                EXPECT_TRUE(m_dialogs.modalRuns().size() == 1);
+            } else {
+                EXPECT_EQ(q, k.filtro[0] == 'R' ? d.Q_ConsultaEstoqueR : d.Q_ConsultaEstoqueE);
+                QList<double> disponivel;
+                for (int r = 0; r < q->recordCount(); ++r)
+                    disponivel << q->valueAt(r, q->fieldByName(QStringLiteral("DISPONIVEL")).index())
+                                      .toDouble();
+                EXPECT_EQ(disponivel, k.disponivel);
+            }
+            return ui::Result::Cancel;
+        });
+        m_dialogs.clearRecords();
+        l.B_Pesquisa_PrincipalClick();
+        EXPECT_TRUE(abriu);
+        EXPECT_EQ(F_DigitacaoPedidoConsultaSaldo, nullptr);
+    }
+}
+
+} // namespace
+} // namespace erp::test
