@@ -4,11 +4,15 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "forms/U_Preview.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoCancelamento.h"
 #include "orders/U_DigitacaoPedidoConsultaSaldo.h"
 #include "orders/U_DigitacaoPedidoMover.h"
 #include "orders/U_Login_Confirmacao.h"
+#include "report/Document.h"
+#include "report/QueryRowSource.h"
+#include "report/Report.h"
 #include "ui/Clock.h"
 #include "ui/Grid.h"
 
@@ -667,6 +671,27 @@ TEST_F(ComandosListaTest, SaldoDeEstoque)
                     disponivel << q->valueAt(r, q->fieldByName(QStringLiteral("DISPONIVEL")).index())
                                       .toDouble();
                 EXPECT_EQ(disponivel, k.disponivel);
+                // the variant's report: its group caption, one line per product, the first on
+                // grey and the next on white
+                report::Report &relatorio = k.filtro[0] == 'R' ? *d.RB_RelatorioR
+                                                               : *d.RB_RelatorioE;
+                report::QueryRowSource linhas(*q);
+                const report::Document doc = RenderizaRelatorio(relatorio, &linhas);
+                const QStringList t = doc.texts(0);
+                EXPECT_TRUE(t.contains(QStringLiteral("Saldo Estoque")));
+                EXPECT_TRUE(t.contains(k.filtro[0] == 'R' ? QStringLiteral("Região de Venda:")
+                                                          : QStringLiteral("Equipe de Venda:")));
+                QList<QColor> fundos;
+                for (const report::DrawOp &op : doc.page(0).ops)
+                    if (op.kind == report::DrawOp::Kind::Rect && op.color.isValid())
+                        fundos << op.color;
+                const QList<QColor> esperados = {QColor(219, 219, 219), QColor(Qt::white)};
+                EXPECT_EQ(fundos, esperados.mid(0, k.disponivel.size()));
+                m_dialogs.onModal(QStringLiteral("F_Preview"),
+                                  [](QWidget *) { return ui::Result::Cancel; });
+                d.SpeedButton1Click();
+                EXPECT_EQ(m_dialogs.modalRuns().last(), QStringLiteral("F_Preview"));
+                EXPECT_EQ(F_Preview, nullptr);
             }
             return ui::Result::Cancel;
         });
