@@ -32,6 +32,7 @@ select coalesce((select obj_description(oid, 'pg_namespace') from pg_namespace w
     \i order_window.sql
     \i order_closing.sql
     \i order_commands.sql
+    \i order_cuts.sql
     \i grants.sql
     comment on schema nuvra is :'db_mark';
 \endif

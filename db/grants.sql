@@ -97,6 +97,8 @@ grant update (pendente_refaturamento) on nuvra_ven.boletim_ocorrencia_dev to nuv
 grant delete on nuvra_ven.retorno_roteirizador_pedido to nuvra_user;
 grant delete on nuvra_ven.pedido_integracao to nuvra_user;
 
+-- order_cuts.sql: nothing; cutting, reclaiming and discarding write the items granted above.
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

@@ -191,6 +191,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     Q_ItemComissao->afterOpen = [this](Query &) { Q_ItemComissaoAfterOpen(); };
     LigaEventosItens();
     ligaFechamento();
+    LigaEventosCortes();
     m_construida = true;
 }
 

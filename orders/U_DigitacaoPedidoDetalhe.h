@@ -482,6 +482,14 @@ public:
     /// On a new order whose header is complete, starts the first item.
     void iniciaPrimeiroItem();
 
+    // product cuts
+    /// Cuts part of the current item's quantity in the cut window.
+    void btnCortarProdutoPedidoClick();
+    /// The customer's cuts, to reclaim into this order or discard.
+    void btnListaCortesProdutosClick();
+    /// False, after telling the user, when the item is being shipped (it has batch rows).
+    bool ValidaCorteItem(double chaveItem);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -493,6 +501,11 @@ private:
     /// The item list is being given its minimum prices: display values, not item saves.
     bool m_precosMinimos = false;
     void LigaEventosItens();
+    void LigaEventosCortes();
+    /// What a cut or the cut list changed: the items, the order's weight, the credit situation.
+    void reabreAposCortes();
+    /// Runs a cut window, then reopens what it may have changed.
+    void comReabertura(const std::function<void()> &janela);
     void reabreItens();
     /// Reopens `Q_EspecieCobranca` for the header's billing species.
     void reabreEspecieCobranca();

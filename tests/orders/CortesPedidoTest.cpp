@@ -1,0 +1,416 @@
+// Product cuts of an order: the cut window, the list of the customer's cuts with its reclaim and
+// discard, and the order window's commands that open them.
+#include "PedidoFixture.h"
+
+#include "db/Query.h"
+#include "forms/BaseForms.h"
+#include "forms/NumEdit.h"
+#include "orders/U_DigitacaoPedidoCorteProduto.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_DigitacaoPedidoListaCortesProdutos.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <functional>
+#include <memory>
+
+namespace erp::test {
+namespace {
+
+class CortesPedidoTest : public PedidoTest
+{
+protected:
+    void SetUp() override
+    {
+        PedidoTest::SetUp();
+        sql(QStringLiteral(
+            "INSERT INTO nuvra_mat.material (codigo_material) VALUES (9710), (9720)"));
+        sql(QStringLiteral("INSERT INTO nuvra_mat.almoxarifado (codigo_almoxarifado, "
+                           "codigo_empresa) VALUES (9730, $1)"),
+            {c->empresa});
+        sql(QStringLiteral("UPDATE nuvra_ven.produto SET codigo_material = CASE "
+                           "sequencial_produto WHEN $1 THEN 9710 ELSE 9720 END "
+                           "WHERE sequencial_produto IN ($1, $2)"),
+            {produtoPeca, produtoUnidade});
+        sql(QStringLiteral("UPDATE nuvra_ven.parametros SET corte_automatico_pedido = 1 "
+                           "WHERE codigo_empresa = $1"),
+            {c->empresa});
+    }
+
+    void TearDown() override
+    {
+        janelaAberta.reset();
+        PedidoTest::TearDown();
+    }
+
+    /// Units and kg in stock of a material in the company's warehouse.
+    void estoque(int material, double unidades, double quilos)
+    {
+        sql(QStringLiteral("INSERT INTO nuvra_mat.saldo_estoque_comercial (codigo_almoxarifado, "
+                           "codigo_material, quantidade, peso) VALUES (9730, $1, $2, $3)"),
+            {material, unidades, quilos});
+    }
+
+    qint64 pedidoAberto()
+    {
+        Pedido p;
+        p.fechado = 0;
+        return pedido(p);
+    }
+
+    /// An item of pieces ('U', 0.5 kg each) with its initial quantity and what was cut of it.
+    qint64 itemPeca(
+        qint64 pedido, double quantidade, double original, double cortado = 0, double resgatado = 0)
+    {
+        const qint64 chave
+            = item(pedido, quantidade, 10, 0, {}, {}, QStringLiteral("U"), Value(0.5), produtoPeca);
+        sql(QStringLiteral(
+                "UPDATE nuvra_ven.item_pedido SET quantidade_original = $2, "
+                "quantidade_corte = $3, quantidade_resgatada = $4, data_corte = "
+                "localtimestamp(0), usuario_corte = 'X' WHERE sequencial_item_pedido = $1"),
+            {chave, original, cortado, resgatado});
+        return chave;
+    }
+
+    /// The order window on one order, never shown, the header in edit as the change command
+    /// leaves it.
+    TF_DigitacaoPedidoDetalhe &janela(qint64 pedido)
+    {
+        janelaAberta.reset();
+        TF_DigitacaoPedido &l = listaDoPedido(pedido, QStringLiteral("CA"));
+        janelaAberta.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
+        TF_DigitacaoPedidoDetalhe &j = *janelaAberta;
+        j.Aguarda = [](int) {};
+        j.MainTable = l.MainTable;
+        l.MainTable->edit();
+        j.FormShow();
+        return j;
+    }
+
+    Value daItem(qint64 chave, const QString &coluna)
+    {
+        return sql(QStringLiteral("SELECT %1 FROM nuvra_ven.item_pedido WHERE "
+                                  "sequencial_item_pedido = $1")
+                       .arg(coluna),
+                   {chave});
+    }
+
+    /// The stored cut columns of an item, as one text.
+    QString retrato(qint64 chave)
+    {
+        return daItem(chave,
+                      QStringLiteral("concat_ws('|', quantidade, quantidade_corte, "
+                                     "quantidade_resgatada, expedido, justificativa_corte, "
+                                     "data_descarte)"))
+            .toString();
+    }
+
+    QString replicacao()
+    {
+        return sql(QStringLiteral("SELECT current_setting('nuvra.replication_mode', true)"))
+            .toString();
+    }
+
+    /// Cuts the current item of the window through its cut window.
+    void corta(TF_DigitacaoPedidoDetalhe &j, double quantidade, const QString &justificativa)
+    {
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoCorteProduto"), [&](QWidget *w) {
+            auto &f = *static_cast<TF_DigitacaoPedidoCorteProduto *>(w);
+            f.nedtQtdeCortar->setValue(quantidade);
+            f.mmJustificativa->setPlainText(justificativa);
+            f.btnCortarProduto->Click();
+            fechouCorte = f.modalResult() != ui::Result::None;
+            return ui::Result::Cancel;
+        });
+        j.btnCortarProdutoPedidoClick();
+    }
+
+    /// Runs the cut list of the window; `dentro` drives it.
+    void lista(TF_DigitacaoPedidoDetalhe &j,
+               const std::function<void(TF_DigitacaoPedidoListaCortesProdutos &)> &dentro)
+    {
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoListaCortesProdutos"), [&](QWidget *w) {
+            dentro(*static_cast<TF_DigitacaoPedidoListaCortesProdutos *>(w));
+            return ui::Result::Cancel;
+        });
+        j.btnListaCortesProdutosClick();
+    }
+
+    static QList<qint64> chaves(db::Query &q)
+    {
+        QList<qint64> out;
+        for (int r = 0; r < q.recordCount(); ++r)
+            out << q.valueAt(r, q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).index())
+                       .toInt();
+        return out;
+    }
+
+    static void marca(TF_DigitacaoPedidoListaCortesProdutos &f, qint64 chave)
+    {
+        db::Query &q = *f.Q_Pendentes;
+        ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(chave)}));
+        q.edit();
+        q.fieldByName(QStringLiteral("FLAG")).setValue(Value(1));
+        q.post();
+    }
+
+    std::unique_ptr<TF_DigitacaoPedidoDetalhe> janelaAberta;
+    bool fechouCorte = false; ///< the cut window closed itself
+};
+
+// The cut window's checks and its cut: the whole remaining quantity empties the item and marks it
+// shipped; a cut of exactly what the initial quantity leaves passes, one unit more is refused and
+// changes nothing; the replication mode is off again afterwards.
+TEST_F(CortesPedidoTest, CutsAnItemWithinItsInitialQuantity)
+{
+    struct Caso
+    {
+        const char *nome;
+        double quantidade, original, cortado, corte;
+        const char *justificativa;
+        const char *mensagem; // empty: the cut is made
+        double quantidadeFinal, corteFinal;
+        int expedido;
+    };
+    const Caso casos[] = {
+        {"whole", 10, 10, 0, 10, "sem estoque", "", 0, 10, 1},
+        {"part", 10, 10, 0, 4, "sem estoque", "", 6, 4, 0},
+        {"exactly what is left", 6, 10, 4, 6, "falta", "", 0, 10, 1},
+        {"more than is left",
+         6,
+         10,
+         4,
+         7,
+         "falta",
+         "Operação não permitida! A Quantidade de Corte não pode ser maior que a Quantidade "
+         "Original do item do pedido!",
+         6,
+         4,
+         0},
+        {"nothing", 10, 10, 0, 0, "x", "A quantidade à cortar deve ser maior que zero!", 10, 0, 0},
+        {"no reason", 10, 10, 0, 3, "  ", "A Justificativa deve ser preenchida!", 10, 0, 0},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        const qint64 p = pedidoAberto();
+        const qint64 chave = itemPeca(p, k.quantidade, k.original, k.cortado);
+        sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET expedido = 0 WHERE "
+                           "sequencial_item_pedido = $1"),
+            {chave});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        ASSERT_TRUE(j.btnCortarProdutoPedido->isEnabled());
+        m_dialogs.clearRecords();
+        corta(j, k.corte, QString::fromUtf8(k.justificativa));
+        const QString mensagem = QString::fromUtf8(k.mensagem);
+        if (mensagem.isEmpty())
+            EXPECT_TRUE(m_dialogs.messages().isEmpty())
+                << m_dialogs.lastMessage().text.toStdString();
+        else
+            EXPECT_EQ(m_dialogs.lastMessage().text, mensagem);
+        EXPECT_DOUBLE_EQ(daItem(chave, QStringLiteral("quantidade")).toDouble(), k.quantidadeFinal);
+        EXPECT_DOUBLE_EQ(daItem(chave, QStringLiteral("quantidade_corte")).toDouble(), k.corteFinal);
+        EXPECT_EQ(daItem(chave, QStringLiteral("expedido")).toInt(), k.expedido);
+        if (mensagem.isEmpty()) {
+            EXPECT_EQ(daItem(chave, QStringLiteral("justificativa_corte")).toString(),
+                      QString::fromUtf8(k.justificativa));
+            EXPECT_FALSE(daItem(chave, QStringLiteral("data_corte")).isNull());
+        }
+        EXPECT_EQ(fechouCorte, mensagem.isEmpty());
+        EXPECT_NE(replicacao(), QStringLiteral("1"));
+        // the order window shows the stored item again
+        ASSERT_TRUE(
+            j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(chave)}));
+        EXPECT_DOUBLE_EQ(j.Q_Item_Pedido->fieldByName(QStringLiteral("QUANTIDADE")).asFloat(),
+                         k.quantidadeFinal);
+    }
+}
+
+// An item with batch rows is being shipped: the cut window does not open.
+TEST_F(CortesPedidoTest, AnItemBeingShippedIsNotCut)
+{
+    const qint64 p = pedidoAberto();
+    const qint64 chave = itemPeca(p, 10, 10);
+    sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido_lote (sequencial_item_pedido, lote, "
+                       "quantidade) VALUES ($1, 'L1', 2)"),
+        {chave});
+    TF_DigitacaoPedidoDetalhe &j = janela(p);
+    const QString antes = retrato(chave);
+    j.btnCortarProdutoPedido->setEnabled(true); // the window itself disables it for such items
+    j.btnCortarProdutoPedidoClick();
+    EXPECT_FALSE(m_dialogs.modalRuns().contains(QStringLiteral("F_DigitacaoPedidoCorteProduto")));
+    ASSERT_FALSE(m_dialogs.messages().isEmpty());
+    EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(QStringLiteral("ATENÇÃO: O produto ")));
+    EXPECT_TRUE(m_dialogs.lastMessage().text.endsWith(QStringLiteral(
+        " encontra-se em expedição! Não será possível realizar o corte de produtos.")));
+    EXPECT_EQ(m_dialogs.lastMessage().icon, ui::Icon::Information);
+    EXPECT_EQ(retrato(chave), antes);
+    EXPECT_FALSE(j.ValidaCorteItem(static_cast<double>(chave)));
+    EXPECT_TRUE(j.ValidaCorteItem(static_cast<double>(itemPeca(p, 1, 1))));
+}
+
+// "Meu Pedido" lists the cuts of the order in the window only, "Todos" those of every order of
+// its customer; cuts fully reclaimed or of another customer are never listed.
+TEST_F(CortesPedidoTest, TheFilterListsTheOrderOrTheCustomer)
+{
+    estoque(9710, 100, 50);
+    const qint64 meu = pedidoAberto();
+    const qint64 outro = pedidoAberto();
+    Pedido deOutroCliente;
+    deOutroCliente.cliente = c->cliente(QStringLiteral("11222333000181"));
+    const qint64 alheio = pedido(deOutroCliente);
+    const qint64 noMeu = itemPeca(meu, 6, 10, 4);
+    const qint64 noOutro = itemPeca(outro, 6, 10, 4);
+    itemPeca(outro, 6, 10, 4, 4); // reclaimed
+    itemPeca(alheio, 6, 10, 4);
+    TF_DigitacaoPedidoDetalhe &j = janela(meu);
+    lista(j, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+        EXPECT_EQ(chaves(*f.Q_Pendentes), (QList<qint64>{noMeu, noOutro}));
+        f.rdgTipoFiltroMeuPedido->click();
+        EXPECT_EQ(chaves(*f.Q_Pendentes), QList<qint64>{noMeu});
+        f.rdgTipoFiltroTodos->click();
+        EXPECT_EQ(chaves(*f.Q_Pendentes).size(), 2);
+        // the row's figures: 4 pieces of 0.5 kg at 10 each
+        db::Query &q = *f.Q_Pendentes;
+        ASSERT_TRUE(q.locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(noMeu)}));
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("QTDE_CORTE")).asFloat(), 4);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("PESO_CORTE")).asFloat(), 2);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDO")).asString(),
+                  QStringLiteral("UN"));
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL_ITEM")).asFloat(), 40);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("DISPONIVEL_CAIXA")).asFloat(), 100);
+        EXPECT_TRUE(f.btnRecuperar->isEnabled());
+    });
+}
+
+// Discarding needs a selected row; the discarded row moves from the pending to the discarded
+// list and stays in the database with who discarded it.
+TEST_F(CortesPedidoTest, DiscardingMovesTheSelectedRows)
+{
+    estoque(9710, 100, 50);
+    const qint64 p = pedidoAberto();
+    const qint64 a = itemPeca(p, 6, 10, 4);
+    const qint64 b = itemPeca(p, 6, 10, 2);
+    TF_DigitacaoPedidoDetalhe &j = janela(p);
+    lista(j, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+        f.btnDescartarClick();
+        EXPECT_EQ(m_dialogs.lastMessage().text,
+                  QStringLiteral("Não há itens selecionados para realizar o descarte!"));
+        marca(f, b);
+        m_dialogs.pushAnswer(ui::Result::No);
+        f.btnDescartarClick();
+        EXPECT_EQ(chaves(*f.Q_Pendentes).size(), 2);
+        f.btnInverterSelecaoClick(); // a only
+        m_dialogs.pushAnswer(ui::Result::Yes);
+        f.btnDescartarClick();
+        EXPECT_EQ(chaves(*f.Q_Pendentes), QList<qint64>{b});
+        EXPECT_EQ(chaves(*f.Q_Descartados), QList<qint64>{a});
+    });
+    EXPECT_FALSE(daItem(a, QStringLiteral("data_descarte")).isNull());
+    EXPECT_FALSE(daItem(a, QStringLiteral("usuario_descarte")).isNull());
+    EXPECT_TRUE(daItem(b, QStringLiteral("data_descarte")).isNull());
+}
+
+// Reclaiming into the order in the window: a product the order has gets the cut added to its
+// item, one it lacks gets a new item; only what the stock covers is reclaimed, the rest stays
+// pending. Rows without stock write nothing, and the list closes all the same.
+TEST_F(CortesPedidoTest, ReclaimingAddsWhatTheStockCovers)
+{
+    estoque(9710, 3, 1.5);
+    const qint64 meu = pedidoAberto();
+    const qint64 outro = pedidoAberto();
+    const qint64 doMeu = itemPeca(meu, 6, 10);
+    const qint64 corte = itemPeca(outro, 6, 10, 4);
+    TF_DigitacaoPedidoDetalhe &j = janela(meu);
+    bool abriu = false;
+    lista(j, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+        abriu = true;
+        f.btnSelecionarTodosClick();
+        f.btnRecuperarClick();
+        EXPECT_TRUE(m_dialogs.messages().isEmpty());
+    });
+    ASSERT_TRUE(abriu);
+    // 3 of the 4 pieces were in stock
+    EXPECT_DOUBLE_EQ(daItem(doMeu, QStringLiteral("quantidade")).toDouble(), 9);
+    EXPECT_DOUBLE_EQ(daItem(corte, QStringLiteral("quantidade_resgatada")).toDouble(), 3);
+    EXPECT_NE(replicacao(), QStringLiteral("1"));
+
+    // the last piece, into an order without the product
+    c->comoAdministrador();
+    sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET sequencial_produto = $2 WHERE "
+                       "sequencial_item_pedido = $1"),
+        {doMeu, produtoUnidade});
+    janela(meu);
+    lista(*janelaAberta, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+        EXPECT_EQ(chaves(*f.Q_Pendentes), QList<qint64>{corte});
+        EXPECT_DOUBLE_EQ(f.Q_Pendentes->fieldByName(QStringLiteral("QTDE_CORTE")).asFloat(), 1);
+        f.btnSelecionarTodosClick();
+        f.btnRecuperarClick();
+    });
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT quantidade FROM nuvra_ven.item_pedido WHERE "
+                                        "sequencial_pedido = $1 AND sequencial_produto = $2"),
+                         {meu, produtoPeca})
+                         .toDouble(),
+                     1);
+    EXPECT_DOUBLE_EQ(daItem(corte, QStringLiteral("quantidade_resgatada")).toDouble(), 4);
+
+    // nothing left in stock: nothing is written, the list closes
+    c->comoAdministrador();
+    const qint64 semEstoque = itemPeca(outro, 6, 10, 2);
+    sql(QStringLiteral("UPDATE nuvra_mat.saldo_estoque_comercial SET quantidade = 0, peso = 0 "
+                       "WHERE codigo_material = 9710"));
+    const QString antes = retrato(semEstoque);
+    const QString itensAntes = sql(QStringLiteral(
+                                       "SELECT string_agg(sequencial_item_pedido || ':' "
+                                       "|| quantidade, ',' ORDER BY 1) FROM "
+                                       "nuvra_ven.item_pedido WHERE sequencial_pedido = $1"),
+                                   {meu})
+                                   .toString();
+    janela(meu);
+    bool fechou = false;
+    lista(*janelaAberta, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+        f.btnSelecionarTodosClick();
+        f.btnRecuperarClick();
+        fechou = f.modalResult() != ui::Result::None;
+    });
+    EXPECT_TRUE(fechou);
+    EXPECT_EQ(retrato(semEstoque), antes);
+    EXPECT_EQ(sql(QStringLiteral("SELECT string_agg(sequencial_item_pedido || ':' || quantidade, "
+                                 "',' ORDER BY 1) FROM nuvra_ven.item_pedido WHERE "
+                                 "sequencial_pedido = $1"),
+                  {meu})
+                  .toString(),
+              itensAntes);
+}
+
+// A reclaim whose last write fails leaves every item as it was, the replication mode off.
+TEST_F(CortesPedidoTest, AFailedReclaimWritesNothing)
+{
+    estoque(9710, 100, 50);
+    const qint64 meu = pedidoAberto();
+    const qint64 doMeu = itemPeca(meu, 6, 10);
+    const qint64 corte = itemPeca(pedidoAberto(), 6, 10, 4);
+    sql(QStringLiteral(
+        "CREATE FUNCTION nuvra_ven.tg_teste_falha_resgate() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN RAISE EXCEPTION 'resgate recusado'; END $$"));
+    sql(QStringLiteral("CREATE TRIGGER tg_teste_falha_resgate BEFORE UPDATE OF "
+                       "quantidade_resgatada ON nuvra_ven.item_pedido FOR EACH ROW "
+                       "WHEN (NEW.sequencial_item_pedido = %1) "
+                       "EXECUTE FUNCTION nuvra_ven.tg_teste_falha_resgate()")
+            .arg(corte));
+    const QString antesMeu = retrato(doMeu);
+    const QString antesCorte = retrato(corte);
+    TF_DigitacaoPedidoDetalhe &j = janela(meu);
+    lista(j, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+        f.btnSelecionarTodosClick();
+        EXPECT_ANY_THROW(f.btnRecuperarClick());
+    });
+    EXPECT_EQ(retrato(doMeu), antesMeu);
+    EXPECT_EQ(retrato(corte), antesCorte);
+    EXPECT_NE(replicacao(), QStringLiteral("1"));
+}
+
+} // namespace
+} // namespace erp::test
