@@ -1,3 +1,4 @@
+#include "../integrations/CheckoutFixture.h"
 #include "PedidoFixture.h"
 
 #include "Rotinas.h"
@@ -342,6 +343,102 @@ TEST_F(ComandosListaTest, ClienteInadimplenteNoRomaneio)
 
     // another company: its debts only
     EXPECT_TRUE(l.validaClienteInadimplenteRomaneio(cliente, empresa + 1000));
+}
+
+// A supervisor confirms the inclusion of an overdue customer: only one whose password the server
+// checked and who holds the right; he is recorded as the one who authorised it.
+class SupervisorInadimplenteTest : public ComandosListaTest
+{
+protected:
+    void SetUp() override
+    {
+        ComandosListaTest::SetUp();
+        // Logins with a password are made outside the test's transaction, so the login window's
+        // own connection can use them.
+        m_admin.reset(connect());
+        const qint64 k = c->chave();
+        comDireito = QStringLiteral("SUPDEV_%1").arg(k);
+        semDireito = QStringLiteral("SUPSEM_%1").arg(k);
+        for (const QString &papel : {comDireito, semDireito})
+            execOn(m_admin.get(),
+                   QStringLiteral("create role \"%1\" login password 'senha#forte2' in role "
+                                  "nuvra_user, nuvra_senha")
+                       .arg(papel));
+        for (const auto &[papel, permite] : {std::pair{comDireito, 1}, std::pair{semDireito, 0}})
+            sql(QStringLiteral("INSERT INTO nuvra_rh.funcionario (nome, username, "
+                               "permite_cliente_dev_romaneio) VALUES ($1, $1, $2)"),
+                {papel, permite});
+        sql(QStringLiteral("UPDATE nuvra_ven.parametros SET valida_cliente_dev_romaneio = 1 WHERE "
+                           "codigo_empresa = $1"),
+            {c->empresa});
+        const qint64 especie
+            = sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) VALUES "
+                                 "('Carteira', 'CA') RETURNING id_especie_cobranca"))
+                  .toInt();
+        sql(QStringLiteral("INSERT INTO nuvra_fin.titulo_receber (valor, codigo_cliente, "
+                           "id_especie_cobranca, data_vencimento, codigo_empresa_local) "
+                           "VALUES (100, $1, $2, $3, $4)"),
+            {c->clientePadrao, especie, QDateTime(c->dia.addDays(-1), QTime()), c->empresa});
+    }
+
+    void TearDown() override
+    {
+        ComandosListaTest::TearDown();
+        for (const QString &papel : {comDireito, semDireito})
+            execOn(m_admin.get(), QStringLiteral("drop role if exists \"%1\"").arg(papel));
+        m_admin.reset();
+    }
+
+    Connection m_admin;
+    QString comDireito;
+    QString semDireito;
+};
+
+TEST_F(SupervisorInadimplenteTest, SoQuemTemODireitoLibera)
+{
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    struct Caso
+    {
+        const char *nome;
+        QString usuario;
+        bool resposta;
+        const char *mensagem; ///< after the question; empty: none
+    };
+    const Caso casos[] = {
+        {"com o direito", comDireito, true, ""},
+        {"sem o direito",
+         semDireito,
+         false,
+         "O usuário informado não possue permissão para incluir Cliente Inadimplente na "
+         "Montagem de Romaneio!"},
+    };
+    TF_DigitacaoPedido &l = abreLista();
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        l.usuarioInclusaoRomaneio.clear();
+        m_dialogs.clearRecords();
+        m_dialogs.onModal(QStringLiteral("F_Login_Confirmacao"), [&](QWidget *w) {
+            auto &d = *static_cast<TF_Login_Confirmacao *>(w);
+            d.Usuario->setText(k.usuario);
+            d.Senha->setText(QStringLiteral("senha#forte2"));
+            d.B_OK->Click();
+            EXPECT_TRUE(d.conectou);
+            return ui::Result::Ok;
+        });
+        EXPECT_EQ(l.validaClienteInadimplenteRomaneio(double(c->clientePadrao), double(c->empresa)),
+                  k.resposta);
+        EXPECT_EQ(F_Login_Confirmacao, nullptr);
+        const QStringList t = textos();
+        ASSERT_FALSE(t.isEmpty());
+        EXPECT_EQ(t.mid(1),
+                  *k.mensagem ? QStringList{QString::fromUtf8(k.mensagem)} : QStringList{});
+        if (k.resposta) {
+            EXPECT_EQ(l.usuarioInclusaoRomaneio, comDireito);
+            EXPECT_EQ(l.dataInclusaoRomaneio, as(c->dia));
+        } else {
+            EXPECT_TRUE(l.usuarioInclusaoRomaneio.isEmpty());
+        }
+    }
 }
 
 // Cancelling the current order: the refusals leave the order as it was; a reason is required;
@@ -700,6 +797,74 @@ TEST_F(ComandosListaTest, SaldoDeEstoque)
         EXPECT_TRUE(abriu);
         EXPECT_EQ(F_DigitacaoPedidoConsultaSaldo, nullptr);
     }
+}
+
+} // namespace
+} // namespace erp::test
+
+// The card payment of a cancelled order, against the provider faked on 127.0.0.1 (the rows are
+// committed: the card client works on a connection of its own).
+namespace erp::test {
+namespace {
+
+class CancelamentoCartaoTest : public CheckoutTest
+{};
+
+// With the link's order number stored the payment is not looked up; without it the number
+// comes from the link's payments. Either way the transaction is voided and the link deleted
+// before the order is cancelled.
+TEST_F(CancelamentoCartaoTest, EstornaEExcluiOLinkAntesDeCancelar)
+{
+    m_provedor.responde("GET /api/links/lk-9/payments",
+                        {200,
+                         R"({"orders":[{"orderNumber":"ON-8","payment":{"status":"Paid",)"
+                         R"("createdDate":"2026-12-17T13:30:00","price":100}}]})"});
+    m_provedor.responde("PUT /api/orders/ON-7/void", {200, R"({"status":"Voided"})"});
+    m_provedor.responde("PUT /api/orders/ON-8/void", {200, R"({"status":"Voided"})"});
+    m_provedor.responde("DELETE /api/links/lk-9", {204, ""});
+    const qint64 motivo = chave();
+    sql(QStringLiteral("INSERT INTO nuvra_ven.motivo_cancelamento VALUES ($1, 'Teste')"),
+        {Value(motivo)});
+    struct Caso
+    {
+        const char *nome;
+        Value orderNumber;
+        std::vector<std::string> chamadas;
+    };
+    const Caso casos[] = {
+        {"número guardado",
+         Value(QStringLiteral("ON-7")),
+         {"PUT /api/orders/ON-7/void", "DELETE /api/links/lk-9"}},
+        {"número dos pagamentos",
+         Value(),
+         {"GET /api/links/lk-9/payments", "PUT /api/orders/ON-8/void", "DELETE /api/links/lk-9"}},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        const qint64 p = pedido(m_especie);
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_link = 'lk-9', order_number_link = $1, "
+                           "situacao = 'A', cartao_situacao = 'A' WHERE sequencial_pedido = $2"),
+            {k.orderNumber, Value(p)});
+        const size_t antes = m_provedor.recebidos().size();
+        std::unique_ptr<TF_DigitacaoPedidoCancelamento> d(
+            ui::create<TF_DigitacaoPedidoCancelamento>(nullptr));
+        d->pedido = double(p);
+        d->FormShow();
+        d->cmbMotivo->setCurrentIndex(d->cmbMotivo->findData(QVariant(double(motivo))));
+        d->btnConfirmarClick();
+        std::vector<std::string> chamadas;
+        const auto recebidos = m_provedor.recebidos();
+        for (size_t i = antes; i < recebidos.size(); ++i)
+            if (recebidos[i].path.rfind("/api/", 0) == 0)
+                chamadas.push_back(recebidos[i].method + " " + recebidos[i].path);
+        EXPECT_EQ(chamadas, k.chamadas);
+        const nlohmann::json row = linhaPedido(p);
+        EXPECT_EQ(row["situacao"], "C");
+        EXPECT_EQ(row["sequencial_motivo_cancelamento"].get<double>(), double(motivo));
+    }
+    sql(QStringLiteral("DELETE FROM nuvra_ven.motivo_cancelamento WHERE "
+                       "sequencial_motivo_cancelamento = $1"),
+        {Value(motivo)});
 }
 
 } // namespace
