@@ -19,6 +19,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -865,6 +866,54 @@ TEST_F(CancelamentoCartaoTest, EstornaEExcluiOLinkAntesDeCancelar)
     sql(QStringLiteral("DELETE FROM nuvra_ven.motivo_cancelamento WHERE "
                        "sequencial_motivo_cancelamento = $1"),
         {Value(motivo)});
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// The pending-order alert with automatic cancellation names 0 days once the cancellation date
+// has passed; the export writes the grid to the file the user picks.
+TEST_F(ComandosListaTest, AlertaComPrazoVencidoEExportacao)
+{
+    const QDate hoje(2031, 3, 14);
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET emitir_alerta_pedido_pendente = 1, "
+                       "cancelar_aut_pedidos = 1, dias_cancelamento_pedido = 2 "
+                       "WHERE codigo_empresa = $1"),
+        {c->empresa});
+    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET id_entidade = (SELECT id_entidade FROM "
+                       "nuvra_fin.representante WHERE codigo_representante = $2) "
+                       "WHERE username = $1"),
+        {c->usuario, c->representantePadrao});
+    Pedido p;
+    p.emissao = as(hoje.addDays(-10));
+    p.situacao = QStringLiteral("E");
+    const qint64 pendente = pedido(p);
+    altera(pendente, QStringLiteral("data_entrega = NULL"));
+    const ui::ScopedClocks relogio(ui::fixedClock(as(hoje)), ui::fixedClock(as(hoje)));
+    TF_DigitacaoPedido &l = abreLista();
+    l.Q_Parametros->setParam(QStringLiteral("codigo_empresa"), Value(c->empresa));
+    l.Q_Parametros->open();
+    l.verificaPedidoPedentes();
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral(
+                  "Atenção! Existem pedidos pendentes digitados em dias anteriores, verifique "
+                  "para atualizar as infromações. Não havendo atualizações o pedido será "
+                  "cancelado em 0 dias!")});
+
+    l.Data->setDate(hoje.addDays(-10));
+    l.ComboPeriodo->setCurrentIndex(6);
+    l.DataFinal->setDate(hoje);
+    l.B_LocalizaClick();
+    ASSERT_EQ(listados(), QList<qint64>{pendente});
+    const QString arquivo = DiretorioTemporario() + QStringLiteral("pedidos.xlsx");
+    m_dialogs.pushFileName(arquivo);
+    m_dialogs.clearRecords();
+    l.btnExportaExcelClick();
+    EXPECT_TRUE(QFile::exists(arquivo));
+    EXPECT_EQ(textos(), QStringList{QStringLiteral("Exportação do grid concluída.")});
 }
 
 } // namespace
