@@ -405,13 +405,23 @@ void TF_DigitacaoPedido::excluiPedidoRoteirizador(int codigoEmpresa, int idRotei
 
 void TF_DigitacaoPedido::excluiPedido(int codigoEmpresa, int sequencialPedido)
 {
-    executaBloco(QStringLiteral("DELETE /*PRG# 0263*/ FROM NUVRA_VEN.ITEM_PEDIDO "
-                                "WHERE SEQUENCIAL_PEDIDO = $1"),
-                 {Value(sequencialPedido)});
-    excluiIntegracao(codigoEmpresa, sequencialPedido);
-    executaBloco(QStringLiteral("DELETE /*PRG# 0263*/ FROM NUVRA_VEN.PEDIDO "
-                                "WHERE SEQUENCIAL_PEDIDO = $1 AND CODIGO_EMPRESA = $2"),
-                 {Value(sequencialPedido), Value(codigoEmpresa)});
+    // Items, integration rows and the order go together, and only when the order is the
+    // company's: one at a time, a failure of the order's deletion (an invoice still holds it, or
+    // another company's key) left it stored without its items.
+    const std::vector<Value> chave{Value(sequencialPedido), Value(codigoEmpresa)};
+    const QString doPedido = QStringLiteral(
+        " WHERE SEQUENCIAL_PEDIDO = $1 AND EXISTS (SELECT 1 FROM NUVRA_VEN.PEDIDO "
+        "WHERE SEQUENCIAL_PEDIDO = $1 AND CODIGO_EMPRESA = $2)");
+    DataBase().transact([&] {
+        DataBase().exec(QStringLiteral("DELETE /*PRG# 0263*/ FROM NUVRA_VEN.ITEM_PEDIDO") + doPedido,
+                        chave);
+        DataBase().exec(QStringLiteral("DELETE /*PRG# 0263*/ FROM NUVRA_VEN.PEDIDO_INTEGRACAO")
+                            + doPedido,
+                        chave);
+        DataBase().exec(QStringLiteral("DELETE /*PRG# 0263*/ FROM NUVRA_VEN.PEDIDO "
+                                       "WHERE SEQUENCIAL_PEDIDO = $1 AND CODIGO_EMPRESA = $2"),
+                        chave);
+    });
 }
 
 void TF_DigitacaoPedido::excluiIntegracao(int, int sequencialPedido)

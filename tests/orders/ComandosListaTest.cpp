@@ -918,3 +918,99 @@ TEST_F(ComandosListaTest, AlertaComPrazoVencidoEExportacao)
 
 } // namespace
 } // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// The routing link of an order and the deletion helpers: an order an invoice still holds, or
+// asked for under another company, keeps its items.
+TEST_F(ComandosListaTest, RoteirizadorEExclusoes)
+{
+    const qint64 p = pedido();
+    item(p, 1, 10);
+    sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_integracao (sequencial_pedido) VALUES ($1)"),
+        {p});
+    const qint64 linhaRota
+        = sql(QStringLiteral("INSERT INTO nuvra_ven.retorno_roteirizador_pedido "
+                             "(id_retorno_roteirizador, sequencial_pedido, codigo_empresa) "
+                             "VALUES (31, $1, $2) RETURNING id_retorno_roteirizador_pedido"),
+              {p, c->empresa})
+              .toInt();
+    TF_DigitacaoPedido &l = abreLista();
+    const TRetornoPedido rota = l.verificaPedidoTemRoteirizador(int(c->empresa), int(p));
+    EXPECT_EQ(rota.idRoteirizador, 31);
+    EXPECT_EQ(rota.idRoteirizadorPedido, int(linhaRota));
+    const TRetornoPedido outra = l.verificaPedidoTemRoteirizador(int(c->empresa) + 1, int(p));
+    EXPECT_EQ(outra.idRoteirizador, 0);
+    EXPECT_EQ(outra.idRoteirizadorPedido, 0);
+    l.excluiPedidoRoteirizador(int(c->empresa), int(linhaRota));
+    EXPECT_EQ(l.verificaPedidoTemRoteirizador(int(c->empresa), int(p)).idRoteirizador, 0);
+
+    const auto conta = [this, p](const char *tabela) {
+        return sql(QStringLiteral("SELECT count(*) FROM %1 WHERE sequencial_pedido = $1")
+                       .arg(QString::fromUtf8(tabela)),
+                   {p})
+            .toInt();
+    };
+    // another company's key: nothing goes
+    l.excluiPedido(int(c->empresa) + 1, int(p));
+    EXPECT_EQ(conta("nuvra_ven.item_pedido"), 1);
+    EXPECT_EQ(conta("nuvra_ven.pedido_integracao"), 1);
+    // an invoice holds the order: refused whole
+    c->comoAdministrador();
+    const qint64 nf
+        = sql(QStringLiteral("INSERT INTO nuvra_mat.nota_saida (codigo_empresa, sequencial_pedido, "
+                             "numero_nota, data_emissao) VALUES ($1, $2, 1, $3) "
+                             "RETURNING sequencial_nota_saida"),
+              {c->empresa, p, as(c->dia)})
+              .toInt();
+    c->comoUsuario();
+    EXPECT_THROW(l.excluiPedido(int(c->empresa), int(p)), std::exception);
+    EXPECT_EQ(conta("nuvra_ven.item_pedido"), 1);
+    EXPECT_EQ(conta("nuvra_ven.pedido_integracao"), 1);
+    EXPECT_EQ(conta("nuvra_ven.pedido"), 1);
+    c->comoAdministrador();
+    sql(QStringLiteral("DELETE FROM nuvra_mat.nota_saida WHERE sequencial_nota_saida = $1"), {nf});
+    c->comoUsuario();
+    l.excluiPedido(int(c->empresa), int(p));
+    EXPECT_EQ(conta("nuvra_ven.item_pedido"), 0);
+    EXPECT_EQ(conta("nuvra_ven.pedido_integracao"), 0);
+    EXPECT_EQ(conta("nuvra_ven.pedido"), 0);
+}
+
+// A move that fails half-way (here the copy of an item) leaves no copy and the original as it
+// was: the move is one transaction.
+TEST_F(ComandosListaTest, MoverQueFalhaNoMeioNaoMudaNada)
+{
+    const qint64 destino = c->novaEmpresa(QStringLiteral("Filial Destino"));
+    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa) VALUES ($1)"), {destino});
+    const qint64 p = pedido();
+    item(p, 2, 10);
+    // the trigger lives in the test's transaction only
+    sql(QStringLiteral("CREATE FUNCTION pg_temp.recusa_item() RETURNS trigger LANGUAGE plpgsql "
+                       "AS $$ BEGIN RAISE EXCEPTION 'item recusado'; END $$"));
+    sql(QStringLiteral("CREATE TRIGGER tg_recusa_item BEFORE INSERT ON nuvra_ven.item_pedido "
+                       "FOR EACH ROW EXECUTE FUNCTION pg_temp.recusa_item()"));
+    const QString antes = linhaPedido(p);
+    const qint64 quantos = sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido")).toInt();
+    TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+    m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoMover"), [&](QWidget *w) {
+        auto &m = *static_cast<TF_DigitacaoPedidoMover *>(w);
+        EXPECT_EQ(m.ComboEmpresa->currentData().toDouble(), double(destino));
+        try {
+            m.B_ConfirmarClick();
+            ADD_FAILURE() << "the move did not fail";
+        } catch (const std::exception &e) {
+            EXPECT_NE(std::string(e.what()).find("item recusado"), std::string::npos);
+        }
+        m.B_Sair->Click();
+        return ui::Result::Cancel;
+    });
+    l.B_MoverPedidoClick();
+    c->comoAdministrador();
+    EXPECT_EQ(linhaPedido(p), antes);
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.pedido")).toInt(), quantos);
+}
+
+} // namespace
+} // namespace erp::test
