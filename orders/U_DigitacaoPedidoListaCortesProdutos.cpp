@@ -572,18 +572,18 @@ void TF_DigitacaoPedidoListaCortesProdutos::Recupera()
                            Value(quilos),
                            corte})
                       .affectedRows();
+            // A new item starts, as the item window's do, with its quantity as the initial one, so
+            // that it may be cut in its turn.
             if (somados == 0) {
                 db.exec(
                     QStringLiteral(
                         "INSERT /*PRG #8959*/ INTO NUVRA_VEN.ITEM_PEDIDO\n"
                         "       (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PRODUTO, SEQUENCIAL_PEDIDO,\n"
-                        "        QUANTIDADE, VALOR_UNITARIO, MODO_EMBARQUE, "
-                        "VALOR_UNITARIO_TABELA,\n"
-                        "        TIPO_UNIDADE_MEDIDA)\n"
+                        "        QUANTIDADE, QUANTIDADE_ORIGINAL, VALOR_UNITARIO, MODO_EMBARQUE,\n"
+                        "        VALOR_UNITARIO_TABELA, TIPO_UNIDADE_MEDIDA)\n"
                         "SELECT NEXTVAL('NUVRA_VEN.SQ_ITEM_PEDIDO'), C.SEQUENCIAL_PRODUTO, $1,\n"
-                        "       CAST($3 AS numeric), C.VALOR_UNITARIO, C.MODO_EMBARQUE, "
-                        "C.VALOR_UNITARIO_TABELA,\n"
-                        "       C.TIPO_UNIDADE_MEDIDA\n"
+                        "       CAST($3 AS numeric), CAST($3 AS numeric), C.VALOR_UNITARIO,\n"
+                        "       C.MODO_EMBARQUE, C.VALOR_UNITARIO_TABELA, C.TIPO_UNIDADE_MEDIDA\n"
                         "  FROM NUVRA_VEN.ITEM_PEDIDO C WHERE C.SEQUENCIAL_ITEM_PEDIDO = $2"),
                     {pedido, corte, Value(cortePorPeso ? quilos : unidades)});
             }

@@ -124,7 +124,7 @@ protected:
             fechouCorte = f.modalResult() != ui::Result::None;
             return ui::Result::Cancel;
         });
-        j.btnCortarProdutoPedidoClick();
+        j.btnCortarProdutoPedido->click();
     }
 
     /// Runs the cut list of the window; `dentro` drives it.
@@ -135,7 +135,8 @@ protected:
             dentro(*static_cast<TF_DigitacaoPedidoListaCortesProdutos *>(w));
             return ui::Result::Cancel;
         });
-        j.btnListaCortesProdutosClick();
+        // through the popup item, which acts as the button does
+        j.findChild<forms::MenuItem *>(QStringLiteral("ListadeCortesdeProdutos1"))->Click();
     }
 
     static QList<qint64> chaves(db::Query &q)
@@ -226,6 +227,19 @@ TEST_F(CortesPedidoTest, CutsAnItemWithinItsInitialQuantity)
         EXPECT_DOUBLE_EQ(j.Q_Item_Pedido->fieldByName(QStringLiteral("QUANTIDADE")).asFloat(),
                          k.quantidadeFinal);
     }
+}
+
+// A closed order offers no cuts: its commands are disabled and do nothing.
+TEST_F(CortesPedidoTest, AClosedOrderOffersNoCuts)
+{
+    const qint64 p = pedido(); // closed
+    itemPeca(p, 10, 10);
+    TF_DigitacaoPedidoDetalhe &j = janela(p);
+    EXPECT_FALSE(j.btnCortarProdutoPedido->isEnabled());
+    EXPECT_FALSE(j.btnListaCortesProdutos->isEnabled());
+    j.btnCortarProdutoPedidoClick();
+    j.findChild<forms::MenuItem *>(QStringLiteral("ListadeCortesdeProdutos1"))->Click();
+    EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
 }
 
 // An item with batch rows is being shipped: the cut window does not open.
@@ -355,6 +369,11 @@ TEST_F(CortesPedidoTest, ReclaimingAddsWhatTheStockCovers)
                          .toDouble(),
                      1);
     EXPECT_DOUBLE_EQ(daItem(corte, QStringLiteral("quantidade_resgatada")).toDouble(), 4);
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT quantidade_original FROM nuvra_ven.item_pedido "
+                                        "WHERE sequencial_pedido = $1 AND sequencial_produto = $2"),
+                         {meu, produtoPeca})
+                         .toDouble(),
+                     1);
 
     // nothing left in stock: nothing is written, the list closes
     c->comoAdministrador();
