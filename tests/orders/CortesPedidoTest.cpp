@@ -404,6 +404,33 @@ TEST_F(CortesPedidoTest, ReclaimingAddsWhatTheStockCovers)
               itensAntes);
 }
 
+// A reclaim worth more than the customer's limit per order is refused before anything is written;
+// the list stays open.
+TEST_F(CortesPedidoTest, AReclaimAboveTheOrderLimitWritesNothing)
+{
+    estoque(9710, 100, 50);
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET limite_pedido = 1 WHERE codigo_cliente = $1"),
+        {c->clientePadrao});
+    const qint64 meu = pedidoAberto();
+    const qint64 doMeu = itemPeca(meu, 6, 10);
+    const qint64 corte = itemPeca(pedidoAberto(), 6, 10, 4);
+    const QString antesMeu = retrato(doMeu);
+    const QString antesCorte = retrato(corte);
+    TF_DigitacaoPedidoDetalhe &j = janela(meu);
+    lista(j, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+        f.btnSelecionarTodosClick();
+        m_dialogs.clearRecords();
+        f.btnRecuperarClick();
+        ASSERT_EQ(m_dialogs.messages().size(), 1);
+        EXPECT_EQ(m_dialogs.lastMessage().text,
+                  QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !"));
+        EXPECT_EQ(m_dialogs.lastMessage().caption, QStringLiteral(".:: Advertência ::."));
+        EXPECT_EQ(f.modalResult(), ui::Result::None);
+    });
+    EXPECT_EQ(retrato(doMeu), antesMeu);
+    EXPECT_EQ(retrato(corte), antesCorte);
+}
+
 // A reclaim whose last write fails leaves every item as it was, the replication mode off.
 TEST_F(CortesPedidoTest, AFailedReclaimWritesNothing)
 {
