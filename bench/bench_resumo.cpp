@@ -17,7 +17,7 @@
 #include "Rotinas.h"
 #include "db/Database.h"
 #include "db/Query.h"
-#include "sales_summary/RadioGroup.h"
+#include "forms/RadioGroup.h"
 #include "sales_summary/ResumoVendasSql.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "ui/Clock.h"

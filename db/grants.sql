@@ -99,6 +99,8 @@ grant delete on nuvra_ven.pedido_integracao to nuvra_user;
 
 -- order_cuts.sql: nothing; cutting, reclaiming and discarding write the items granted above.
 
+-- order_print.sql: nothing; the print-outs only read.
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

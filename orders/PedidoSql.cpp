@@ -215,7 +215,38 @@ const char *const MarcadoresRamo = R"(   /*FILTRO_DATA*/
    /*FILTRO_PEDIDO*/
    /*FILTRO_ROMANEIO*/)";
 
-QString ramo(bool regiao)
+// The columns the print-outs show differently from the list, and those only they read.
+const char *const TrocasImpressao[][2] = {
+    {"EMP.RAZAO_SOCIAL AS RAZAO_SOCIAL_EMPRESA,",
+     "concat(EMP.CODIGO_EMPRESA, ' - ', EMP.RAZAO_SOCIAL) AS RAZAO_SOCIAL_EMPRESA, EMP.CNPJ AS "
+     "CNPJ_EMPRESA,\n       ENT.TELEFONE AS FONE_CLIENTE, concat(ENT.ENDERECO, ', ', ENT.NUMERO) AS "
+     "CLIENTE_ENDERECO_NUMERO,\n       ENT.BAIRRO AS CLIENTE_BAIRRO,\n       concat(CASE WHEN "
+     "trim(PEDIDO.OBSERVACAO_PEDIDO) <> '' THEN 'PEDIDO: ' || PEDIDO.OBSERVACAO_PEDIDO END,\n"
+     "              CASE WHEN trim(PEDIDO.OBSERVACAO) <> '' THEN chr(13) || chr(13) || 'EXPEDIÇÃO: ' "
+     "|| PEDIDO.OBSERVACAO END,\n              CASE WHEN trim(PEDIDO.OBSERVACAO_NOTA) <> '' THEN "
+     "chr(13) || chr(13) || 'FATURAMENTO: ' || PEDIDO.OBSERVACAO_NOTA END)\n"
+     "           AS observacoes_concatenadas,"},
+    {"PEDIDO.CODIGO_CLIENTE, :CODIGO_EMPRESA)", "PEDIDO.CODIGO_CLIENTE, PEDIDO.CODIGO_EMPRESA)"},
+    {"       CASE WHEN CFG.CODIGO_PAIS_EMPRESA = 5860",
+     "       concat(TP.NUMERO_TABELA, ' - ', CASE WHEN CFG.CODIGO_PAIS_EMPRESA = 5860"},
+    {"ELSE TP.DESCRICAO END AS DESCRICAO_TABELA_PRECO",
+     "ELSE TP.DESCRICAO END) AS DESCRICAO_TABELA_PRECO"},
+    {"CP.DESCRICAO AS DESCRICAO_CONDICAO_PAGAMENTO",
+     "concat(CP.CODIGO_CONDICAO_PAGAMENTO, ' - ', CP.DESCRICAO) AS DESCRICAO_CONDICAO_PAGAMENTO"},
+    {"REP.RAZAO_SOCIAL AS RAZAO_SOCIAL_REPRESENTANTE",
+     "concat(ENTR.CODIGO_ENTIDADE, ' - ', REP.RAZAO_SOCIAL) AS RAZAO_SOCIAL_REPRESENTANTE"},
+    {"EC.DESCRICAO AS DESCRICAO_ESPECIE_COBRANCA,",
+     "concat(EC.ID_ESPECIE_COBRANCA, ' - ', EC.DESCRICAO) AS DESCRICAO_ESPECIE_COBRANCA,\n"
+     "       EC.DESCRICAO AS ESPECIE_COBRANCA,"},
+    {"CAT.DESCRICAO AS DESCRICAO_CATEGORIA,",
+     "concat(CAT.SEQUENCIAL_CATEGORIA_PEDIDO, ' - ', CAT.DESCRICAO) AS DESCRICAO_CATEGORIA,"},
+    {"CASE WHEN NFE.CHAVE_ACESSO IS NULL THEN NULL\n            WHEN NFE.SITUACAO", "CASE WHEN NFE.SITUACAO"},
+    {"COALESCE(NFE.CODIGO_MODELO, CAT.MODELO_NF) AS MODELO_NF", "CAST('' AS varchar) AS MODELO_NF"},
+};
+
+// A branch of the order statement. The print-outs' branch takes every company and the container
+// orders too and ends with "/*FILTRO*/", where the chosen orders go.
+QString ramo(bool regiao, bool impressao)
 {
     // The region branch weighs a unit by its average stock weight and falls back to the net weight
     // (also when the average is 0) before dividing; the team branch takes the net weight for
@@ -239,7 +270,15 @@ QString ramo(bool regiao)
     else
         texto += QStringLiteral(
             "       EV.CODIGO_EQUIPE_VENDA, EV.DESCRICAO AS DESCRICAO_EQUIPE_VENDA,\n");
-    texto += QString::fromUtf8(ColunasJuntadas) + QLatin1Char('\n');
+    QString juntadas = QString::fromUtf8(ColunasJuntadas);
+    if (impressao) {
+        for (const auto &troca : TrocasImpressao) {
+            const QString de = QString::fromUtf8(troca[0]);
+            Q_ASSERT(juntadas.contains(de));
+            juntadas.replace(de, QString::fromUtf8(troca[1]));
+        }
+    }
+    texto += juntadas + QLatin1Char('\n');
     texto += QStringLiteral("  FROM NUVRA_VEN.PEDIDO PEDIDO\n");
     if (!regiao)
         texto += QStringLiteral(
@@ -248,7 +287,8 @@ QString ramo(bool regiao)
             "EV.ID_EQUIPE_VENDA\n"
             "       AND EVU.USERNAME = CAST(session_user AS varchar)\n");
     texto += QString::fromUtf8(Juncoes) + QLatin1Char('\n') + somas + QLatin1Char('\n');
-    texto += QString::fromUtf8(CondicoesComuns) + QLatin1Char('\n');
+    texto += impressao ? QStringLiteral(" WHERE PEDIDO.SEQUENCIAL_PEDIDO > 0\n")
+                       : QString::fromUtf8(CondicoesComuns) + QLatin1Char('\n');
     if (regiao)
         texto += QStringLiteral(
             "   AND PEDIDO.ID_EQUIPE_VENDA IS NULL\n"
@@ -265,7 +305,7 @@ QString ramo(bool regiao)
     else
         texto += QStringLiteral("   AND (PEDIDO.USUARIO_DIGITACAO = CAST(session_user AS varchar)\n"
                                 "        OR EVU.VISUALIZA_PEDIDO_EQUIPE = 1)\n");
-    texto += QString::fromUtf8(MarcadoresRamo);
+    texto += impressao ? QStringLiteral("   /*FILTRO*/") : QString::fromUtf8(MarcadoresRamo);
     return texto;
 }
 
@@ -337,12 +377,17 @@ const char *const FimExterna = R"(       ) S
 
 } // namespace
 
+QString TextoSituacoesPedidos(bool impressao)
+{
+    return QString::fromUtf8(Situacoes) + QLatin1Char('\n') + ramo(true, impressao)
+           + QStringLiteral("\n  UNION ALL\n") + ramo(false, impressao)
+           + QStringLiteral("\n       ) P\n");
+}
+
 QStringList TextoPedidos()
 {
     QString texto = QString::fromUtf8(Externa) + QLatin1Char('\n');
-    texto += QString::fromUtf8(Situacoes) + QLatin1Char('\n');
-    texto += ramo(true) + QStringLiteral("\n  UNION ALL\n") + ramo(false) + QLatin1Char('\n');
-    texto += QStringLiteral("       ) P\n");
+    texto += TextoSituacoesPedidos(false);
     texto += QString::fromUtf8(FimExterna);
     return linhas(texto);
 }

@@ -14,6 +14,13 @@ QStringList LinhasSql(const QString &texto);
 /// status columns, and the outer select with "/*FILTRO*/" and "/*FILTRO_SITUACAO*/".
 QStringList TextoPedidos();
 
+/// The select of the status columns over the order query's two branches, up to its closing
+/// ") P". For the print-outs (`impressao`) the branches take every company and the container
+/// orders, end with the one marker "/*FILTRO*/", and carry the print-outs' descriptions ("code -
+/// name"), the customer's phone and address with number, the company's CNPJ and the order's
+/// observations joined.
+QString TextoSituacoesPedidos(bool impressao);
+
 /// The statements that write the order header back.
 QStringList TextoAlteraPedido();
 QStringList TextoInserePedido();

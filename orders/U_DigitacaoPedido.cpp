@@ -199,6 +199,7 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QObject *owner)
     Estoque1->OnClick = [this] { B_Pesquisa_Principal->Click(); };
     B_Novo->OnClick = [this] { B_NovoClick(); };
     B_Altera->OnClick = [this] { B_AlteraClick(); };
+    B_Print->OnClick = [this] { B_PrintClick(); };
     Exclui1->setVisible(false);
     Exclui1->OnClick = [] {};
     B_Exclui->hide();

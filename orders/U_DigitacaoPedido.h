@@ -209,6 +209,9 @@ public:
     /// permission checks of a shown list; the list then searches again and finds it.
     void B_AlteraClick();
     void MainTableNewRecord();
+    /// Prints the marked orders the grid shows, or the current order when none is marked, through
+    /// the print dialog (IN-list key 2); nothing when the list is empty.
+    void B_PrintClick();
 
     void MainTableAfterInsert();
     void MainTableBeforeEdit();

@@ -1,6 +1,6 @@
 #include "R_ResumoVendasLinhaProduto.h"
 
-#include "RadioGroup.h"
+#include "forms/RadioGroup.h"
 #include "U_ResumoVendasLinhaProduto.h"
 #include "core/Error.h"
 #include "db/Query.h"

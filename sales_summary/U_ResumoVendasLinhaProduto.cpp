@@ -1,7 +1,7 @@
 #include "U_ResumoVendasLinhaProduto.h"
 
 #include "R_ResumoVendasLinhaProduto.h"
-#include "RadioGroup.h"
+#include "forms/RadioGroup.h"
 #include "ResumoVendasJanela.h"
 #include "ResumoVendasSql.h"
 #include "Rotinas.h"

@@ -1,6 +1,6 @@
 #include "U_ResumoVendasLinhaProdutoConsultaLinha.h"
 
-#include "RadioGroup.h"
+#include "forms/RadioGroup.h"
 #include "U_Datamodule_Library.h"
 #include "U_ResumoVendasLinhaProduto.h"
 #include "db/Query.h"

@@ -1,6 +1,6 @@
 #include "U_ResumoVendasLinhaProdutoDetalhe.h"
 
-#include "RadioGroup.h"
+#include "forms/RadioGroup.h"
 #include "ResumoVendasDetalheSql.h"
 #include "ResumoVendasJanela.h"
 #include "ResumoVendasSql.h"

@@ -158,6 +158,8 @@ struct LayoutEngine
             }
             for (size_t g = changed; g < groups.size(); ++g) {
                 resetCalcs(groups[g]->footer());
+                if (groups[g]->newPage() && pageHasBody)
+                    newPage();
                 printBand(groups[g]->header(), &live, true);
             }
 
@@ -235,6 +237,8 @@ struct LayoutEngine
         emitBand(band, context, y, height);
         y += height;
         pageHasBody = pageHasBody || body;
+        if (band.afterPrint)
+            band.afterPrint();
         return true;
     }
 

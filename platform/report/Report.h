@@ -367,6 +367,8 @@ public:
 
     std::function<void()> beforePrint;
     std::function<bool()> printWhen;
+    /// Runs after the band has printed.
+    std::function<void()> afterPrint;
 
     /// Adds an element of type T (owned by the band) and returns it.
     template<class T, class... Args>
@@ -403,6 +405,10 @@ public:
     QString fieldName() const { return m_fieldName; }
     Band &header() { return m_header; }
     Band &footer() { return m_footer; }
+    /// A group that starts while this is set starts on a new page (unless its page holds nothing
+    /// yet); hooks may switch it between groups.
+    bool newPage() const { return m_newPage; }
+    void setNewPage(bool on) { m_newPage = on; }
     const Band &header() const { return m_header; }
     const Band &footer() const { return m_footer; }
 
@@ -410,6 +416,7 @@ private:
     QString m_fieldName;
     Band m_header;
     Band m_footer;
+    bool m_newPage = false;
 };
 
 /// A banded report: page header and footer on every page, a title on the first page, the column

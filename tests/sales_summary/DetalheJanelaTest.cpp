@@ -8,7 +8,7 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "report/ReportPreview.h"
 #include "sales_summary/R_ResumoVendasLinhaProduto.h"
-#include "sales_summary/RadioGroup.h"
+#include "forms/RadioGroup.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "sales_summary/U_ResumoVendasLinhaProdutoDetalhe.h"
 #include "sales_summary/U_ResumoVendasLinhaProdutoDetalhePedido.h"

@@ -7,7 +7,7 @@
 #include "forms/BaseForms.h"
 #include "forms/NumEdit.h"
 #include "forms/U_PesquisaGlobal5.h"
-#include "sales_summary/RadioGroup.h"
+#include "forms/RadioGroup.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "sales_summary/U_ResumoVendasLinhaProdutoConsultaLinha.h"
 #include "ui/Clock.h"

@@ -1,4 +1,4 @@
-#include "RadioGroup.h"
+#include "forms/RadioGroup.h"
 
 #include "ui/Handlers.h"
 
