@@ -798,6 +798,18 @@ TEST_F(ComandosListaTest, SaldoDeEstoque)
         EXPECT_TRUE(abriu);
         EXPECT_EQ(F_DigitacaoPedidoConsultaSaldo, nullptr);
     }
+
+    // a region that is not a whole number: the error reaches the user, no balance is shown
+    c->comoAdministrador();
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET filtro_digitacao_pedido = 'R' WHERE "
+                       "codigo_empresa = $1"),
+        {c->empresa});
+    TF_DigitacaoPedido &l = abreLista();
+    l.ComboCampo->setCurrentIndex(6);
+    l.Word_Search->setText(QStringLiteral("1a"));
+    m_dialogs.clearRecords();
+    EXPECT_THROW(l.B_Pesquisa_PrincipalClick(), erp::Error);
+    EXPECT_EQ(F_DigitacaoPedidoConsultaSaldo, nullptr);
 }
 
 } // namespace
