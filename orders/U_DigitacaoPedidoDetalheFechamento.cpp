@@ -165,8 +165,10 @@ void TF_DigitacaoPedidoDetalhe::B_GravaClick()
         Q_ItemDistribuicaoRede->post();
     GravandoPedido = true;
     const auto fim = qScopeGuard([this] { GravandoPedido = false; });
-    ValidaPedidoMinimo();
+    // The purchase-order check runs before the minimum-value check, which saves the header when
+    // it passes: a save refused for the purchase order then stores nothing.
     ValidaPedidoCliente();
+    ValidaPedidoMinimo();
     ValidaFecharAutomatico();
     if (Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).isNull()
         && erp::ui::messageDlg(QStringLiteral("Fechar o pedido?"),

@@ -222,6 +222,61 @@ TEST_F(FechamentoPedidoTest, FecharPeloBotao)
     EXPECT_EQ(k.B_FecharPedido->text(), QStringLiteral("&Fechar"));
 }
 
+// A customer that requires his purchase-order number: an empty one or "S/N" refuses the save,
+// storing nothing, and keeps the window open on leaving; a number lets both go on.
+TEST_F(FechamentoPedidoTest, PedidoDoClienteObrigatorio)
+{
+    const QString mensagem = QStringLiteral(
+        "Atenção! É obrigatório informar o Pedido Cliente na aba entrega! Por Favor verifique!");
+    struct Caso
+    {
+        const char *nome;
+        Value pedidoCliente;
+        bool recusa;
+    };
+    const Caso casos[] = {
+        {"empty", Value(), true},
+        {"S/N", Value(QStringLiteral("S/N")), true},
+        {"given", Value(QStringLiteral("OC-1")), false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        const qint64 p = pedidoAberto();
+        // a minimum value the order reaches: its check passes and saves the header
+        const Value especie = sql(QStringLiteral(
+            "INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) VALUES ('Boleto', 'BO') "
+            "RETURNING id_especie_cobranca"));
+        sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca_repres (codigo_representante, "
+                           "id_especie_cobranca, pedido_minimo) SELECT codigo_representante, $2, 1 "
+                           "FROM nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+            {p, especie});
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_especie_cobranca = $2 WHERE "
+                           "sequencial_pedido = $1"),
+            {p, especie});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        j.vExigeInfPedidoCompraXML = 1;
+        j.MainTable->fieldByName(QStringLiteral("PEDIDO_CLIENTE")).setValue(k.pedidoCliente);
+        j.MainTable->fieldByName(QStringLiteral("OBS_CONT")).setValue(Value("Portaria 3"));
+        if (k.recusa) {
+            recusa([&] { j.B_GravaClick(); }, mensagem);
+            EXPECT_FALSE(j.GravandoPedido);
+        } else {
+            m_dialogs.pushAnswer(ui::Result::No);
+            j.B_GravaClick();
+        }
+        c->comoAdministrador();
+        EXPECT_EQ(armazenado(p, QStringLiteral("obs_cont")).isNull(), k.recusa);
+        EXPECT_EQ(armazenado(p, QStringLiteral("fechado")).toInt(), 0);
+
+        m_dialogs.clearRecords();
+        bool podeFechar = true;
+        j.FormCloseQuery(podeFechar);
+        EXPECT_EQ(podeFechar, !k.recusa);
+        EXPECT_EQ(m_dialogs.messages().size(), k.recusa ? 1 : 0);
+    }
+}
+
 // Closing a chain-distributed order tells by the order's status afterwards whether the
 // distribution was generated (the order cancelled) or waits for the approval; closing it from the
 // save button tells nothing.
