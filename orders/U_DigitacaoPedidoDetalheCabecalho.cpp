@@ -2185,8 +2185,10 @@ void TF_DigitacaoPedidoDetalhe::edtQuantidadePrevistaExit()
         c.edit();
     const double prevista = c.fieldByName(QStringLiteral("QUANTIDADE_PREVISTA")).asFloat();
     // Rounded half to even, never below zero.
-    const double itens = Q_Peso->isActive() && !Q_Peso->isEmpty()
-                             ? Q_Peso->fieldByName(QStringLiteral("TOTAL_QUANTIDADE_ITEM")).asFloat()
+    // the items' sum is the item list's (the weight totals have no such column)
+    const double itens = Q_Item_Pedido->isActive() && !Q_Item_Pedido->isEmpty()
+                             ? Q_Item_Pedido->fieldByName(QStringLiteral("TOTAL_QUANTIDADE_ITEM"))
+                                   .asFloat()
                              : 0;
     const double restante = std::nearbyint(prevista - itens);
     gravaCabecalho(QStringLiteral("RESTANTE_MIX_PRODUTO"), Value(restante < 0 ? 0.0 : restante));

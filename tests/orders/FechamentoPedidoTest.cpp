@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -147,6 +148,7 @@ TEST_F(FechamentoPedidoTest, FechamentoRecusadoDeixaOPedidoAberto)
         QString validacao; ///< the stored validation's refusal; empty: it passes
         QString mensagem;
         bool silencioso; ///< a message box and the silent abort, else an error for the error window
+        std::function<void(TF_DigitacaoPedidoDetalhe &)> prepara = {};
     };
     const Caso casos[] = {
         {"without items",
@@ -159,6 +161,25 @@ TEST_F(FechamentoPedidoTest, FechamentoRecusadoDeixaOPedidoAberto)
          QStringLiteral("Cliente bloqueado"),
          QStringLiteral("Cliente bloqueado"),
          false},
+        {"on-behalf shipment without its customer",
+         true,
+         {},
+         QStringLiteral("Atenção! É necessário informar o Cliente na aba Remessa por Conta e "
+                        "Ordem. Por favor verifique."),
+         true,
+         [](TF_DigitacaoPedidoDetalhe &j) {
+             j.PageControl1->setTabVisible(j.PageControl1->indexOf(j.tabRemessaContaOrdem), true);
+         }},
+        {"mix order below its negotiated quantity",
+         true,
+         {},
+         QStringLiteral("Atenção! O Total de itens do Pedido não atingiu a quantidade Prevista! "
+                        "Ajuste a Quantidade Prevista para realizar o Fechamento do Pedido!"),
+         true,
+         [](TF_DigitacaoPedidoDetalhe &j) {
+             F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto = true;
+             j.MainTable->fieldByName(QStringLiteral("QUANTIDADE_PREVISTA")).setValue(Value(1000));
+         }},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
@@ -173,6 +194,8 @@ TEST_F(FechamentoPedidoTest, FechamentoRecusadoDeixaOPedidoAberto)
             validacaoRecusa(k.validacao);
         TF_DigitacaoPedidoDetalhe &j = janela(p);
         j.MainTable->fieldByName(QStringLiteral("PEDIDO_CLIENTE")).setValue(Value("PC-7"));
+        if (k.prepara)
+            k.prepara(j);
         if (k.silencioso) {
             recusa([&] { j.B_FecharPedidoClick(); }, k.mensagem);
         } else {
@@ -212,6 +235,21 @@ TEST_F(FechamentoPedidoTest, FecharPeloBotao)
     EXPECT_FALSE(j.btnCalcular->isEnabled());
     EXPECT_FALSE(j.btnLiberarPrecoVenda->isEnabled());
     EXPECT_FALSE(j.exibeMensagem);
+
+    // a mix order reaching its negotiated quantity keeps the items' total, rounded, as negotiated
+    const qint64 mix = pedidoAberto();
+    item(mix, 3, 10);
+    TF_DigitacaoPedidoDetalhe &m = janela(mix);
+    F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto = true;
+    m.MainTable->fieldByName(QStringLiteral("QUANTIDADE_PREVISTA")).setValue(Value(1));
+    m.B_FecharPedidoClick();
+    const double total = m.Q_Item_Pedido->fieldByName(QStringLiteral("TOTAL_QUANTIDADE_ITEM"))
+                             .asFloat();
+    ASSERT_GT(total, 1);
+    c->comoAdministrador();
+    EXPECT_EQ(armazenado(mix, QStringLiteral("fechado")).toInt(), 1);
+    EXPECT_DOUBLE_EQ(armazenado(mix, QStringLiteral("quantidade_prevista")).toDouble(),
+                     std::nearbyint(total));
 
     const qint64 navegando = pedidoAberto();
     TF_DigitacaoPedidoDetalhe &k = janela(navegando);
