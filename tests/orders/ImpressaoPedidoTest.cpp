@@ -5,6 +5,7 @@
 #include "forms/BaseForms.h"
 #include "forms/RadioGroup.h"
 #include "forms/U_Preview.h"
+#include "orders/PedidoImpressaoSql.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoParametroRelatorio.h"
 #include "report/Document.h"
@@ -12,6 +13,7 @@
 #include "ui/Grid.h"
 
 #include <QCheckBox>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -103,7 +105,9 @@ TEST_F(ImpressaoPedidoTest, SemMarcaImprimeOPedidoAtualComSeusValores)
         {primeiro});
 
     TF_DigitacaoPedido &l = listaDosPedidos(primeiro);
-    imprime(l);
+    QString empresa;
+    imprime(l, [&](TF_DigitacaoPedidoParametroRelatorio &d) { empresa = d.Label2->text(); });
+    EXPECT_EQ(empresa, l.Q_Empresa->fieldByName(QStringLiteral("Razao_Social")).asString());
     ASSERT_EQ(documento.pageCount(), 1);
     const QString texto = paginas().join(QLatin1Char('\f'));
     EXPECT_TRUE(texto.contains(numero(primeiro))) << texto.toStdString();
@@ -287,6 +291,90 @@ TEST_F(ImpressaoPedidoTest, ModeloBImpostosPorItemUmPorPagina)
     EXPECT_TRUE(p[1].contains(QStringLiteral("* Divergência")));
     EXPECT_TRUE(p[1].contains(QStringLiteral("10,1250")));
     EXPECT_TRUE(p[0].contains(QStringLiteral("|10,00|")));
+}
+
+TEST_F(ImpressaoPedidoTest, SomenteNaoImpressosNaDistribuicao)
+{
+    const qint64 impresso = pedido();
+    item(impresso, 1, 10);
+    const qint64 novo = pedido(); // no items: its header and footer print all the same
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET impresso = 1 WHERE sequencial_pedido = $1"),
+        {impresso});
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET impresso = 0 WHERE sequencial_pedido = $1"),
+        {novo});
+    for (const bool somente : {true, false}) {
+        SCOPED_TRACE(somente);
+        TF_DigitacaoPedido &l = listaDosPedidos(novo);
+        marca(l, {impresso, novo});
+        imprime(l, [&](TF_DigitacaoPedidoParametroRelatorio &d) {
+            d.RadioGroup1->setItemIndex(2);
+            d.RadioGroup1Click();
+            d.CheckBox2->setChecked(somente);
+        });
+        const QString texto = paginas().join(QLatin1Char('\f'));
+        EXPECT_TRUE(texto.contains(numero(novo)));
+        EXPECT_TRUE(texto.contains(QStringLiteral("Observações:")));
+        EXPECT_EQ(texto.contains(numero(impresso)), !somente);
+    }
+}
+
+TEST_F(ImpressaoPedidoTest, ListaVaziaNaoAbreODialogo)
+{
+    const qint64 k = pedido();
+    TF_DigitacaoPedido &l = listaDosPedidos(k);
+    l.MainTable->close();
+    SubstituiMarcadorSQL(*l.MainTable,
+                         QStringLiteral("/*FILTRO_PEDIDO*/"),
+                         QStringLiteral(" AND PEDIDO.SEQUENCIAL_PEDIDO < 0 "));
+    l.MainTable->open();
+    ASSERT_TRUE(l.MainTable->isEmpty());
+    l.B_Print->Click();
+    EXPECT_FALSE(
+        m_dialogs.modalRuns().contains(QStringLiteral("F_DigitacaoPedidoParametroRelatorio")));
+}
+
+TEST_F(ImpressaoPedidoTest, ValorDoPedidoEmTextoPelaMoeda)
+{
+    struct Caso
+    {
+        const char *cifra;
+        const char *fim;
+    };
+    const Caso casos[] = {{"USD", "1.234,500"}, {"R$", "1.234,50"}};
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.cifra);
+        const Value indice = sql(QStringLiteral("INSERT INTO nuvra_fin.indice (descricao, cifra) "
+                                                "VALUES ('Moeda', $1) RETURNING codigo_indice"),
+                                 {QString::fromUtf8(caso.cifra)});
+        const Value tabela
+            = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
+                                 "codigo_indice) VALUES (9, 'Exportação', $1) "
+                                 "RETURNING sequencial_tabela_preco"),
+                  {indice});
+        const qint64 k = pedido();
+        item(k, 1, 123.45); // one box of 10 kg
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_tabela_preco = $2 "
+                           "WHERE sequencial_pedido = $1"),
+            {k, tabela});
+        c->comoUsuario();
+        LimpaClausulaIn(2);
+        InsereClausulaIn(2, Value(k));
+        db::Query q(&DataBase());
+        q.setSql(TextoPedidosImpressao());
+        SubstituiMarcadorSQL(q,
+                             QStringLiteral("/*FILTRO*/"),
+                             QStringLiteral(" AND EXISTS (SELECT 1 FROM NUVRA.CLAUSULA_IN WHERE "
+                                            "CHAVE = 2 AND NUMERO = PEDIDO.SEQUENCIAL_PEDIDO) "));
+        q.setParam(QStringLiteral("SOMENTE_AGUARDANDO_LIBERACAO"), Value(0));
+        q.open();
+        c->comoAdministrador();
+        ASSERT_EQ(q.recordCount(), 1);
+        const QString valor = q.fieldByName(QStringLiteral("VALOR_TOTAL_GRID")).asString();
+        EXPECT_TRUE(valor.startsWith(QString::fromUtf8(caso.cifra))) << valor.toStdString();
+        EXPECT_TRUE(valor.endsWith(QString::fromUtf8(caso.fim))) << valor.toStdString();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("DESCRICAO_TABELA_PRECO")).asString(),
+                  QStringLiteral("9 - Exportação"));
+    }
 }
 
 } // namespace
