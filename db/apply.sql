@@ -34,6 +34,7 @@ select coalesce((select obj_description(oid, 'pg_namespace') from pg_namespace w
     \i order_commands.sql
     \i order_cuts.sql
     \i order_print.sql
+    \i order_save.sql
     \i grants.sql
     comment on schema nuvra is :'db_mark';
 \endif

@@ -101,6 +101,9 @@ grant delete on nuvra_ven.pedido_integracao to nuvra_user;
 
 -- order_print.sql: nothing; the print-outs only read.
 
+-- order_save.sql: nothing; the save checks only read its tables (the chain split they delete is
+-- granted above).
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

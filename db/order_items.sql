@@ -79,13 +79,15 @@ create index if not exists ix_conversao_unidade_material
 create table if not exists nuvra_mat.almoxarifado (
     codigo_almoxarifado  numeric primary key
 );
+-- ID_ENTIDADE_RELACIONADA: the party whose goods a stock-of-another-party warehouse keeps.
 alter table nuvra_mat.almoxarifado
     add column if not exists descricao       varchar(60),
     add column if not exists codigo_empresa  numeric,
-    add column if not exists ativo           numeric(1) default 1;
+    add column if not exists ativo           numeric(1) default 1,
+    add column if not exists id_entidade_relacionada  numeric;
 
 create or replace view nuvra_mat.v_almoxarifado as
-    select codigo_almoxarifado, descricao, codigo_empresa
+    select codigo_almoxarifado, descricao, codigo_empresa, id_entidade_relacionada
       from nuvra_mat.almoxarifado
      where coalesce(ativo, 1) = 1;
 

@@ -477,6 +477,10 @@ public:
     void TravaTabelaPreco();
     /// Focuses the control when it can take the focus; false when it could not.
     bool focaSePuder(QWidget *controle);
+    /// Enables an edit painted white, or disables it painted grey.
+    void habilitaEdit(QWidget *edit, bool habilitado);
+    /// The tab is shown in its page control.
+    bool abaVisivel(QWidget *aba) const;
     /// Every header flag the first item waits for is set.
     bool cabecalhoCompleto() const;
     /// On a new order whose header is complete, starts the first item.
@@ -555,11 +559,9 @@ private:
     void mostraCampos();
     void escreveCampo(const Ligacao &ligacao);
     void mostraAba(QWidget *aba, bool visivel);
-    bool abaVisivel(QWidget *aba) const;
     void habilitaItens(bool adiciona, bool altera, bool exclui);
     /// Window colour when enabled, grey when not.
     void pintaEdit(QWidget *edit, bool habilitado);
-    void habilitaEdit(QWidget *edit, bool habilitado);
     void carregaModalidades();
     void abreLocalEntrega();
     /// The item commands as the opening leaves them (by billing method and origin).

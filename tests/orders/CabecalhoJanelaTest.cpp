@@ -861,6 +861,10 @@ TEST_F(CabecalhoJanelaTest, CustomerExitFillsTheDefaults)
                        "WHERE codigo_empresa = $1"),
         {c->empresa});
     const qint64 p = pedido();
+    // The category above stays the agent's only one.
+    sql(QStringLiteral("DELETE FROM nuvra_ven.categoria_pedido_representante WHERE "
+                       "sequencial_categoria_pedido = $1 AND codigo_representante = $2"),
+        {c->categoriaVenda, c->representantePadrao});
     naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
         j.vFiltro_digitacao_pedido = QStringLiteral("E");
         j.vFiltroCategoriaVenda = 0;

@@ -25,6 +25,40 @@ void PedidoTest::SetUp()
     sql(QStringLiteral(
             "UPDATE nuvra_ven.produto SET peso_liquido = 0.5 WHERE sequencial_produto = $1"),
         {produtoPeca});
+    especiePadrao = sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
+                                       "VALUES ('BOLETO', 'CO') RETURNING id_especie_cobranca"))
+                        .toInt();
+}
+
+void PedidoTest::faturavel(qint64 pedido)
+{
+    // What the save's billing checks ask of an order: a species and a category of its agent, its
+    // customer among the agent's and its region among the agent's.
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_especie_cobranca = $2 "
+                       "WHERE sequencial_pedido = $1 AND id_especie_cobranca IS NULL"),
+        {pedido, especiePadrao});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca_repres (codigo_representante, "
+                       "id_especie_cobranca) SELECT codigo_representante, id_especie_cobranca "
+                       "FROM nuvra_ven.pedido WHERE sequencial_pedido = $1 ON CONFLICT DO NOTHING"),
+        {pedido});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.categoria_pedido_representante "
+                       "(codigo_representante, sequencial_categoria_pedido) SELECT "
+                       "codigo_representante, sequencial_categoria_pedido FROM nuvra_ven.pedido "
+                       "WHERE sequencial_pedido = $1 AND sequencial_categoria_pedido IS NOT NULL "
+                       "ON CONFLICT DO NOTHING"),
+        {pedido});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.cliente_representante (codigo_cliente, "
+                       "codigo_representante) SELECT codigo_cliente, codigo_representante "
+                       "FROM nuvra_ven.pedido WHERE sequencial_pedido = $1 "
+                       "AND NOT EXISTS (SELECT 1 FROM nuvra_fin.cliente_representante cr "
+                       "WHERE cr.codigo_cliente = pedido.codigo_cliente "
+                       "AND cr.codigo_representante = pedido.codigo_representante)"),
+        {pedido});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_representante (sequencial_regiao_venda, "
+                       "codigo_representante) SELECT sequencial_regiao_venda, codigo_representante "
+                       "FROM nuvra_ven.pedido WHERE sequencial_pedido = $1 "
+                       "AND sequencial_regiao_venda IS NOT NULL ON CONFLICT DO NOTHING"),
+        {pedido});
 }
 
 void PedidoTest::TearDown()
@@ -51,6 +85,7 @@ qint64 PedidoTest::pedido(const Pedido &p)
             "fechado = $3, usuario_digitacao = $4, data_faturamento = NULL "
             "WHERE sequencial_pedido = $1"),
         {chave, p.situacao, p.fechado, p.digitadoPor.isEmpty() ? Value() : Value(p.digitadoPor)});
+    faturavel(chave);
     return chave;
 }
 

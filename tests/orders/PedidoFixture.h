@@ -38,6 +38,8 @@ protected:
     /// An order without items; returns its key (its number is the key as well).
     qint64 pedido(const Pedido &p);
     qint64 pedido() { return pedido(Pedido{}); }
+    /// Completes an order's agent links (species, category, customer) that the save checks need.
+    void faturavel(qint64 pedido);
     /// An item sold by the unit ('U') or by weight ('P').
     qint64 item(qint64 pedido,
                 double quantidade,
@@ -68,6 +70,7 @@ protected:
     qint64 linha = 0;
     qint64 produtoUnidade = 0; ///< sold per kg, counted in boxes of 10 kg ("KG")
     qint64 produtoPeca = 0;    ///< sold per piece ("UN")
+    qint64 especiePadrao = 0;  ///< the billing species of the orders made here
     std::unique_ptr<TF_DigitacaoPedido> lista;
 };
 
