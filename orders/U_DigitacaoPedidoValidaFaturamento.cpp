@@ -44,60 +44,38 @@ SELECT r.id_especie_cobranca
 /// The commercial agreement of an order: the customer's own agreements first, then those his
 /// head office extends to its chain; an empty column of an agreement matches any order value.
 const char *const SqlAcordoComercial = R"(
-SELECT /*DB# 1325*/ a.*
-  FROM (SELECT 0 AS rede,
-               CASE WHEN COALESCE(d.desconto_financeiro, 0) > 0
-                    THEN COALESCE(d.desconto_financeiro, 0)
-                    ELSE COALESCE(d.desconto_instrucao, 0) END AS condicao_desconto_valor,
-               CASE WHEN COALESCE(d.desconto_financeiro, 0) > 0
-                    THEN COALESCE(d.desconto_financeiro_acrescido, 0)
-                    ELSE COALESCE(d.desconto_instrucao_acrescido, 0) END
-                   AS condicao_desconto_acrescer,
-               d.codigo_empresa, d.codigo_cliente, d.codigo_representante,
-               d.id_especie_cobranca AS sequencial_especie_cobranca,
-               d.sequencial_condicao_pagamento
+SELECT /*DB# 1325*/ a.rede,
+       CASE WHEN COALESCE(a.desconto_financeiro, 0) > 0
+            THEN COALESCE(a.desconto_financeiro, 0)
+            ELSE COALESCE(a.desconto_instrucao, 0) END AS condicao_desconto_valor,
+       CASE WHEN COALESCE(a.desconto_financeiro, 0) > 0
+            THEN COALESCE(a.desconto_financeiro_acrescido, 0)
+            ELSE COALESCE(a.desconto_instrucao_acrescido, 0) END AS condicao_desconto_acrescer,
+       a.codigo_empresa, a.codigo_cliente, a.codigo_representante,
+       a.id_especie_cobranca AS sequencial_especie_cobranca, a.sequencial_condicao_pagamento
+  FROM (SELECT 0 AS rede, d.*
           FROM NUVRA_VEN.condicao_desconto d
-         WHERE COALESCE(d.codigo_empresa, CAST(:codigo_empresa AS numeric))
-                   = CAST(:codigo_empresa AS numeric)
-           AND COALESCE(d.codigo_cliente, CAST(:codigo_cliente AS numeric))
+         WHERE COALESCE(d.codigo_cliente, CAST(:codigo_cliente AS numeric))
                    = CAST(:codigo_cliente AS numeric)
-           AND COALESCE(d.codigo_representante, CAST(:codigo_representante AS numeric))
-                   = CAST(:codigo_representante AS numeric)
-           AND COALESCE(d.id_especie_cobranca, CAST(:id_especie_cobranca AS numeric))
-                   = CAST(:id_especie_cobranca AS numeric)
-           AND COALESCE(d.sequencial_condicao_pagamento,
-                        CAST(:sequencial_condicao_pagamento AS numeric))
-                   = CAST(:sequencial_condicao_pagamento AS numeric)
-           AND (COALESCE(d.id_secao_comercial, 0) = CAST(:id_secao_comercial AS numeric)
-                OR CAST(:id_secao_comercial AS numeric) = 0)
         UNION ALL
-        SELECT 1 AS rede,
-               CASE WHEN COALESCE(d.desconto_financeiro, 0) > 0
-                    THEN COALESCE(d.desconto_financeiro, 0)
-                    ELSE COALESCE(d.desconto_instrucao, 0) END,
-               CASE WHEN COALESCE(d.desconto_financeiro, 0) > 0
-                    THEN COALESCE(d.desconto_financeiro_acrescido, 0)
-                    ELSE COALESCE(d.desconto_instrucao_acrescido, 0) END,
-               d.codigo_empresa, d.codigo_cliente, d.codigo_representante,
-               d.id_especie_cobranca, d.sequencial_condicao_pagamento
+        SELECT 1 AS rede, d.*
           FROM NUVRA_VEN.condicao_desconto d
           JOIN NUVRA_FIN.CLIENTE cd ON cd.codigo_cliente = d.codigo_cliente
          WHERE d.incluir_rede = 1
            AND cd.cgc = (SELECT c.cgc_matriz FROM NUVRA_FIN.CLIENTE c
-                          WHERE c.codigo_cliente = CAST(:codigo_cliente AS numeric))
-           AND COALESCE(d.codigo_empresa, CAST(:codigo_empresa AS numeric))
-                   = CAST(:codigo_empresa AS numeric)
-           AND COALESCE(d.codigo_representante, CAST(:codigo_representante AS numeric))
-                   = CAST(:codigo_representante AS numeric)
-           AND COALESCE(d.id_especie_cobranca, CAST(:id_especie_cobranca AS numeric))
-                   = CAST(:id_especie_cobranca AS numeric)
-           AND COALESCE(d.sequencial_condicao_pagamento,
-                        CAST(:sequencial_condicao_pagamento AS numeric))
-                   = CAST(:sequencial_condicao_pagamento AS numeric)
-           AND (COALESCE(d.id_secao_comercial, 0) = CAST(:id_secao_comercial AS numeric)
-                OR CAST(:id_secao_comercial AS numeric) = 0)) a
+                          WHERE c.codigo_cliente = CAST(:codigo_cliente AS numeric))) a
+ WHERE COALESCE(a.codigo_empresa, CAST(:codigo_empresa AS numeric))
+           = CAST(:codigo_empresa AS numeric)
+   AND COALESCE(a.codigo_representante, CAST(:codigo_representante AS numeric))
+           = CAST(:codigo_representante AS numeric)
+   AND COALESCE(a.id_especie_cobranca, CAST(:id_especie_cobranca AS numeric))
+           = CAST(:id_especie_cobranca AS numeric)
+   AND COALESCE(a.sequencial_condicao_pagamento, CAST(:sequencial_condicao_pagamento AS numeric))
+           = CAST(:sequencial_condicao_pagamento AS numeric)
+   AND (COALESCE(a.id_secao_comercial, 0) = CAST(:id_secao_comercial AS numeric)
+        OR CAST(:id_secao_comercial AS numeric) = 0)
  ORDER BY a.rede, a.codigo_empresa DESC, a.codigo_cliente DESC, a.codigo_representante DESC,
-          a.sequencial_especie_cobranca DESC, a.sequencial_condicao_pagamento DESC
+          a.id_especie_cobranca DESC, a.sequencial_condicao_pagamento DESC
 )";
 
 /// The agent (by entity code) serves the region; `:usuario` 1 also asks the region to be one of
