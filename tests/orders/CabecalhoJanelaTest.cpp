@@ -68,21 +68,6 @@ protected:
             edit->setText(valor.toString());
     }
 
-    /// Runs an exit; the refusal's message, or empty when it passed without one.
-    QString recusa(const std::function<void()> &saida)
-    {
-        const auto antes = m_dialogs.messages().size();
-        try {
-            saida();
-        } catch (const Abort &) {
-            EXPECT_EQ(m_dialogs.messages().size(), antes + 1);
-            return m_dialogs.messages().isEmpty() ? QString() : m_dialogs.messages().last().text;
-        }
-        for (auto i = antes; i < m_dialogs.messages().size(); ++i)
-            ADD_FAILURE() << "mensagem: " << m_dialogs.messages()[i].text.toStdString();
-        return {};
-    }
-
     /// Saves through the save button, answering No to closing the order; the refusal's message,
     /// or empty when it saved with that question only.
     QString gravaSemFechar(TF_DigitacaoPedidoDetalhe &j)

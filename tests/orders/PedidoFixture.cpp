@@ -1,6 +1,7 @@
 #include "PedidoFixture.h"
 
 #include "Rotinas.h"
+#include "core/Error.h"
 #include "db/Query.h"
 #include "orders/PedidoSql.h"
 #include "orders/U_DigitacaoPedido.h"
@@ -215,6 +216,20 @@ QList<qint64> PedidoTest::listados()
     for (int r = 0; r < q.recordCount(); ++r)
         out << q.valueAt(r, chave).toInt();
     return out;
+}
+
+QString PedidoTest::recusa(const std::function<void()> &acao)
+{
+    const auto antes = m_dialogs.messages().size();
+    try {
+        acao();
+    } catch (const Abort &) {
+        EXPECT_EQ(m_dialogs.messages().size(), antes + 1);
+        return m_dialogs.messages().isEmpty() ? QString() : m_dialogs.messages().last().text;
+    }
+    for (auto i = antes; i < m_dialogs.messages().size(); ++i)
+        ADD_FAILURE() << "mensagem: " << m_dialogs.messages()[i].text.toStdString();
+    return {};
 }
 
 } // namespace erp::test

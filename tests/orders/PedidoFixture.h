@@ -10,6 +10,8 @@
 #include <QList>
 #include <QSet>
 
+#include <functional>
+
 #include <memory>
 
 namespace erp::test {
@@ -65,6 +67,9 @@ protected:
     TF_DigitacaoPedido &listaDoPedido(qint64 pedido, const QString &origem, qint64 empresa = 0);
     /// The keys of the rows of the list's order query, in its order.
     QList<qint64> listados();
+    /// Runs an action that may refuse; the refusal's one message, or empty when it passed without
+    /// any.
+    QString recusa(const std::function<void()> &acao);
 
     std::unique_ptr<CenarioVendas> c;
     qint64 linha = 0;

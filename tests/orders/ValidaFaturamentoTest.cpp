@@ -54,20 +54,13 @@ protected:
             q.edit();
         if (muda)
             muda(q);
-        const auto antes = m_dialogs.messages().size();
-        try {
+        return recusa([&] {
             DataBase().transact([&] {
                 q.post();
                 q.applyUpdates();
             });
             q.commitUpdates();
-        } catch (const Abort &) {
-            EXPECT_EQ(m_dialogs.messages().size(), antes + 1);
-            return m_dialogs.messages().isEmpty() ? QString() : m_dialogs.messages().last().text;
-        }
-        for (auto i = antes; i < m_dialogs.messages().size(); ++i)
-            ADD_FAILURE() << "mensagem: " << m_dialogs.messages()[i].text.toStdString();
-        return {};
+        });
     }
 
     static void campo(db::Query &q, const char *nome, const Value &valor)
