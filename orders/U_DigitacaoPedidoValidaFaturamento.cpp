@@ -333,7 +333,7 @@ private:
         const erp::db::Result r = DataBase().exec(
             QStringLiteral(
                 "SELECT E.CODIGO_ENTIDADE AS \"Código\", E.FANTASIA AS \"Fantasia\", "
-                "E.NOME AS \"Razão Social\", E.CPF_CNPJ AS \"CNPJ\" "
+                "C.RAZAO_SOCIAL AS \"Razão Social\", C.CGC AS \"CNPJ\" "
                 "  FROM NUVRA_FIN.CLIENTE C "
                 "  JOIN NUVRA_FIN.CLIENTE_REPRESENTANTE CR ON CR.CODIGO_CLIENTE = C.CODIGO_CLIENTE "
                 "   AND CR.CODIGO_REPRESENTANTE = $2 "
