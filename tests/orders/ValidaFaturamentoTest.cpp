@@ -11,8 +11,11 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Dialogs.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <functional>
 
@@ -183,6 +186,18 @@ protected:
                    {p, c->chave(), situacao})
             .toInt();
     }
+    /// The user's rights to see orders and regions, and whether the order's region is his.
+    void direitos(int visualizarPedidos, int visualizarRegioes, bool regiaoDoUsuario)
+    {
+        sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET visualizar_pedidos = $2, "
+                           "visualizar_regioes = $3 WHERE username = $1"),
+            {c->usuario, visualizarPedidos, visualizarRegioes});
+        sql(QStringLiteral("DELETE FROM nuvra_fin.regiao_usuario WHERE usuario = $1"), {c->usuario});
+        if (regiaoDoUsuario)
+            sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_usuario (sequencial_regiao_venda, "
+                               "usuario) VALUES ($1, $2)"),
+                {c->regiaoPadrao, c->usuario});
+    }
     qint64 especieNova()
     {
         return sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
@@ -199,6 +214,10 @@ std::vector<CasoSalva> CasoSalvaTest::casos()
     const auto nada = [](auto &&...) {};
     const auto regiao = [](TF_DigitacaoPedido &l) {
         l.vFiltro_digitacao_pedido = QStringLiteral("R");
+    };
+    const auto regiaoLida = [](TF_DigitacaoPedido &l) {
+        l.vFiltro_digitacao_pedido = QStringLiteral("R");
+        l.BuscaPermissaoUsuario();
     };
     const auto paraCategoria = [](const char *situacao) {
         return [situacao](T &t, db::Query &q) {
@@ -252,6 +271,31 @@ std::vector<CasoSalva> CasoSalvaTest::casos()
                    {t.c->regiaoPadrao, t.especiePadrao});
          },
          regiao,
+         nada,
+         {}},
+        {"AgenteForaDaRegiao",
+         [](T &t, qint64) { t.sql(QStringLiteral("DELETE FROM nuvra_fin.regiao_representante")); },
+         regiaoLida,
+         nada,
+         QStringLiteral("Este agente não é permitido para a região do cliente!")},
+        {"RegiaoForaDoUsuario",
+         [](T &t, qint64) { t.direitos(1, 0, false); },
+         regiaoLida,
+         nada,
+         QStringLiteral("Região de Venda não permitida para o usuário!\rUsuário sem permissão de "
+                        "visualizar todas as regiões de venda")},
+        {"AgenteSemRegiaoDoUsuario",
+         [](T &t, qint64) {
+             t.direitos(0, 1, true);
+             t.sql(QStringLiteral("DELETE FROM nuvra_fin.regiao_representante"));
+         },
+         regiaoLida,
+         nada,
+         QStringLiteral("Este não é um agente válido ou \rRegião de Venda não permitida para o "
+                        "usuário! ")},
+        {"AgenteComRegiaoDoUsuario",
+         [](T &t, qint64) { t.direitos(0, 0, true); },
+         regiaoLida,
          nada,
          {}},
         // the company's category filter
@@ -692,6 +736,74 @@ TEST_F(ValidaFaturamentoTest, CreditLimitWhenItsFiguresChangedAndTheLimitPerOrde
     l.MainTable->cancel();
     c->comoAdministrador();
     EXPECT_EQ(gravado(p).toStdString(), antes.toStdString());
+}
+
+// The window's export tab asks an indirect export with items for a port that exists; its combo
+// gives the delivery place; its delivery-date box is ticked when the date is missing.
+TEST_F(ValidaFaturamentoTest, ExportPortDeliveryPlaceAndDateFromTheOrderWindow)
+{
+    c->comoAdministrador();
+    const qint64 p = pedido();
+    item(p, 1, 10);
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET venda_exportacao_indireta = 1 "
+                       "WHERE sequencial_categoria_pedido = $1"),
+        {c->categoriaVenda});
+    const qint64 porto = sql(QStringLiteral("INSERT INTO nuvra_ven.porto (descricao) VALUES "
+                                            "('SANTOS') RETURNING sequencial_porto"))
+                             .toInt();
+    const QString antes = gravado(p);
+    TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+    TF_DigitacaoPedidoDetalhe &j = criaJanela(l);
+    j.Q_Item_Pedido->close();
+    j.Q_Item_Pedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(p));
+    j.Q_Item_Pedido->open();
+    ASSERT_FALSE(j.Q_Item_Pedido->isEmpty());
+    j.PageControl1->setTabVisible(j.PageControl1->indexOf(j.Tab_Exp), true);
+    j.PageControl1->setCurrentIndex(0);
+
+    EXPECT_EQ(salva(l, [&](db::Query &q) { campo(q, "SEQUENCIAL_PORTO", Value(porto + 1)); })
+                  .toStdString(),
+              "ATENÇÃO: O campo Porto de Origem na aba Exportação precisa ser preenchido com um "
+              "valor válido! Por favor verifique.");
+    EXPECT_EQ(j.PageControl1->currentWidget(), j.Tab_Exp);
+    l.MainTable->cancel();
+    c->comoAdministrador();
+    EXPECT_EQ(gravado(p).toStdString(), antes.toStdString());
+    c->comoUsuario();
+
+    j.DBLookupComboBox2->addItem(QStringLiteral("DEPÓSITO"), QVariant(qint64(4321)));
+    j.DBLookupComboBox2->setCurrentIndex(0);
+    EXPECT_EQ(salva(l, [&](db::Query &q) { campo(q, "SEQUENCIAL_PORTO", Value(porto)); })
+                  .toStdString(),
+              "");
+    c->comoAdministrador();
+    EXPECT_EQ(coluna(p, "sequencial_porto").toInt(), porto);
+    EXPECT_EQ(coluna(p, "sequencial_local_entrega").toInt(), 4321);
+    // A null port passes; a combo without a choice clears the place.
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET layout_exportacao_dados = '3' "
+                       "WHERE codigo_empresa = $1"),
+        {c->empresa});
+    c->comoUsuario();
+    l.Q_Parametros->refresh();
+    j.DBLookupComboBox2->setCurrentIndex(-1);
+    j.CheckBox1->setChecked(false);
+    EXPECT_EQ(salva(l,
+                    [&](db::Query &q) {
+                        campo(q, "SEQUENCIAL_PORTO", Value());
+                        campo(q, "DATA_ENTREGA", Value());
+                    })
+                  .toStdString(),
+              "É necessário informar a data de entrega!");
+    EXPECT_TRUE(j.CheckBox1->isChecked());
+    EXPECT_EQ(salva(l,
+                    [&](db::Query &q) {
+                        campo(q, "DATA_ENTREGA", Value(QDateTime(c->dia, QTime())));
+                    })
+                  .toStdString(),
+              "");
+    c->comoAdministrador();
+    EXPECT_TRUE(coluna(p, "sequencial_porto").isNull());
+    EXPECT_TRUE(coluna(p, "sequencial_local_entrega").isNull());
 }
 
 } // namespace
