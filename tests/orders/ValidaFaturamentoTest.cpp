@@ -806,5 +806,29 @@ TEST_F(ValidaFaturamentoTest, ExportPortDeliveryPlaceAndDateFromTheOrderWindow)
     EXPECT_TRUE(coluna(p, "sequencial_local_entrega").isNull());
 }
 
+// A category filter the company's parameters should not hold stops the save with an error that
+// names it, and stores nothing.
+TEST_F(ValidaFaturamentoTest, UnknownCategoryFilterStopsTheSave)
+{
+    c->comoAdministrador();
+    const qint64 p = pedido();
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET filtro_categoria_pedido = 7 "
+                       "WHERE codigo_empresa = $1"),
+        {c->empresa});
+    const QString antes = gravado(p);
+    TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+    try {
+        salva(l, [](db::Query &q) { campo(q, "DESCONTO_ESPECIAL", Value(1)); });
+        ADD_FAILURE() << "the save went through";
+    } catch (const Abort &) {
+        ADD_FAILURE() << "the save was refused without the error";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message().toStdString(),
+                  "Filtro de categoria de pedido inválido nos parâmetros comerciais: 7");
+    }
+    c->comoAdministrador();
+    EXPECT_EQ(gravado(p).toStdString(), antes.toStdString());
+}
+
 } // namespace
 } // namespace erp::test
