@@ -229,6 +229,32 @@ TEST_F(CortesPedidoTest, CutsAnItemWithinItsInitialQuantity)
     }
 }
 
+// Enter or Tab in the cut window cuts once a quantity and a justification are there, and does
+// nothing, silently, before.
+TEST_F(CortesPedidoTest, EnterCutsOnceTheCutIsFilledIn)
+{
+    const qint64 p = pedidoAberto();
+    const qint64 chave = itemPeca(p, 10, 10);
+    TF_DigitacaoPedidoDetalhe &j = janela(p);
+    bool fechou = false;
+    m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoCorteProduto"), [&](QWidget *w) {
+        auto &f = *static_cast<TF_DigitacaoPedidoCorteProduto *>(w);
+        f.nedtQtdeCortar->setValue(2);
+        int tecla = Qt::Key_Return;
+        f.onKeyDown(tecla, Qt::NoModifier);
+        EXPECT_EQ(f.modalResult(), ui::Result::None);
+        f.mmJustificativa->setPlainText(QStringLiteral("avaria"));
+        tecla = Qt::Key_Tab;
+        f.onKeyDown(tecla, Qt::NoModifier);
+        fechou = f.modalResult() != ui::Result::None;
+        return ui::Result::Cancel;
+    });
+    j.btnCortarProdutoPedido->click();
+    EXPECT_TRUE(fechou);
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+    EXPECT_DOUBLE_EQ(daItem(chave, QStringLiteral("quantidade_corte")).toDouble(), 2);
+}
+
 // A closed order offers no cuts: its commands are disabled and do nothing.
 TEST_F(CortesPedidoTest, AClosedOrderOffersNoCuts)
 {
@@ -402,6 +428,41 @@ TEST_F(CortesPedidoTest, ReclaimingAddsWhatTheStockCovers)
                   {meu})
                   .toString(),
               itensAntes);
+}
+
+// A cut of an item sold by weight is listed in whole units rounded up and in kg; with stock for
+// fewer units than that, the order gets the weight of the units there are, and only that weight
+// counts as reclaimed: the rest stays pending, never to be reclaimed twice.
+TEST_F(CortesPedidoTest, AWeightCutReclaimedInPartKeepsTheRestPending)
+{
+    estoque(9720, 2, 20);
+    const qint64 meu = pedidoAberto();
+    const qint64 doMeu = item(meu, 30, 10, 0, {}, {}, QStringLiteral("P"), Value(10.0));
+    const qint64 corte = item(pedidoAberto(), 0, 10, 0, {}, {}, QStringLiteral("P"), Value(10.0));
+    sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET quantidade_original = 25, "
+                       "quantidade_corte = 25 WHERE sequencial_item_pedido = $1"),
+        {corte});
+    TF_DigitacaoPedidoDetalhe &j = janela(meu);
+    lista(j, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+        db::Query &q = *f.Q_Pendentes;
+        ASSERT_EQ(chaves(q), QList<qint64>{corte});
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("QTDE_CORTE")).asFloat(), 3);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("PESO_CORTE")).asFloat(), 25);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("CODIGO_UNIDADE_MEDIDO")).asString(),
+                  QStringLiteral("KG"));
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR_TOTAL_ITEM")).asFloat(), 250);
+        f.btnSelecionarTodosClick();
+        f.btnRecuperarClick();
+    });
+    EXPECT_DOUBLE_EQ(daItem(doMeu, QStringLiteral("quantidade")).toDouble(), 50);
+    EXPECT_DOUBLE_EQ(daItem(corte, QStringLiteral("quantidade_resgatada")).toDouble(), 20);
+    janela(meu);
+    lista(*janelaAberta, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+        db::Query &q = *f.Q_Pendentes;
+        ASSERT_EQ(chaves(q), QList<qint64>{corte});
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("QTDE_CORTE")).asFloat(), 1);
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("PESO_CORTE")).asFloat(), 5);
+    });
 }
 
 // A reclaim worth more than the customer's limit per order is refused before anything is written;
