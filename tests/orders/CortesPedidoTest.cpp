@@ -492,30 +492,24 @@ TEST_F(CortesPedidoTest, AReclaimAboveTheOrderLimitWritesNothing)
     EXPECT_EQ(retrato(corte), antesCorte);
 }
 
-// A reclaim whose last write fails leaves every item as it was, the replication mode off.
+// A reclaim whose second cut cannot be added (the order's item would pass the largest quantity
+// stored) leaves every item as it was, the first cut's writes included, the replication mode off.
 TEST_F(CortesPedidoTest, AFailedReclaimWritesNothing)
 {
     estoque(9710, 100, 50);
     const qint64 meu = pedidoAberto();
-    const qint64 doMeu = itemPeca(meu, 6, 10);
-    const qint64 corte = itemPeca(pedidoAberto(), 6, 10, 4);
-    sql(QStringLiteral(
-        "CREATE FUNCTION nuvra_ven.tg_teste_falha_resgate() RETURNS trigger LANGUAGE plpgsql AS "
-        "$$ BEGIN RAISE EXCEPTION 'resgate recusado'; END $$"));
-    sql(QStringLiteral("CREATE TRIGGER tg_teste_falha_resgate BEFORE UPDATE OF "
-                       "quantidade_resgatada ON nuvra_ven.item_pedido FOR EACH ROW "
-                       "WHEN (NEW.sequencial_item_pedido = %1) "
-                       "EXECUTE FUNCTION nuvra_ven.tg_teste_falha_resgate()")
-            .arg(corte));
-    const QString antesMeu = retrato(doMeu);
-    const QString antesCorte = retrato(corte);
+    const qint64 doMeu = itemPeca(meu, 999999999990.0, 999999999990.0);
+    const qint64 outro = pedidoAberto();
+    const qint64 primeiro = itemPeca(outro, 6, 10, 4);
+    const qint64 segundo = itemPeca(outro, 4, 10, 6);
+    const QString antes = retrato(doMeu) + retrato(primeiro) + retrato(segundo);
     TF_DigitacaoPedidoDetalhe &j = janela(meu);
     lista(j, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
         f.btnSelecionarTodosClick();
         EXPECT_ANY_THROW(f.btnRecuperarClick());
+        EXPECT_EQ(chaves(*f.Q_Pendentes).size(), 2);
     });
-    EXPECT_EQ(retrato(doMeu), antesMeu);
-    EXPECT_EQ(retrato(corte), antesCorte);
+    EXPECT_EQ(retrato(doMeu) + retrato(primeiro) + retrato(segundo), antes);
     EXPECT_NE(replicacao(), QStringLiteral("1"));
 }
 
