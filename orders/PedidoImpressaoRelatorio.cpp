@@ -145,6 +145,7 @@ RelatorioPedidos::RelatorioPedidos(Modelo modelo)
 
     // The order's header.
     Grupo = &Relatorio.addGroup(QStringLiteral("SEQUENCIAL_PEDIDO"));
+    Grupo->setKeepTogether(true);
     Band &cabecalho = Grupo->header();
     std::vector<CampoCabecalho> campos;
     if (venda) {

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 // The page print-outs of the order list: one group per order (its header, its items, their
-// totals and its observations), A4 portrait, the company logo and "Pedidos de Venda" on every
+// totals and its observations, kept together on a page when they fit on one), A4 portrait, the company logo and "Pedidos de Venda" on every
 // page, "BRIVANTA Software", the print date and time and the page of the count at the foot.
 
 /// One of the three page print-outs of the orders.

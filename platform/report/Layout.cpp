@@ -160,6 +160,8 @@ struct LayoutEngine
                 resetCalcs(groups[g]->footer());
                 if (groups[g]->newPage() && pageHasBody)
                     newPage();
+                else if (groups[g]->keepTogether() && pageHasBody && !fitsOnPage(g, keys, &live))
+                    newPage();
                 printBand(groups[g]->header(), &live, true);
             }
 
@@ -176,6 +178,41 @@ struct LayoutEngine
             previousKeys = std::move(keys);
             source->next();
         }
+    }
+
+    // Whether group g, starting at the current record, fits in the rest of the page, or would
+    // not fit on a fresh page either (then it runs on from here). Measures the group's header,
+    // its records' detail bands and its footer; the source comes back to the group's first record.
+    bool fitsOnPage(size_t g, const std::vector<erp::Value> &keys, const FieldReader *reader)
+    {
+        const int inicio = source->position();
+        if (inicio < 0)
+            return true;
+        const auto &groups = report.groups();
+        const auto altura = [this](Band &band, const FieldReader *campos) {
+            if (!band.isVisible() || (band.printWhen && !band.printWhen()))
+                return 0.0;
+            return heightOf(band, contextFor(campos));
+        };
+        double height = 0;
+        for (size_t i = g; i < groups.size(); ++i)
+            height += altura(groups[i]->header(), reader);
+        int ultimo = inicio;
+        for (; !source->eof(); source->next()) {
+            bool mesmo = true;
+            for (size_t i = 0; i <= g && mesmo; ++i)
+                mesmo = source->value(groups[i]->fieldName()) == keys[i];
+            if (!mesmo)
+                break;
+            ultimo = source->position();
+            height += altura(report.detail(), reader);
+        }
+        source->setPosition(ultimo);
+        for (size_t i = g; i < groups.size(); ++i)
+            height += altura(groups[i]->footer(), reader);
+        source->setPosition(inicio);
+        const double pagina = bodyBottom - bodyTop;
+        return y + height <= bodyBottom || height > pagina;
     }
 
     void resetCalcs(const Band &band)
@@ -272,6 +309,7 @@ struct LayoutEngine
         if (pages.size() == 1)
             printBand(report.title(), reader, false);
         printBand(report.columnHeader(), reader, false);
+        bodyTop = y;
     }
 
     void finishPage()
@@ -296,6 +334,7 @@ struct LayoutEngine
     QMarginsF margins;
     double bandWidth = 0;
     double bodyBottom = 0;
+    double bodyTop = 0; // where the body of the last page begun starts
     QStringList fields;
     std::vector<CalcField *> calcs;
     std::vector<PageBuilder> pages;

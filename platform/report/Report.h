@@ -409,6 +409,10 @@ public:
     /// yet); hooks may switch it between groups.
     bool newPage() const { return m_newPage; }
     void setNewPage(bool on) { m_newPage = on; }
+    /// A group that does not fit in the rest of its page starts on a new one when it fits on a
+    /// page of its own (only over a source that can go back to a record).
+    bool keepTogether() const { return m_keepTogether; }
+    void setKeepTogether(bool on) { m_keepTogether = on; }
     const Band &header() const { return m_header; }
     const Band &footer() const { return m_footer; }
 
@@ -417,6 +421,7 @@ private:
     Band m_header;
     Band m_footer;
     bool m_newPage = false;
+    bool m_keepTogether = false;
 };
 
 /// A banded report: page header and footer on every page, a title on the first page, the column

@@ -26,6 +26,12 @@ public:
     virtual erp::Value value(const QString &name) const = 0;
     /// The current record's value as the source displays it (its own display format).
     virtual QString displayText(const QString &name) const = 0;
+
+    /// The current record's position, for going back to it; -1 when the source cannot go back
+    /// (a group is then not kept together).
+    virtual int position() const { return -1; }
+    /// Goes back to a position `position()` gave.
+    virtual void setPosition(int) {}
 };
 
 /// Records held in memory, with an optional display mask per field.
@@ -46,6 +52,8 @@ public:
     bool hasField(const QString &name) const override;
     erp::Value value(const QString &name) const override;
     QString displayText(const QString &name) const override;
+    int position() const override { return m_row; }
+    void setPosition(int position) override { m_row = position; }
 
 private:
     int indexOf(const QString &name) const;

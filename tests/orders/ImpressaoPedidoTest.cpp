@@ -165,6 +165,25 @@ TEST_F(ImpressaoPedidoTest, PedidosMarcadosPorFormatoDePagina)
     }
 }
 
+TEST_F(ImpressaoPedidoTest, PedidoQueNaoCabeNoRestoDaPaginaComecaOutra)
+{
+    const qint64 longo = pedido();
+    for (int i = 0; i < 40; ++i)
+        item(longo, 1 + i, 10);
+    const qint64 curto = pedido();
+    for (int i = 0; i < 5; ++i)
+        item(curto, 1, 10 + i);
+    TF_DigitacaoPedido &l = listaDosPedidos(longo);
+    marca(l, {longo, curto});
+    imprime(l); // "Contínuo"
+    const QStringList p = paginas();
+    ASSERT_EQ(p.size(), 2);
+    EXPECT_TRUE(p[0].contains(numero(longo)));
+    EXPECT_FALSE(p[0].contains(numero(curto)));
+    EXPECT_TRUE(p[1].contains(numero(curto)));
+    EXPECT_TRUE(p[1].contains(QStringLiteral("14,00"))); // its last item with it
+}
+
 TEST_F(ImpressaoPedidoTest, MarcaEscondidaPeloFiltroDaGradeNaoImprime)
 {
     const qint64 visivel = pedido();

@@ -167,6 +167,58 @@ TEST(ReportLayout, GroupsTotalAndCloseWithTheirLastRecord)
     EXPECT_EQ(expected, allTexts(document));
 }
 
+TEST(ReportLayout, GroupsStartANewPageByFlagOrToStayTogether)
+{
+    // Groups of 55, 20 and 100 records of 15 units under a 20-unit header: the second does not
+    // fit under the first; the third fits on no page, so it runs on.
+    MemoryRowSource source({"GRUPO", "LINHA"});
+    const int tamanhos[] = {55, 20, 100};
+    for (int g = 0; g < 3; ++g) {
+        for (int i = 0; i < tamanhos[g]; ++i)
+            source.addRow({Value(g + 1), Value(QString("G%1 L%2").arg(g + 1).arg(i))});
+    }
+    struct Caso
+    {
+        const char *name;
+        bool together;
+        bool flagAfterHeader;
+        QList<QStringList> headersPerPage;
+    };
+    const Caso cases[] = {
+        {"runs on", false, false, {{"Grupo 1", "Grupo 2"}, {"Grupo 3"}, {}}},
+        {"kept together", true, false, {{"Grupo 1"}, {"Grupo 2", "Grupo 3"}, {}}},
+        {"flag set after the first header", false, true, {{"Grupo 1"}, {"Grupo 2"}, {"Grupo 3"}}},
+    };
+    for (const Caso &c : cases) {
+        SCOPED_TRACE(c.name);
+        Report report;
+        report.detail().setHeight(15);
+        report.detail().add<DataField>("Linha").setFieldName("LINHA");
+        Group &grupo = report.addGroup("GRUPO");
+        grupo.setKeepTogether(c.together);
+        grupo.header().setHeight(20);
+        auto &titulo = grupo.header().add<DataField>("Grupo");
+        titulo.setFieldName("GRUPO");
+        titulo.setDisplayFormat("'Grupo '0");
+        int headers = 0;
+        grupo.header().afterPrint = [&] {
+            ++headers;
+            grupo.setNewPage(c.flagAfterHeader);
+        };
+        const Document document = report.render(&source);
+        EXPECT_EQ(headers, 3);
+        ASSERT_GE(document.pageCount(), c.headersPerPage.size());
+        for (int p = 0; p < c.headersPerPage.size(); ++p) {
+            QStringList seen;
+            for (const QString &t : document.texts(p)) {
+                if (t.startsWith("Grupo"))
+                    seen.append(t);
+            }
+            EXPECT_EQ(seen, c.headersPerPage[p]) << "page " << p + 1;
+        }
+    }
+}
+
 TEST(ReportLayout, StretchingMemoPushesTheNextBandDown)
 {
     MemoryRowSource source({"CLIENTE", "DESCRICAO"});
