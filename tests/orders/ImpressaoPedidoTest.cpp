@@ -1,6 +1,7 @@
 #include "PedidoFixture.h"
 
 #include "Rotinas.h"
+#include "core/Error.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/RadioGroup.h"
@@ -335,6 +336,34 @@ TEST_F(ImpressaoPedidoTest, SomenteNaoImpressosNaDistribuicao)
         EXPECT_TRUE(texto.contains(QStringLiteral("Observações:")));
         EXPECT_EQ(texto.contains(numero(impresso)), !somente);
     }
+}
+
+TEST_F(ImpressaoPedidoTest, ImpressoraEErroDoBancoNoDialogo)
+{
+    const qint64 k = pedido();
+    item(k, 1, 10);
+    TF_DigitacaoPedido &l = listaDosPedidos(k);
+    bool perguntouImpressora = false;
+    m_dialogs.onModal(QStringLiteral("PrintDialog"), [&](QWidget *) {
+        perguntouImpressora = true;
+        return Result::Cancel;
+    });
+    m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoParametroRelatorio"), [&](QWidget *w) {
+        auto &d = *static_cast<TF_DigitacaoPedidoParametroRelatorio *>(w);
+        d.B_Imprime->Click();
+        EXPECT_TRUE(l.MainTable->controlsDisabled());
+        // A statement the database refuses: its error leaves the command.
+        d.Q_Pedidos->setSql({QStringLiteral(
+            "SELECT * FROM tabela_que_nao_existe WHERE :SOMENTE_AGUARDANDO_LIBERACAO = 0")});
+        d.B_Visualiza->Click();
+        return Result::Cancel;
+    });
+    EXPECT_THROW(l.B_Print->Click(), erp::Error);
+    EXPECT_TRUE(perguntouImpressora);
+    EXPECT_FALSE(m_dialogs.modalRuns().contains(QStringLiteral("F_Preview")));
+    // The list's grids follow it again and the dialog is gone.
+    EXPECT_FALSE(l.MainTable->controlsDisabled());
+    EXPECT_EQ(F_DigitacaoPedidoParametroRelatorio, nullptr);
 }
 
 TEST_F(ImpressaoPedidoTest, ListaVaziaNaoAbreODialogo)
