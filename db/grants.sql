@@ -104,6 +104,12 @@ grant delete on nuvra_ven.pedido_integracao to nuvra_user;
 -- order_save.sql: nothing; the save checks only read its tables (the chain split they delete is
 -- granted above).
 
+-- order_item_tabs.sql: the item's shipping criteria its dialog saves, and the box and pallet
+-- reservations the item window writes and deletes at once.
+grant insert, update, delete on nuvra_ven.criterio_expedicao to nuvra_user;
+grant insert, delete on nuvra_ven.item_reserva_pallet to nuvra_user;
+grant insert, delete on nuvra_ven.item_reserva_caixa to nuvra_user;
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

@@ -248,14 +248,8 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(QObject *owne
     edtCodigoProdutoCliente = filho<QLineEdit>(pnlProdutoCliente,
                                                QStringLiteral("edtCodigoProdutoCliente"));
 
-    pnlDesativarValidacaoOrdemVenda = painel(TabSheet2,
-                                             QStringLiteral("pnlDesativarValidacaoOrdemVenda"));
-    DBEdit6 = filho<QLineEdit>(TabSheet3, QStringLiteral("DBEdit6"));
     mmObservacao = filho<QPlainTextEdit>(tabObs, QStringLiteral("mmObservacao"));
-    Panel5expindireta = painel(TabSheetExport, QStringLiteral("Panel5expindireta"));
-    // The other tabs come with their own windows; until then they stay hidden.
-    for (QWidget *w : {TabSheet2, TabSheet3, TabSheetExport})
-        PageControl1->setTabVisible(PageControl1->indexOf(w), false);
+    criaAbas();
 
     ligaEdit(Codigo_Produto, "CODIGO_PRODUTO");
     ligaEdit(DBEdit2, "QUANTIDADE");
@@ -267,7 +261,7 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(QObject *owne
     ligaEdit(edtI_CamanhaFIFO, "ID_CAMPANHA_FIFO");
     ligaEdit(edtItemPedidoCliente, "CODIGO_ITEM_PEDIDO_CLIENTE");
     ligaEdit(edtCodigoProdutoCliente, "CODIGO_PRODUTO_CLIENTE");
-    ligaEdit(DBEdit6, "UNIDADE_MEDIDA_FATURAMENTO");
+    ligaAbas();
 
     setExitHandler(Codigo_Produto, [this] { Codigo_ProdutoExit(); });
     setExitHandler(DBEdit2, [this] { DBEdit2Exit(); });
@@ -416,8 +410,15 @@ void TF_DigitacaoPedidoDetalheProduto::MostraItem()
                          edtI_CamanhaFIFO,
                          edtItemPedidoCliente,
                          edtCodigoProdutoCliente,
-                         DBEdit6})
+                         DBEdit9,
+                         dbedtDestinoAbate,
+                         DBEdit4,
+                         DBEdit6,
+                         DBEdit7,
+                         DBEdit8,
+                         edtDrawnback})
         mostra(e);
+    mostraAbas();
     lblNomeProduto->setText(item("NOME").toString());
     const QString tipo = item("TIPO_UNIDADE_MEDIDA").toString();
     rbUnidade->setChecked(tipo == QLatin1String("U") || tipo == QLatin1String("UN"));
@@ -738,6 +739,7 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow()
     pnlProdutoCliente->setVisible(xml == 1);
     pnlItemPedidoQtdeAuxiliar->setVisible(auxiliar == 1 && modoEmbarque() == QLatin1String("B"));
     HabilitaEdicao();
+    abreAbas(direito("VISUALIZA_CRITERIO_EXPEDICAO") == 1);
     if (numero(item("ID_CAMPANHA_FIFO")) > 0) {
         edtI_CamanhaFIFO->setEnabled(false);
         B_Campanha->setEnabled(false);
@@ -997,6 +999,8 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit()
                 modo = QStringLiteral("B");
             } else if (F_DigitacaoPedido->ProcessoSimplificadoExpedicaoManual) {
                 AdrockDBRadioGroup2->setEnabled(false);
+                modo = QStringLiteral("B");
+            } else if (ExportacaoIndireta()) {
                 modo = QStringLiteral("B");
             } else {
                 modo = p("FORMA_EXPEDICAO_PADRAO").toString() == QLatin1String("L")
@@ -1666,6 +1670,7 @@ void TF_DigitacaoPedidoDetalheProduto::B_NovoClick()
             setActiveControl(Codigo_Produto);
         return;
     }
+    validaQuantidadeExpIndireta();
     try {
         Codigo_Produto->setEnabled(true);
         Valor_Total();
@@ -1693,6 +1698,7 @@ void TF_DigitacaoPedidoDetalheProduto::B_GravaClick()
         FocaEditAposMensagem();
         erp::abort();
     }
+    validaQuantidadeExpIndireta();
     Valor_Total();
     Gravou = true;
     try {
@@ -1728,6 +1734,7 @@ void TF_DigitacaoPedidoDetalheProduto::Grava1Click()
 
 void TF_DigitacaoPedidoDetalheProduto::FormClose(erp::ui::CloseAction &Action)
 {
+    validaQuantidadeExpIndireta();
     TF_DetailGrid5::FormClose(Action);
     if (erp::db::Field *q = Item().findField(QStringLiteral("QUANTIDADE")))
         q->setDisplayFormat(QStringLiteral("###,###,##0.000"));

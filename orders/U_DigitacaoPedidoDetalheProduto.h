@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -18,7 +19,14 @@ class QWidget;
 
 namespace erp::db {
 class Query;
-}
+class UpdateSql;
+} // namespace erp::db
+
+namespace erp::ui {
+class Grid;
+} // namespace erp::ui
+
+class TF_DigitacaoPedidoDetalheProdutoExportacao;
 
 /// "Detalhe Itens": one item of a sales order, typed or changed. A record editor of the order
 /// window's item query (its MainTable); it reads the order header through the order list and the
@@ -52,6 +60,14 @@ public:
     erp::db::Query *Q_TabelaPreco;
     erp::db::Query *Q_Estoque_venda;
     erp::db::Query *Q_Disponibilidade;
+    erp::db::Query *Q_CriterioExpedicao;
+    erp::db::UpdateSql *Upd_CriterioExpedicao;
+    erp::db::Query *Q_Peso;
+    erp::db::Query *Q_ReservaPallet;
+    erp::db::Query *Q_ReservaCaixa;
+    erp::db::Query *Q_Reserva;
+    erp::db::Query *Q_ItemPedidoExportacao;
+    erp::db::UpdateSql *Upd_ItemPedidoExportacao;
 
     // --- controls ---------------------------------------------------------------------------
     QTabWidget *PageControl1;
@@ -104,10 +120,56 @@ public:
     QFrame *pnlProdutoCliente;
     QLineEdit *edtItemPedidoCliente;
     QLineEdit *edtCodigoProdutoCliente;
-    QLineEdit *DBEdit6; ///< billing unit
     QPlainTextEdit *mmObservacao;
+    // "Critério Expedição"
+    QCheckBox *DBCheckBox1; ///< "Permite Carregar Produção Dia"
     QFrame *pnlDesativarValidacaoOrdemVenda;
+    QCheckBox *DBCheckBox2; ///< "Desativar Validação da Ordem de Venda"
+    QLabel *lblOrdemVenda;
+    QLineEdit *DBEdit9;
+    QToolButton *b_OrdemVenda;
+    QLabel *lblDescOrdemVenda;
+    QLabel *lblDestinoAbate;
+    QLineEdit *dbedtDestinoAbate;
+    QToolButton *btnDestinoAbate;
+    QLabel *lblDescricaoDestinoAbate;
+    QRadioButton *RBDataProducao;
+    QRadioButton *RbDataValidade;
+    erp::ui::Grid *DBGrid1;
+    QToolButton *B_Adiciona;
+    QToolButton *B_Altera;
+    QToolButton *B_Exclui;
+    erp::ui::Grid *grdReservaPallet;
+    QToolButton *btnReservaPallet;
+    QToolButton *btnExcluiReservaPallet;
+    erp::ui::Grid *grdReservaCaixa;
+    QToolButton *btnReservaCaixa;
+    QToolButton *btnExcluiReservaCaixa;
+    QLabel *lblTotalDoITemValor;
+    QLabel *lblFaltamValor;
+    // "Critério Faturamento"
+    QLineEdit *DBEdit4; ///< billing product
+    QLineEdit *DBEdit6; ///< billing unit
+    QToolButton *b_DescFaturamento;
+    QLabel *lblNomeProdutoFaturamento;
+    QToolButton *btnUnidade;
+    QLabel *lblDescUnidadeFat;
+    QLineEdit *DBEdit7; ///< billing quantity
+    QLineEdit *DBEdit8; ///< billing unit price
+    QLabel *lblValorTotalFaturamento;
+    // "Exportação"
+    QLabel *lblProdutoExp;
+    QLabel *lblQuantExpt;
+    QLabel *lblpesoexpr;
+    QLineEdit *edtDrawnback;
+    QGroupBox *GroupBoxExp;
+    erp::ui::Grid *grdExportacao;
     QFrame *Panel5expindireta;
+    QToolButton *btnincluiNEEXP;
+    QToolButton *btnAlteraItemExp;
+    QToolButton *btnexcluiItemExp;
+    /// The export-link editor, created with the window and released with it.
+    TF_DigitacaoPedidoDetalheProdutoExportacao *F_Exportacao = nullptr;
 
     // --- operations -------------------------------------------------------------------------
     void FormCreate();
@@ -165,6 +227,46 @@ public:
     /// Shows the item row's values in the controls.
     void MostraItem();
 
+    // --- the other tabs -------------------------------------------------------------------
+    /// Rereads the item's reservations and shows the item's total and what is left to reserve.
+    void AtualizaDadosReserva();
+    void CalculaValorFaturamento();
+    /// Refuses (silent abort) an indirect-export item whose linked quantities differ from its own.
+    void validaQuantidadeExpIndireta();
+    void AtualizaCriterio();
+    void ExibeColunasCriterio();
+    void AtualizaListaCriterio();
+    void ConfiguraExportacao();
+    /// Whether the indirect-export links are in force for the order (tab and group visible).
+    bool ExportacaoIndireta() const;
+    void PageControl1Change();
+
+    void b_adicionaClick();
+    void b_alteraClick();
+    void B_ExcluiClick();
+    void RBDataProducaoClick();
+    void b_OrdemVendaClick();
+    void DBEdit9Exit();
+    void DBCheckBox2Click();
+    void btnDestinoAbateClick();
+    void dbedtDestinoAbateExit();
+    void btnReservaPalletClick();
+    void btnExcluiReservaPalletClick();
+    void btnReservaCaixaClick();
+    void btnExcluiReservaCaixaClick();
+    void b_DescFaturamentoClick();
+    void DBEdit4Exit();
+    void btnUnidadeClick();
+    void DBEdit6Exit();
+    void btnincluiNEEXPClick();
+    void btnAlteraItemExpClick();
+    void btnexcluiItemExpClick();
+
+    /// The stored item's key (the criteria, reservations and links hang on it).
+    erp::Value ChaveItem() const;
+    /// The item row's value of a field (null when the query lacks it).
+    erp::Value CampoItem(const char *campo) const { return item(campo); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -197,6 +299,20 @@ private:
     bool trocaTabelaPreco();
     void mostraComissao(bool visivel);
     void ligaEdit(QLineEdit *edit, const char *campo);
+
+    // --- the other tabs -------------------------------------------------------------------
+    void criaAbas();
+    /// The tabs at opening: which show, the item's criteria, reservations and export links.
+    void abreAbas(bool VisualizaCriterioExpedicao);
+    void ligaAbas();
+    void mostraAbas();
+    /// Saves a new or changed item before a row that hangs on it, and puts it back in edit.
+    void gravaItemAntes();
+    /// The average weight of an item typed by the unit, read from the stored item when it has none.
+    double pesoMedioExportacao();
+    void criterioBeforePost(erp::db::Query &q);
+    void exportacaoBeforePost(erp::db::Query &q);
+    void excluiReserva(const char *tabela, const char *chave, erp::db::Query *lista);
 };
 
 extern TF_DigitacaoPedidoDetalheProduto *F_DigitacaoPedidoDetalheProduto;
