@@ -11,6 +11,7 @@
 #include "orders/ItemPedidoSql.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_DigitacaoPedidoDetalheProdutoControles.h"
 #include "ui/Dialogs.h"
 #include "ui/Handlers.h"
 
@@ -34,72 +35,7 @@ using erp::ui::Result;
 
 TF_DigitacaoPedidoDetalheProduto *F_DigitacaoPedidoDetalheProduto = nullptr;
 
-namespace {
-
-Query *consulta(QObject *dono, const QString &nome, const QString &texto)
-{
-    auto *q = new Query(&DataBase(), dono);
-    q->setObjectName(nome);
-    q->setSqlText(texto);
-    return q;
-}
-
-template<class T>
-T *filho(QWidget *pai, const QString &nome)
-{
-    auto *w = new T(pai);
-    w->setObjectName(nome);
-    if (pai->layout())
-        pai->layout()->addWidget(w);
-    return w;
-}
-
-QFrame *painel(QWidget *pai, const QString &nome)
-{
-    auto *p = filho<QFrame>(pai, nome);
-    new QHBoxLayout(p);
-    p->layout()->setContentsMargins(2, 2, 2, 2);
-    return p;
-}
-
-QLabel *rotulo(QWidget *pai, const QString &nome, const QString &texto)
-{
-    auto *l = filho<QLabel>(pai, nome);
-    l->setText(texto);
-    return l;
-}
-
-QGroupBox *grupo(QWidget *pai, const QString &nome, const QString &titulo)
-{
-    auto *g = filho<QGroupBox>(pai, nome);
-    g->setTitle(titulo);
-    new QHBoxLayout(g);
-    return g;
-}
-
-QRadioButton *opcao(QGroupBox *g, const QString &nome, const QString &texto)
-{
-    auto *r = filho<QRadioButton>(g, nome);
-    r->setText(texto);
-    return r;
-}
-
-void aviso(const QString &texto)
-{
-    erp::ui::messageDlg(texto, Icon::Warning, {Result::Ok});
-}
-
-bool podeFocar(QWidget *w)
-{
-    return w && w->isEnabled() && w->isVisibleTo(w->window());
-}
-
-double numero(const Value &v)
-{
-    return v.isNull() ? 0 : v.toDouble();
-}
-
-} // namespace
+using namespace janela_item;
 
 TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(QObject *owner)
     : TF_DetailGrid5(owner)

@@ -12,6 +12,7 @@
 #include "orders/ItemPedidoSql.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
+#include "orders/U_DigitacaoPedidoDetalheProdutoControles.h"
 #include "orders/U_DigitacaoPedidoDetalheProdutoCriterioExpedicao.h"
 #include "orders/U_DigitacaoPedidoDetalheProdutoExportacao.h"
 #include "orders/U_DigitacaoPedidoDetalheReservaCaixa.h"
@@ -40,35 +41,22 @@ using erp::db::Query;
 using erp::ui::Icon;
 using erp::ui::Result;
 
-namespace {
+using namespace janela_item;
 
-double numero(const Value &v)
-{
-    return v.isNull() ? 0 : v.toDouble();
-}
+namespace {
 
 template<class T>
 T *cria(QWidget *pai, const QString &nome, const QString &texto = {})
 {
-    auto *w = new T(pai);
-    w->setObjectName(nome);
+    auto *w = filho<T>(pai, nome);
     if constexpr (std::is_base_of_v<QLabel, T> || std::is_base_of_v<QAbstractButton, T>)
         w->setText(texto);
-    pai->layout()->addWidget(w);
     return w;
-}
-
-QWidget *faixa(QWidget *pai, const QString &nome)
-{
-    auto *p = cria<QFrame>(pai, nome);
-    new QHBoxLayout(p);
-    p->layout()->setContentsMargins(2, 2, 2, 2);
-    return p;
 }
 
 QGroupBox *caixa(QWidget *pai, const QString &nome, const QString &titulo)
 {
-    auto *g = cria<QGroupBox>(pai, nome);
+    auto *g = filho<QGroupBox>(pai, nome);
     g->setTitle(titulo);
     new QVBoxLayout(g);
     return g;
@@ -87,19 +75,6 @@ erp::ui::Grid *grade(QWidget *pai,
         g->addColumn(campo, titulo);
     g->setDataSet(dados);
     return g;
-}
-
-Query *consulta(QObject *dono, const QString &nome, const QString &texto)
-{
-    auto *q = new Query(&DataBase(), dono);
-    q->setObjectName(nome);
-    q->setSqlText(texto);
-    return q;
-}
-
-void aviso(const QString &texto)
-{
-    erp::ui::messageDlg(texto, Icon::Warning, {Result::Ok});
 }
 
 void avisoSim(const QString &texto)
@@ -176,25 +151,31 @@ void TF_DigitacaoPedidoDetalheProduto::criaAbas()
     DBCheckBox1 = cria<QCheckBox>(TabSheet2,
                                   QStringLiteral("DBCheckBox1"),
                                   QStringLiteral("Permite Carregar Produção Dia"));
-    pnlDesativarValidacaoOrdemVenda = qobject_cast<QFrame *>(
-        faixa(TabSheet2, QStringLiteral("pnlDesativarValidacaoOrdemVenda")));
+    pnlDesativarValidacaoOrdemVenda = painel(TabSheet2,
+                                             QStringLiteral("pnlDesativarValidacaoOrdemVenda"));
     DBCheckBox2 = cria<QCheckBox>(pnlDesativarValidacaoOrdemVenda,
                                   QStringLiteral("DBCheckBox2"),
                                   QStringLiteral("Desativar Validação da Ordem de Venda"));
-    QWidget *ordem = faixa(TabSheet2, QStringLiteral("pnlOrdemVenda"));
-    lblOrdemVenda = cria<QLabel>(ordem, QStringLiteral("lblOrdemVenda"), QStringLiteral("Ordem de Venda"));
+    QWidget *ordem = painel(TabSheet2, QStringLiteral("pnlOrdemVenda"));
+    lblOrdemVenda = cria<QLabel>(ordem,
+                                 QStringLiteral("lblOrdemVenda"),
+                                 QStringLiteral("Ordem de Venda"));
     DBEdit9 = cria<QLineEdit>(ordem, QStringLiteral("DBEdit9"));
     b_OrdemVenda = cria<QToolButton>(ordem, QStringLiteral("b_OrdemVenda"), QStringLiteral("..."));
     lblDescOrdemVenda = cria<QLabel>(ordem, QStringLiteral("lblDescOrdemVenda"));
-    QWidget *destino = faixa(TabSheet2, QStringLiteral("pnlDestinoAbate"));
+    QWidget *destino = painel(TabSheet2, QStringLiteral("pnlDestinoAbate"));
     lblDestinoAbate = cria<QLabel>(destino,
                                    QStringLiteral("lblDestinoAbate"),
                                    QStringLiteral("Mercado Destino"));
     dbedtDestinoAbate = cria<QLineEdit>(destino, QStringLiteral("dbedtDestinoAbate"));
-    btnDestinoAbate = cria<QToolButton>(destino, QStringLiteral("btnDestinoAbate"), QStringLiteral("..."));
+    btnDestinoAbate = cria<QToolButton>(destino,
+                                        QStringLiteral("btnDestinoAbate"),
+                                        QStringLiteral("..."));
     lblDescricaoDestinoAbate = cria<QLabel>(destino, QStringLiteral("lblDescricaoDestinoAbate"));
-    QGroupBox *fifo = caixa(TabSheet2, QStringLiteral("gbFifoFefo"), QStringLiteral(" FIFO / FEFO "));
-    QWidget *escolha = faixa(fifo, QStringLiteral("pnlCriterio"));
+    QGroupBox *fifo = caixa(TabSheet2,
+                            QStringLiteral("gbFifoFefo"),
+                            QStringLiteral(" FIFO / FEFO "));
+    QWidget *escolha = painel(fifo, QStringLiteral("pnlCriterio"));
     cria<QLabel>(escolha, QStringLiteral("lblCriterio"), QStringLiteral("Critério"));
     RBDataProducao = cria<QRadioButton>(escolha,
                                         QStringLiteral("RBDataProducao"),
@@ -212,11 +193,13 @@ void TF_DigitacaoPedidoDetalheProduto::criaAbas()
                     {{QStringLiteral("DATA_INICIAL"), QStringLiteral("Data Inicial")},
                      {QStringLiteral("DATA_FINAL"), QStringLiteral("Data Final")},
                      {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade")}});
-    QWidget *botoes = faixa(fifo, QStringLiteral("pnlBotoesCriterio"));
+    QWidget *botoes = painel(fifo, QStringLiteral("pnlBotoesCriterio"));
     B_Adiciona = cria<QToolButton>(botoes, QStringLiteral("B_Adiciona"), QStringLiteral("Adiciona"));
     B_Altera = cria<QToolButton>(botoes, QStringLiteral("B_Altera"), QStringLiteral("Altera"));
     B_Exclui = cria<QToolButton>(botoes, QStringLiteral("B_Exclui"), QStringLiteral("Exclui"));
-    QGroupBox *reservas = caixa(TabSheet2, QStringLiteral("gbReservas"), QStringLiteral(" Reservas "));
+    QGroupBox *reservas = caixa(TabSheet2,
+                                QStringLiteral("gbReservas"),
+                                QStringLiteral(" Reservas "));
     grdReservaPallet = grade(reservas,
                              QStringLiteral("grdReservaPallet"),
                              Q_ReservaPallet,
@@ -225,8 +208,10 @@ void TF_DigitacaoPedidoDetalheProduto::criaAbas()
                               {QStringLiteral("ENDERECO_DESCRICAO"), QStringLiteral("Endereço")},
                               {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtde.")},
                               {QStringLiteral("QUANTIDADE_RESERVADA"), QStringLiteral("Reserva")}});
-    QWidget *pallets = faixa(reservas, QStringLiteral("pnlBotoesPallet"));
-    btnReservaPallet = cria<QToolButton>(pallets, QStringLiteral("btnReservaPallet"), QStringLiteral("Reservar Pallet"));
+    QWidget *pallets = painel(reservas, QStringLiteral("pnlBotoesPallet"));
+    btnReservaPallet = cria<QToolButton>(pallets,
+                                         QStringLiteral("btnReservaPallet"),
+                                         QStringLiteral("Reservar Pallet"));
     btnExcluiReservaPallet = cria<QToolButton>(pallets,
                                                QStringLiteral("btnExcluiReservaPallet"),
                                                QStringLiteral("Excluir Pallet"));
@@ -237,30 +222,40 @@ void TF_DigitacaoPedidoDetalheProduto::criaAbas()
                              {QStringLiteral("ID_PALLET"), QStringLiteral("Pallet")},
                              {QStringLiteral("CAMARA_DESCRICAO"), QStringLiteral("Câmara")},
                              {QStringLiteral("ENDERECO_DESCRICAO"), QStringLiteral("Endereço")}});
-    QWidget *caixas = faixa(reservas, QStringLiteral("pnlBotoesCaixa"));
-    btnReservaCaixa = cria<QToolButton>(caixas, QStringLiteral("btnReservaCaixa"), QStringLiteral("Reservar Caixa"));
+    QWidget *caixas = painel(reservas, QStringLiteral("pnlBotoesCaixa"));
+    btnReservaCaixa = cria<QToolButton>(caixas,
+                                        QStringLiteral("btnReservaCaixa"),
+                                        QStringLiteral("Reservar Caixa"));
     btnExcluiReservaCaixa = cria<QToolButton>(caixas,
                                               QStringLiteral("btnExcluiReservaCaixa"),
                                               QStringLiteral("Excluir Caixa"));
-    QWidget *totais = faixa(reservas, QStringLiteral("pnlTotaisReserva"));
+    QWidget *totais = painel(reservas, QStringLiteral("pnlTotaisReserva"));
     cria<QLabel>(totais, QStringLiteral("lblTotalDoItem"), QStringLiteral("Total do Ítem:"));
     lblTotalDoITemValor = cria<QLabel>(totais, QStringLiteral("lblTotalDoITemValor"));
     cria<QLabel>(totais, QStringLiteral("lblFaltam"), QStringLiteral("Faltam:"));
     lblFaltamValor = cria<QLabel>(totais, QStringLiteral("lblFaltamValor"));
 
     // "Critério Faturamento"
-    QWidget *produto = faixa(TabSheet3, QStringLiteral("pnlProdutoFaturamento"));
-    cria<QLabel>(produto, QStringLiteral("lblProdutoFaturamento"), QStringLiteral("Produto Faturamento"));
+    QWidget *produto = painel(TabSheet3, QStringLiteral("pnlProdutoFaturamento"));
+    cria<QLabel>(produto,
+                 QStringLiteral("lblProdutoFaturamento"),
+                 QStringLiteral("Produto Faturamento"));
     DBEdit4 = cria<QLineEdit>(produto, QStringLiteral("DBEdit4"));
-    b_DescFaturamento = cria<QToolButton>(produto, QStringLiteral("b_DescFaturamento"), QStringLiteral("..."));
+    b_DescFaturamento = cria<QToolButton>(produto,
+                                          QStringLiteral("b_DescFaturamento"),
+                                          QStringLiteral("..."));
     lblNomeProdutoFaturamento = cria<QLabel>(produto, QStringLiteral("lblNomeProdutoFaturamento"));
-    QWidget *unidade = faixa(TabSheet3, QStringLiteral("pnlUnidadeFaturamento"));
-    cria<QLabel>(unidade, QStringLiteral("lblUnidadeFaturamento"), QStringLiteral("Código Unidade Medida"));
+    QWidget *unidade = painel(TabSheet3, QStringLiteral("pnlUnidadeFaturamento"));
+    cria<QLabel>(unidade,
+                 QStringLiteral("lblUnidadeFaturamento"),
+                 QStringLiteral("Código Unidade Medida"));
     DBEdit6 = cria<QLineEdit>(unidade, QStringLiteral("DBEdit6"));
     btnUnidade = cria<QToolButton>(unidade, QStringLiteral("btnUnidade"), QStringLiteral("..."));
     lblDescUnidadeFat = cria<QLabel>(unidade, QStringLiteral("lblDescUnidadeFat"));
-    QWidget *valores = faixa(TabSheet3, QStringLiteral("pnlValoresFaturamento"));
-    cria<QLabel>(valores, QStringLiteral("lblQuantidadeFaturamento"), QStringLiteral("Quantidade Faturamento"));
+    QWidget *valores = painel(TabSheet3, QStringLiteral("pnlValoresFaturamento"));
+    cria<QLabel>(valores,
+                 QStringLiteral("lblQuantidadeFaturamento"),
+                 QStringLiteral("Quantidade Faturamento"));
     DBEdit7 = cria<QLineEdit>(valores, QStringLiteral("DBEdit7"));
     cria<QLabel>(valores,
                  QStringLiteral("lblValorUnitarioFaturamento"),
@@ -270,7 +265,7 @@ void TF_DigitacaoPedidoDetalheProduto::criaAbas()
     lblValorTotalFaturamento = cria<QLabel>(valores, QStringLiteral("lblValorTotalFaturamento"));
 
     // "Exportação"
-    QWidget *exp = faixa(TabSheetExport, QStringLiteral("pnlExportacao"));
+    QWidget *exp = painel(TabSheetExport, QStringLiteral("pnlExportacao"));
     cria<QLabel>(exp, QStringLiteral("lblProdutoExpTitulo"), QStringLiteral("Produto"));
     lblProdutoExp = cria<QLabel>(exp, QStringLiteral("lblProdutoExp"));
     cria<QLabel>(exp, QStringLiteral("lblQuantidadeExp"), QStringLiteral("Quantidade"));
@@ -290,7 +285,8 @@ void TF_DigitacaoPedidoDetalheProduto::criaAbas()
                            {QStringLiteral("FORNECEDOR"), QStringLiteral("Fornecedor")},
                            {QStringLiteral("DATA_ENTRADA"), QStringLiteral("Emissão")},
                            {QStringLiteral("QUANTIDADE"), QStringLiteral("Qtd. Compra")},
-                           {QStringLiteral("QUANTIDADE_EXPORTADA"), QStringLiteral("Qtd. Exportada")},
+                           {QStringLiteral("QUANTIDADE_EXPORTADA"),
+                            QStringLiteral("Qtd. Exportada")},
                            {QStringLiteral("NUMERO_RE"), QStringLiteral("Nro. RE")}});
     grdExportacao->columnByField(QStringLiteral("QUANTIDADE_EXPORTADA"))
         ->setFooterSummary(erp::ui::SummaryKind::Sum, QStringLiteral(" ,0.000;- ,0.000"));
@@ -298,11 +294,18 @@ void TF_DigitacaoPedidoDetalheProduto::criaAbas()
     for (const char *campo : {"QUANTIDADE", "QUANTIDADE_EXPORTADA"})
         grdExportacao->columnByField(QString::fromUtf8(campo))
             ->setDisplayFormat(QStringLiteral("###,###0.000"));
-    Panel5expindireta = qobject_cast<QFrame *>(faixa(GroupBoxExp, QStringLiteral("Panel5expindireta")));
-    btnincluiNEEXP = cria<QToolButton>(Panel5expindireta, QStringLiteral("btnincluiNEEXP"), QStringLiteral("Inclui"));
+    Panel5expindireta = qobject_cast<QFrame *>(
+        painel(GroupBoxExp, QStringLiteral("Panel5expindireta")));
+    btnincluiNEEXP = cria<QToolButton>(Panel5expindireta,
+                                       QStringLiteral("btnincluiNEEXP"),
+                                       QStringLiteral("Inclui"));
     btnincluiNEEXP->setToolTip(QStringLiteral("Inclui Nota Referenciada"));
-    btnAlteraItemExp = cria<QToolButton>(Panel5expindireta, QStringLiteral("btnAlteraItemExp"), QStringLiteral("Altera"));
-    btnexcluiItemExp = cria<QToolButton>(Panel5expindireta, QStringLiteral("btnexcluiItemExp"), QStringLiteral("Exclui"));
+    btnAlteraItemExp = cria<QToolButton>(Panel5expindireta,
+                                         QStringLiteral("btnAlteraItemExp"),
+                                         QStringLiteral("Altera"));
+    btnexcluiItemExp = cria<QToolButton>(Panel5expindireta,
+                                         QStringLiteral("btnexcluiItemExp"),
+                                         QStringLiteral("Exclui"));
 
     F_Exportacao = new TF_DigitacaoPedidoDetalheProdutoExportacao(this);
     F_DigitacaoPedidoDetalheProdutoExportacao = F_Exportacao;
@@ -379,7 +382,8 @@ void TF_DigitacaoPedidoDetalheProduto::ligaAbas()
     Q_CriterioExpedicao->afterDelete = [this](Query &) { AtualizaCriterio(); };
     Q_ItemPedidoExportacao->afterInsert = [this](Query &q) {
         q.fieldByName(QStringLiteral("ID_ITEM_PEDIDO_EXPORTACAO"))
-            .setValue(Value(ProximoSequencial(QStringLiteral("NUVRA_Ven.sq_item_pedido_exportacao"))));
+            .setValue(
+                Value(ProximoSequencial(QStringLiteral("NUVRA_Ven.sq_item_pedido_exportacao"))));
         q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).setValue(ChaveItem());
         q.fieldByName(QStringLiteral("CODIGO_MATERIAL"))
             .setValue(BuscaValorChave(QStringLiteral("NUVRA_VEN.PRODUTO"),
@@ -399,8 +403,8 @@ void TF_DigitacaoPedidoDetalheProduto::mostraAbas()
     lblDescricaoDestinoAbate->setText(item("DESCRICAO_DESTINO_ABATE").toString());
     lblNomeProdutoFaturamento->setText(item("NOME_PRODUTO_FATURAMENTO").toString());
     lblDescUnidadeFat->setText(item("DESCRICAO_UNIDADE_FATURAMENTO").toString());
-    lblValorTotalFaturamento->setText(
-        erp::formatFloat(QStringLiteral("#,###,###,##0.00"), numero(item("VALOR_TOTAL_FATURAMENTO"))));
+    lblValorTotalFaturamento->setText(erp::formatFloat(QStringLiteral("#,###,###,##0.00"),
+                                                       numero(item("VALOR_TOTAL_FATURAMENTO"))));
     lblProdutoExp->setText(item("NOME").toString());
 }
 
@@ -514,8 +518,10 @@ void TF_DigitacaoPedidoDetalheProduto::b_alteraClick()
     auto dialogo = std::make_unique<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao>(this);
     F_DigitacaoPedidoDetalheProdutoCriterioExpedicao = dialogo.get();
     gravaItemAntes();
-    peso_anterior = int(ArredondaValor(
-        0, numero(Q_CriterioExpedicao->fieldByName(QStringLiteral("QUANTIDADE")).value())));
+    peso_anterior = int(
+        ArredondaValor(0,
+                       numero(
+                           Q_CriterioExpedicao->fieldByName(QStringLiteral("QUANTIDADE")).value())));
     situacao_alteracao = 1;
     Q_Peso->close();
     Q_Peso->setParam(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), ChaveItem());
@@ -558,7 +564,8 @@ void TF_DigitacaoPedidoDetalheProduto::criterioBeforePost(Query &q)
         = F_DigitacaoPedidoDetalheProdutoCriterioExpedicao;
     const bool datas = RBDataProducao->isChecked() || RbDataValidade->isChecked();
     const auto data = [](const QDate &dia) { return dia.isValid() ? Value(dia) : Value(); };
-    q.fieldByName(QStringLiteral("DATA_INICIAL")).setValue(d && datas ? data(d->DataInicial()) : Value());
+    q.fieldByName(QStringLiteral("DATA_INICIAL"))
+        .setValue(d && datas ? data(d->DataInicial()) : Value());
     q.fieldByName(QStringLiteral("DATA_FINAL")).setValue(d && datas ? data(d->DataFinal()) : Value());
     if (datas)
         q.fieldByName(QStringLiteral("NUMERO_LOTE")).clear();
@@ -573,7 +580,8 @@ void TF_DigitacaoPedidoDetalheProduto::criterioBeforePost(Query &q)
     soma.setSqlText(QStringLiteral(
         "SELECT /*PRG#270*/ COALESCE(SUM(C.QUANTIDADE), 0) FROM NUVRA_VEN.CRITERIO_EXPEDICAO C\n"
         "  JOIN NUVRA_VEN.ITEM_PEDIDO IT ON IT.SEQUENCIAL_ITEM_PEDIDO = C.SEQUENCIAL_ITEM_PEDIDO\n"
-        " WHERE C.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO AND IT.TIPO_UNIDADE_MEDIDA = 'U'"));
+        " WHERE C.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO AND IT.TIPO_UNIDADE_MEDIDA = "
+        "'U'"));
     soma.setParam(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), ChaveItem());
     soma.open();
     double total = numero(soma.field(0).value());
@@ -676,8 +684,9 @@ void TF_DigitacaoPedidoDetalheProduto::dbedtDestinoAbateExit()
         return;
     }
     Query q(&DataBase());
-    q.setSqlText(QStringLiteral("SELECT /*PRG#270*/ DESCRICAO FROM NUVRA_PEC.DESTINO_ABATE\n"
-                                " WHERE ID_DESTINO_ABATE = :ID_DESTINO_ABATE AND COALESCE(ATIVO, 1) = 1"));
+    q.setSqlText(
+        QStringLiteral("SELECT /*PRG#270*/ DESCRICAO FROM NUVRA_PEC.DESTINO_ABATE\n"
+                       " WHERE ID_DESTINO_ABATE = :ID_DESTINO_ABATE AND COALESCE(ATIVO, 1) = 1"));
     q.setParam(QStringLiteral("ID_DESTINO_ABATE"), item("ID_DESTINO_ABATE"));
     q.open();
     if (q.isEmpty()) {
@@ -699,15 +708,17 @@ void TF_DigitacaoPedidoDetalheProduto::AtualizaDadosReserva()
         q->open();
     }
     const double quantidade = ArredondaValor(0, numero(item("QUANTIDADE")));
-    const double reservado = ArredondaValor(
-        0, numero(Q_Reserva->fieldByName(QStringLiteral("TOTAL_RESERVA")).value()));
+    const double reservado
+        = ArredondaValor(0, numero(Q_Reserva->fieldByName(QStringLiteral("TOTAL_RESERVA")).value()));
     const double faltam = quantidade - reservado;
     lblFaltamValor->setText(faltam < 1 ? QStringLiteral("0")
                                        : erp::formatFloat(QStringLiteral("00"), faltam));
     lblTotalDoITemValor->setText(erp::formatFloat(QStringLiteral("00"), quantidade));
 }
 
-void TF_DigitacaoPedidoDetalheProduto::excluiReserva(const char *tabela, const char *chave, Query *lista)
+void TF_DigitacaoPedidoDetalheProduto::excluiReserva(const char *tabela,
+                                                     const char *chave,
+                                                     Query *lista)
 {
     const QString campo = QString::fromUtf8(chave);
     Query q(&DataBase());
@@ -797,15 +808,16 @@ void TF_DigitacaoPedidoDetalheProduto::DBEdit4Exit()
 namespace {
 
 /// The units a product may be billed in: the conversion units of its material.
-const char *const UnidadesProduto = "SELECT U.DESCRICAO AS \"Descrição\", U.CODIGO_UNIDADE_MEDIDA AS "
-                                    "\"Código\"\n"
-                                    "  FROM NUVRA_MAT.UNIDADE_MEDIDA U\n"
-                                    " WHERE U.CODIGO_UNIDADE_MEDIDA IN (\n"
-                                    "       SELECT C.UNIDADE_MEDIDA_CONVERSAO\n"
-                                    "         FROM NUVRA_MAT.CONVERSAO_UNIDADE C\n"
-                                    "         JOIN NUVRA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = "
-                                    "C.CODIGO_MATERIAL\n"
-                                    "        WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO)";
+const char *const UnidadesProduto
+    = "SELECT U.DESCRICAO AS \"Descrição\", U.CODIGO_UNIDADE_MEDIDA AS "
+      "\"Código\"\n"
+      "  FROM NUVRA_MAT.UNIDADE_MEDIDA U\n"
+      " WHERE U.CODIGO_UNIDADE_MEDIDA IN (\n"
+      "       SELECT C.UNIDADE_MEDIDA_CONVERSAO\n"
+      "         FROM NUVRA_MAT.CONVERSAO_UNIDADE C\n"
+      "         JOIN NUVRA_VEN.PRODUTO P ON P.CODIGO_MATERIAL = "
+      "C.CODIGO_MATERIAL\n"
+      "        WHERE P.CODIGO_PRODUTO = :CODIGO_PRODUTO)";
 
 } // namespace
 
@@ -969,12 +981,14 @@ void TF_DigitacaoPedidoDetalheProduto::btnexcluiItemExpClick()
 
 double TF_DigitacaoPedidoDetalheProduto::pesoMedioExportacao()
 {
-    const Value proprio = item("PESO_MEDIO").isNull() ? item("PESO_MEDIO_ESTOQUE") : item("PESO_MEDIO");
+    const Value proprio = item("PESO_MEDIO").isNull() ? item("PESO_MEDIO_ESTOQUE")
+                                                      : item("PESO_MEDIO");
     if (!rbUnidade->isChecked() || numero(proprio) != 0)
         return numero(proprio);
     Query q(&DataBase());
     q.setSqlText(QStringLiteral(
-        "SELECT /*PRG#270*/ COALESCE(IT.PESO_MEDIO, PR.PESO_LIQUIDO) FROM NUVRA_VEN.ITEM_PEDIDO IT\n"
+        "SELECT /*PRG#270*/ COALESCE(IT.PESO_MEDIO, PR.PESO_LIQUIDO) FROM NUVRA_VEN.ITEM_PEDIDO "
+        "IT\n"
         "  JOIN NUVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO\n"
         " WHERE IT.SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO"));
     q.setParam(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), ChaveItem());
@@ -991,16 +1005,18 @@ void TF_DigitacaoPedidoDetalheProduto::validaQuantidadeExpIndireta()
     const double quantidade = rbQuilos->isChecked() ? numero(item("QUANTIDADE"))
                                                     : numero(item("QUANTIDADE")) * peso;
     Query q(&DataBase());
-    q.setSqlText(QStringLiteral(
-        "SELECT /*PRG#270*/ COALESCE(ROUND(SUM(QUANTIDADE_EXPORTADA), 3), 0)\n"
-        "  FROM NUVRA_VEN.ITEM_PEDIDO_EXPORTACAO WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO"));
+    q.setSqlText(
+        QStringLiteral("SELECT /*PRG#270*/ COALESCE(ROUND(SUM(QUANTIDADE_EXPORTADA), 3), 0)\n"
+                       "  FROM NUVRA_VEN.ITEM_PEDIDO_EXPORTACAO WHERE SEQUENCIAL_ITEM_PEDIDO = "
+                       ":SEQUENCIAL_ITEM_PEDIDO"));
     q.setParam(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), ChaveItem());
     q.open();
     const double exportado = numero(q.field(0).value());
     const double diferenca = exportado - quantidade;
     if (diferenca == 0)
         return;
-    erro(QStringLiteral("Atenção! Na aba exportação, a quantidade informada que será exportada está ")
+    erro(QStringLiteral(
+             "Atenção! Na aba exportação, a quantidade informada que será exportada está ")
          + (diferenca > 0 ? QStringLiteral("maior") : QStringLiteral("menor"))
          + QStringLiteral(" que a quantidade do item do Pedido! Quantidade exportada:")
          + erp::floatToStr(exportado) + QStringLiteral(", Quantidade do pedido:")
@@ -1019,7 +1035,8 @@ void TF_DigitacaoPedidoDetalheProduto::PageControl1Change()
         return;
     }
     const QString tipo = item("TIPO_UNIDADE_MEDIDA").toString();
-    const Value proprio = item("PESO_MEDIO").isNull() ? item("PESO_MEDIO_ESTOQUE") : item("PESO_MEDIO");
+    const Value proprio = item("PESO_MEDIO").isNull() ? item("PESO_MEDIO_ESTOQUE")
+                                                      : item("PESO_MEDIO");
     double peso = numero(proprio);
     if ((tipo == QLatin1String("UN") || tipo == QLatin1String("U")) && peso == 0) {
         if (itemEditando() || itemInserindo()) {

@@ -59,7 +59,9 @@ TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::TF_DigitacaoPedidoDetalheProd
     AdrockDBDateTimeEdit1 = campo(pnlData,
                                   QStringLiteral("Data Inicial"),
                                   QStringLiteral("AdrockDBDateTimeEdit1"));
-    AdrockDBDateTimeEdit2 = campo(pnlData, QStringLiteral("a"), QStringLiteral("AdrockDBDateTimeEdit2"));
+    AdrockDBDateTimeEdit2 = campo(pnlData,
+                                  QStringLiteral("a"),
+                                  QStringLiteral("AdrockDBDateTimeEdit2"));
     for (QLineEdit *e : {AdrockDBDateTimeEdit1, AdrockDBDateTimeEdit2})
         e->setInputMask(QStringLiteral("99/99/9999;_"));
     pnlNumeroLote = painel(this, QStringLiteral("pnlNumeroLote"));

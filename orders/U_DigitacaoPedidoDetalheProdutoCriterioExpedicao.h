@@ -37,4 +37,5 @@ public:
     static void PoeData(QLineEdit *edit, const QDate &data);
 };
 
-extern TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao *F_DigitacaoPedidoDetalheProdutoCriterioExpedicao;
+extern TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao
+    *F_DigitacaoPedidoDetalheProdutoCriterioExpedicao;

@@ -47,8 +47,7 @@ T *em(QWidget *pai, const QString &nome)
 
 } // namespace
 
-TF_DigitacaoPedidoDetalheProdutoExportacao::TF_DigitacaoPedidoDetalheProdutoExportacao(
-    QObject *owner)
+TF_DigitacaoPedidoDetalheProdutoExportacao::TF_DigitacaoPedidoDetalheProdutoExportacao(QObject *owner)
     : TF_DetailGrid5(owner)
 {
     setName(QStringLiteral("F_DigitacaoPedidoDetalheProdutoExportacao"));
@@ -136,8 +135,9 @@ void TF_DigitacaoPedidoDetalheProdutoExportacao::btnNEClick()
     const QString produto = F_DigitacaoPedidoDetalheProduto
                                 ? F_DigitacaoPedidoDetalheProduto->Codigo_Produto->text().trimmed()
                                 : QString();
-    const Value item = F_DigitacaoPedidoDetalheProduto ? F_DigitacaoPedidoDetalheProduto->ChaveItem()
-                                                       : Value();
+    const Value item = F_DigitacaoPedidoDetalheProduto
+                           ? F_DigitacaoPedidoDetalheProduto->ChaveItem()
+                           : Value();
     setActiveControl(DBEditnota);
     // The item and the product travel as bound values: what is typed never becomes statement text.
     const Value nota = F_PesquisaGlobal5->Open(TextoNotasEntradaExportacao(),
@@ -166,8 +166,9 @@ void TF_DigitacaoPedidoDetalheProdutoExportacao::DBEditnotaExit()
     nota.setParam(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), chave);
     nota.open();
     if (nota.isEmpty()) {
-        erp::ui::messageDlg(QStringLiteral("Atenção, nota não encontrada no sistema ou já foi "
-                                           "exportado todo o saldo deste item! Por favor verifique!"),
+        erp::ui::messageDlg(QStringLiteral(
+                                "Atenção, nota não encontrada no sistema ou já foi "
+                                "exportado todo o saldo deste item! Por favor verifique!"),
                             erp::ui::Icon::Warning,
                             {erp::ui::Result::Ok});
         erp::abort();

@@ -16,8 +16,8 @@ public:
     explicit TF_DigitacaoPedidoDetalheProdutoExportacao(QObject *owner = nullptr);
     ~TF_DigitacaoPedidoDetalheProdutoExportacao() override;
 
-    QLineEdit *DBEditRE;    ///< NUMERO_RE
-    QLineEdit *DBEditnota;  ///< SEQUENCIAL_NOTA_ENTRADA
+    QLineEdit *DBEditRE;   ///< NUMERO_RE
+    QLineEdit *DBEditnota; ///< SEQUENCIAL_NOTA_ENTRADA
     QToolButton *btnNE;
     QLabel *lblNotaEntrada; ///< nota_entrada
     QLabel *lblSerie;       ///< SERIE

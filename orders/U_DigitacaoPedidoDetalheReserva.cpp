@@ -77,8 +77,12 @@ TF_DigitacaoPedidoDetalheReserva::TF_DigitacaoPedidoDetalheReserva(
 
     SQL_Original = Q_Selecao->sqlText();
     erp::ui::bind(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(); });
-    erp::ui::bind(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
-    erp::ui::bind(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
+    erp::ui::bind(b_SelecionarTodos, &QToolButton::clicked, this, [this] {
+        b_SelecionarTodosClick();
+    });
+    erp::ui::bind(b_DesmarcarTodos, &QToolButton::clicked, this, [this] {
+        b_DesmarcarTodosClick();
+    });
     Word_Search->installEventFilter(this);
     onKeyPress = [this](QChar &k) { FormKeyPress(k); };
 }

@@ -51,11 +51,10 @@ void TF_DigitacaoPedidoDetalheReservaPallet::B_GravaClick()
     const auto numero = [](const Value &v) { return v.isNull() ? 0.0 : v.toDouble(); };
     double faltam = 0;
     if (item) {
-        const double reservado = item->Q_Reserva->isActive() && !item->Q_Reserva->isEmpty()
-                                     ? numero(item->Q_Reserva->fieldByName(
-                                                      QStringLiteral("TOTAL_RESERVA"))
-                                                  .value())
-                                     : 0;
+        const double reservado
+            = item->Q_Reserva->isActive() && !item->Q_Reserva->isEmpty()
+                  ? numero(item->Q_Reserva->fieldByName(QStringLiteral("TOTAL_RESERVA")).value())
+                  : 0;
         faltam = ArredondaValor(0, numero(item->CampoItem("QUANTIDADE")))
                  - ArredondaValor(0, reservado);
     }
