@@ -559,9 +559,11 @@ void TF_DigitacaoPedidoDetalheProduto::B_ExcluiClick()
 
 void TF_DigitacaoPedidoDetalheProduto::criterioBeforePost(Query &q)
 {
-    q.fieldByName(QStringLiteral("USUARIO_CRIACAO")).setValue(Value(UsuarioBanco()));
     TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao *d
         = F_DigitacaoPedidoDetalheProdutoCriterioExpedicao;
+    if (d)
+        d->ValidaCampos();
+    q.fieldByName(QStringLiteral("USUARIO_CRIACAO")).setValue(Value(UsuarioBanco()));
     const bool datas = RBDataProducao->isChecked() || RbDataValidade->isChecked();
     const auto data = [](const QDate &dia) { return dia.isValid() ? Value(dia) : Value(); };
     q.fieldByName(QStringLiteral("DATA_INICIAL"))
@@ -1027,7 +1029,8 @@ void TF_DigitacaoPedidoDetalheProduto::validaQuantidadeExpIndireta()
 
 void TF_DigitacaoPedidoDetalheProduto::PageControl1Change()
 {
-    if (m_mostrando)
+    // Only the export tab shows these texts: leaving any other tab must not save the item.
+    if (m_mostrando || !PageControl1->isTabVisible(PageControl1->indexOf(TabSheetExport)))
         return;
     if (rbQuilos->isChecked()) {
         lblpesoexpr->setText(QStringLiteral("Quilos"));

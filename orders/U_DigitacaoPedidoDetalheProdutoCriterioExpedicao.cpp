@@ -71,6 +71,9 @@ TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::TF_DigitacaoPedidoDetalheProd
     Cliente->addWidget(pnlQuantidade);
     DBEdit4 = campo(pnlQuantidade, QStringLiteral("Quantidade"), QStringLiteral("DBEdit4"));
 
+    // The row follows what is typed, so every way of saving stores it.
+    for (QLineEdit *e : {DBEdit1, DBEdit4})
+        connect(e, &QLineEdit::textChanged, this, [this] { poeCampos(); });
     onShow = [this] { FormShow(); };
     B_Grava->OnClick = [this] { B_GravaClick(); };
     runCreate();
@@ -135,11 +138,13 @@ void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::FormShow()
         PoeData(AdrockDBDateTimeEdit1, data("DATA_INICIAL"));
         PoeData(AdrockDBDateTimeEdit2, data("DATA_FINAL"));
     }
+    m_mostrando = true;
     DBEdit1->setText(texto("NUMERO_LOTE"));
     DBEdit4->setText(texto("QUANTIDADE"));
+    m_mostrando = false;
 }
 
-void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick()
+void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::ValidaCampos()
 {
     if (pnlData->isVisibleTo(this)) {
         if (!DataInicial().isValid()) {
@@ -162,6 +167,12 @@ void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick()
         setActiveControl(DBEdit1);
         erp::abort();
     }
+}
+
+void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::poeCampos()
+{
+    if (m_mostrando || !MainTable)
+        return;
     erp::db::Query &q = *MainTable;
     if (q.state() != DataSetState::Insert && q.state() != DataSetState::Edit)
         q.edit();
@@ -170,5 +181,11 @@ void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick()
     double quantidade = 0;
     q.fieldByName(QStringLiteral("QUANTIDADE"))
         .setValue(erp::parseFloat(DBEdit4->text(), quantidade) ? Value(quantidade) : Value());
+}
+
+void TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao::B_GravaClick()
+{
+    ValidaCampos();
+    poeCampos();
     TF_DetailGrid5::B_GravaClick();
 }

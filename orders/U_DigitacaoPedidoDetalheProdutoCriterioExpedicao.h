@@ -26,6 +26,9 @@ public:
 
     void FormShow();
     void B_GravaClick();
+    /// Refuses (silent abort, focus on the field) empty or inverted dates, or an empty batch.
+    /// Also run as the row is posted, so a save from the close question is checked the same.
+    void ValidaCampos();
 
     /// The typed dates; invalid when empty or not a date.
     QDate DataInicial() const;
@@ -35,6 +38,11 @@ public:
 
     static QDate LeData(const QLineEdit *edit);
     static void PoeData(QLineEdit *edit, const QDate &data);
+
+private:
+    /// Writes the typed batch and quantity into the criterion row.
+    void poeCampos();
+    bool m_mostrando = false;
 };
 
 extern TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao

@@ -67,6 +67,9 @@ TF_DigitacaoPedidoDetalheProdutoExportacao::TF_DigitacaoPedidoDetalheProdutoExpo
     DBEditqtd = em<QLineEdit>(linha(this, QStringLiteral("Quantidade Exportada")),
                               QStringLiteral("DBEditqtd"));
 
+    // The row follows what is typed, so every way of saving stores it.
+    for (QLineEdit *e : {DBEditRE, DBEditnota, DBEditqtd})
+        connect(e, &QLineEdit::textChanged, this, [this] { poeCampos(); });
     setExitHandler(DBEditnota, [this] { DBEditnotaExit(); });
     erp::ui::bind(btnNE, &QToolButton::clicked, this, [this] { btnNEClick(); });
     DBEditnota->installEventFilter(this);
@@ -90,9 +93,11 @@ void TF_DigitacaoPedidoDetalheProdutoExportacao::FormShow()
         erp::db::Field *f = q.findField(QString::fromUtf8(nome));
         return f && !f->isNull() ? f->displayText() : QString();
     };
+    m_mostrando = true;
     DBEditRE->setText(texto("NUMERO_RE"));
     DBEditnota->setText(texto("SEQUENCIAL_NOTA_ENTRADA"));
     DBEditqtd->setText(texto("QUANTIDADE_EXPORTADA"));
+    m_mostrando = false;
     mostraNota();
 }
 
@@ -111,6 +116,8 @@ void TF_DigitacaoPedidoDetalheProdutoExportacao::mostraNota()
 
 void TF_DigitacaoPedidoDetalheProdutoExportacao::poeCampos()
 {
+    if (m_mostrando || !MainTable)
+        return;
     Query &q = *MainTable;
     if (q.state() != DataSetState::Insert && q.state() != DataSetState::Edit)
         q.edit();

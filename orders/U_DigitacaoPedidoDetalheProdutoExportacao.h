@@ -38,6 +38,7 @@ private:
     /// Writes the typed values into the link row (in edit).
     void poeCampos();
     void mostraNota();
+    bool m_mostrando = false;
 };
 
 extern TF_DigitacaoPedidoDetalheProdutoExportacao *F_DigitacaoPedidoDetalheProdutoExportacao;

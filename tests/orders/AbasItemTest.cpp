@@ -337,6 +337,33 @@ INSTANTIATE_TEST_SUITE_P(
         DatasCriterio{"Lote", true, "", "", "L-77", "", false}),
     [](const auto &info) { return std::string(info.param.nome); });
 
+// Saving from the editor's close question checks the same fields and stores what was typed.
+TEST_F(AbasItemTest, TheCloseQuestionSavesThroughTheSameChecks)
+{
+    const qint64 it = pedidoComItem(10);
+    m_dialogs.setMessageHandler([](const ui::Message &m) {
+        return m.buttons.contains(ui::Result::Yes) ? ui::Result::Yes : ui::Result::Ok;
+    });
+    naJanelaDoItem(it, [&](TF_DigitacaoPedidoDetalheProduto &d) {
+        for (const char *fim : {"01/03/2031", "09/03/2031"}) {
+            m_dialogs.onModal(
+                QStringLiteral("F_DigitacaoPedidoDetalheProdutoCriterioExpedicao"), [&](QWidget *w) {
+                    auto &e = *static_cast<TF_DigitacaoPedidoDetalheProdutoCriterioExpedicao *>(w);
+                    e.AdrockDBDateTimeEdit1->setText(QStringLiteral("05/03/2031"));
+                    e.AdrockDBDateTimeEdit2->setText(QString::fromUtf8(fim));
+                    e.DBEdit4->setText(QStringLiteral("4"));
+                    return ui::Result::Cancel; // closed without "Grava": the question saves
+                });
+            try {
+                d.b_adicionaClick();
+            } catch (const erp::Abort &) {
+            }
+        }
+    });
+    EXPECT_TRUE(textos().contains(QStringLiteral("Data Inicial Deve Ser Menor Que a Data Final")));
+    EXPECT_EQ(criterios(it), QList<double>{4});
+}
+
 // Criteria the system added itself are neither changed nor deleted; a campaign item takes none by
 // hand.
 TEST_F(AbasItemTest, AutomaticCriteriaAndCampaignItemsRefuseTheCommands)
