@@ -537,6 +537,94 @@ TEST_F(ReservaEstoqueTest, ASearchNarrowsTheBoxesAndMarkingAllMarksOnlyThose)
               (QList<qint64>{880101, 880102}));
 }
 
+// The billing unit must be a conversion unit of the product, the slaughter destination an
+// active one; a refusal names it and clears what it refused.
+struct CampoAba
+{
+    const char *nome;
+    const char *campo;
+    const char *valor;
+    const char *mensagem;  ///< empty: accepted
+    const char *descricao; ///< the description shown when accepted
+};
+
+class CampoAbaTest : public AbasItemTest, public ::testing::WithParamInterface<CampoAba>
+{};
+
+TEST_P(CampoAbaTest, TheExitChecksTheTypedKey)
+{
+    const CampoAba &c = GetParam();
+    sql(QStringLiteral("UPDATE nuvra_ven.produto SET codigo_material = sequencial_produto WHERE "
+                       "sequencial_produto = $1"),
+        {produtoPeca});
+    sql(QStringLiteral("INSERT INTO nuvra_mat.conversao_unidade (codigo_material, "
+                       "unidade_medida_conversao) VALUES ($1, 'CX')"),
+        {produtoPeca});
+    sql(QStringLiteral("INSERT INTO nuvra_pec.destino_abate (id_destino_abate, descricao, ativo) "
+                       "VALUES (770001, 'Europa', 1), (770002, 'Antigo', 0)"));
+    const qint64 it = pedidoComItem(10);
+    naJanelaDoItem(it, [&](TF_DigitacaoPedidoDetalheProduto &d) {
+        d.MainTable->edit();
+        const QString campo = QString::fromUtf8(c.campo);
+        d.MainTable->fieldByName(campo).setValue(Value(QString::fromUtf8(c.valor)));
+        const bool unidade = campo == QLatin1String("UNIDADE_MEDIDA_FATURAMENTO");
+        QLabel *descricao = unidade ? d.lblDescUnidadeFat : d.lblDescricaoDestinoAbate;
+        if (*c.mensagem) {
+            EXPECT_THROW(unidade ? d.DBEdit6Exit() : d.dbedtDestinoAbateExit(), erp::Abort);
+            EXPECT_EQ(m_dialogs.lastMessage().text, QString::fromUtf8(c.mensagem));
+            EXPECT_TRUE(descricao->text().isEmpty());
+            if (!unidade) {
+                EXPECT_TRUE(d.MainTable->fieldByName(campo).isNull());
+            }
+        } else {
+            unidade ? d.DBEdit6Exit() : d.dbedtDestinoAbateExit();
+            EXPECT_EQ(descricao->text(), QString::fromUtf8(c.descricao));
+        }
+        d.MainTable->cancel();
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos,
+    CampoAbaTest,
+    ::testing::Values(
+        CampoAba{"UnidadeDeConversao", "UNIDADE_MEDIDA_FATURAMENTO", "cx", "", "Caixa"},
+        CampoAba{"UnidadeSemConversao",
+                 "UNIDADE_MEDIDA_FATURAMENTO",
+                 "FD",
+                 "Unidade de Medida não permitida! É preciso cadastrar esta unidade de medida nas "
+                 "conversões de unidade do cadastro de produto.",
+                 ""},
+        CampoAba{"DestinoAtivo", "ID_DESTINO_ABATE", "770001", "", "Europa"},
+        CampoAba{"DestinoInativo",
+                 "ID_DESTINO_ABATE",
+                 "770002",
+                 "Destino Abate não cadastrado ou inativo!",
+                 ""},
+        CampoAba{"DestinoInexistente",
+                 "ID_DESTINO_ABATE",
+                 "1",
+                 "Destino Abate não cadastrado ou inativo!",
+                 ""}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+// The billing total is the billing quantity times the billing unit price.
+TEST_F(AbasItemTest, TheBillingTotalFollowsQuantityAndPrice)
+{
+    const qint64 it = pedidoComItem(10);
+    naJanelaDoItem(it, [&](TF_DigitacaoPedidoDetalheProduto &d) {
+        d.MainTable->edit();
+        d.MainTable->fieldByName(QStringLiteral("QUANTIDADE_FATURAMENTO")).setValue(Value(3));
+        d.MainTable->fieldByName(QStringLiteral("VALOR_UNITARIO_FATURAMENTO")).setValue(Value(2.5));
+        d.CalculaValorFaturamento();
+        EXPECT_DOUBLE_EQ(d.MainTable->fieldByName(QStringLiteral("VALOR_TOTAL_FATURAMENTO"))
+                             .asFloat(),
+                         7.5);
+        EXPECT_EQ(d.lblValorTotalFaturamento->text(), QStringLiteral("7,50"));
+        d.MainTable->cancel();
+    });
+}
+
 // Indirect export: the tab and the link group show for an export category of a company that
 // uses them, the item is shipped by hand, and the linked quantities must equal the item's.
 class ExportacaoItemTest : public AbasItemTest
