@@ -74,6 +74,9 @@ grant delete on nuvra_mat.inutilizacao_nfe to nuvra_user;
 grant insert, update, delete on nuvra_ven.item_pedido to nuvra_user;
 grant insert, update, delete on nuvra_ven.item_pedido_exportacao to nuvra_user;
 grant insert, delete on nuvra_ven.pedido_distribuicao_rede to nuvra_user;
+-- order_items.sql, chain distribution: the order window places the chosen stores in their columns
+-- and writes the quantities typed per store.
+grant update on nuvra_ven.pedido_distribuicao_rede to nuvra_user;
 
 -- order_header.sql: nothing; the header's lookups only read its tables (the registry check writes
 -- the customer's occurrences and blocks granted above).

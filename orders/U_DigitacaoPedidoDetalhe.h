@@ -494,6 +494,25 @@ public:
     /// False, after telling the user, when the item is being shipped (it has batch rows).
     bool ValidaCorteItem(double chaveItem);
 
+    // store-chain distribution: the switch, the grid of items against stores and the store picker
+    void ckbDistribuicaoRedeClick();
+    /// Gives every item a distribution row and every row the stores already chosen.
+    void CompletaLinhasDistribuicaoRede();
+    /// Reloads the distribution grid and shows one column per chosen store.
+    void MontaGradeDistribuicaoRede();
+    /// The current grid row's total with column `coluna` holding `novoValor` (empty counts 0).
+    double calculaTotalDistribuido(const erp::Value &novoValor, int coluna) const;
+    /// The editor check of store column `coluna` (1 to 50).
+    void cxGridDistribuicaoRedeDBBTVQUANTIDADEPropertiesValidate(int coluna,
+                                                                 erp::Value &DisplayValue,
+                                                                 QString &ErrorText,
+                                                                 bool &Error);
+    void Q_ItemDistribuicaoRedeBeforePost();
+    void Q_ItemDistribuicaoRedeAfterPost();
+    void Q_ItemDistribuicaoRedeAfterOpen();
+    void cxGridDistribuicaoRedeExit();
+    void btnDestinosClick();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -571,6 +590,8 @@ private:
     /// At most three tries of the replicated credit history's refresh.
     void atualizaHistoricoCredito();
     void colunasLojasEditaveis(bool editaveis);
+    /// Builds the distribution grid's bands and columns and wires its handlers.
+    void ligaDistribuicaoRede();
     /// The credit-request button: shown when the company controls credit analysis, usable with
     /// the user's right, its hint saying which.
     void ajustaSolicitaCredito();

@@ -255,7 +255,8 @@ void TF_DigitacaoPedidoDetalhe::PageControl1Change()
     DBMemo1->setEnabled(semFaturamento);
     DBMemo2->setEnabled(semFaturamento);
     QWidget *aba = PageControl1->currentWidget();
-    // "Distribuição Rede": the store columns are built by the chain distribution, not yet here
+    if (aba == tabDistribuicaoRede)
+        MontaGradeDistribuicaoRede();
     if (aba == tabComissao) {
         Q_ItemComissao->close();
         Q_ItemComissao

@@ -4,6 +4,7 @@
 #include "core/Format.h"
 #include "db/DatasetModel.h"
 #include "db/Query.h"
+#include "ui/Dialogs.h"
 #include "ui/Handlers.h"
 
 #include <QApplication>
@@ -1296,9 +1297,18 @@ bool GridModel::setData(const QModelIndex &index, const QVariant &value, int rol
             const bool ticked = value.toInt() == Qt::Checked;
             writeValue(index.row(), c, ticked ? c->checkedValue() : c->uncheckedValue(), true);
         } else if (role == Qt::EditRole) {
-            const Value typed = value.typeId() == QMetaType::QString
-                                    ? valueFromText(value.toString(), c->field()->dataType())
-                                    : Value::fromVariant(value);
+            Value typed = value.typeId() == QMetaType::QString
+                              ? valueFromText(value.toString(), c->field()->dataType())
+                              : Value::fromVariant(value);
+            if (m_grid->onValidate) {
+                QString errorText;
+                bool error = false;
+                m_grid->onValidate(c, typed, errorText, error);
+                if (error) {
+                    messageDlg(errorText, Icon::Error, {Result::Ok});
+                    throw erp::Abort();
+                }
+            }
             writeValue(index.row(), c, typed, m_grid->immediatePost());
         } else {
             throw erp::Abort();

@@ -277,6 +277,11 @@ public:
     /// Called for every cell drawn; may change its colours.
     std::function<void(int row, GridColumn *column, CellStyle &style)> onCustomDrawCell;
 
+    /// Called with the value a user typed into a cell, before it reaches the record. Setting
+    /// `error` refuses it: `errorText` is shown and the cell keeps the value it had.
+    std::function<void(GridColumn *column, erp::Value &value, QString &errorText, bool &error)>
+        onValidate;
+
     /// Called when a user's edit has put a value into the record, before the record is posted
     /// (a check box's tick posts at once).
     std::function<void(GridColumn *column)> onEditValueChanged;
