@@ -314,21 +314,28 @@ TEST_F(DistribuicaoRedeTest, LojaBloqueadaEQuinquagesimaPrimeiraSaoRecusadas)
 }
 
 // A confirmation that fails half-way leaves the distribution as it was: the store unticked before
-// the failure keeps its column and its quantities.
+// the failure keeps its column and its quantities. The failure is a store code the database
+// refuses, read after the untick was written.
 TEST_F(DistribuicaoRedeTest, ConfirmacaoQueFalhaNaoMudaNada)
 {
     const qint64 p = pedidoRede();
     coloca(p, 1, lojas[0], Value(4));
-    sql(QStringLiteral(
-            "CREATE FUNCTION pg_temp.recusa() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-            "IF NEW.codigo_cliente_1 IS NOT DISTINCT FROM %1 THEN RAISE EXCEPTION 'recusada'; END "
-            "IF; "
-            "RETURN NEW; END $$")
-            .arg(lojas[2]));
-    sql(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON nuvra_ven.pedido_distribuicao_rede "
-                       "FOR EACH ROW EXECUTE FUNCTION pg_temp.recusa()"));
     TF_DigitacaoPedidoDetalhe &j = janela(p);
-    EXPECT_THROW(destinos(j, {{lojas[0], 0}, {lojas[2], 1}}), erp::Error);
+    QString falha;
+    try {
+        destinos(j, {{lojas[0], 0}, {lojas[2], 1}}, [&](TF_DigitacaoPedidoDetalhesRedeLojas &d) {
+            db::Query &q = *d.Q_RedesLojas;
+            ASSERT_TRUE(q.locate(QStringLiteral("CODIGO_CLIENTE"), {Value(lojas[2])}));
+            q.setValueAt(q.recNo(),
+                         q.fieldByName(QStringLiteral("CODIGO_CLIENTE")).index(),
+                         Value(QDateTime(QDate(2030, 1, 1), QTime())));
+            d.B_Adicionar->Click();
+        });
+    } catch (const erp::Error &e) {
+        falha = QString::fromUtf8(e.what());
+    }
+    // the placing of the new store failed, after the untick had been written
+    EXPECT_TRUE(falha.contains(QStringLiteral("SET CODIGO_CLIENTE_1 = $2"))) << falha.toStdString();
     c->comoAdministrador();
     // the grid rebuilt after the failure gives the second item its row with the same store
     const auto linhas = colunas(p);
