@@ -113,6 +113,10 @@ grant insert, update, delete on nuvra_ven.criterio_expedicao to nuvra_user;
 grant insert, delete on nuvra_ven.item_reserva_pallet to nuvra_user;
 grant insert, delete on nuvra_ven.item_reserva_caixa to nuvra_user;
 
+-- order_master_checks.sql: the invoice number an order's save reserves (the delete is granted
+-- above).
+grant insert on nuvra_mat.inutilizacao_nfe to nuvra_user;
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

@@ -168,6 +168,10 @@ public:
     void VerificaLimiteDataEntrega(const erp::Value &empresa,
                                    const QDate &emissao,
                                    const QDate &entrega);
+    /// Keeps the invoice-number reservation of the current order in step with its row: drops the
+    /// order's reservations and reserves its number and series again, refusing a number another
+    /// order holds. Runs inside the save's transaction.
+    void geraRegistroNumeroReservado();
     /// The company chosen in the company combo (null when none).
     erp::Value EmpresaSelecionada() const;
     /// Chooses the company in the combo and positions `Q_Empresa` on it.

@@ -615,7 +615,6 @@ private:
     void condicaoPadrao();
     void especieDoClienteOuAgente(bool busca);
     void especiePadrao(bool busca);
-    void verificaEnderecos();
     void focoOuPrimeiroItem();
     void mostraLocalEntrega();
     /// A value picked in a lookup goes into the header column (as a number when asked); false
@@ -629,6 +628,11 @@ private:
 /// The commit hook of the order window's saves: after a header save (0) it posts the order's
 /// observation texts when they are being edited, so they are stored in the same transaction.
 void PostaObservacoesPedido(short operacao);
+
+/// The address data an order's customer must have, of his entity and of his own (postal code,
+/// its city, the city's IBGE code): the first gap is refused with its warning and the silent
+/// abort. A customer without rows passes.
+void VerificaEnderecosCliente(const erp::Value &cliente);
 
 /// The order window while it exists; nullptr otherwise.
 extern TF_DigitacaoPedidoDetalhe *F_DigitacaoPedidoDetalhe;

@@ -1467,7 +1467,7 @@ void TF_DigitacaoPedidoDetalhe::DBEdit4Exit()
                 especiePadrao(busca);
             // 17
             if (!campo("CODIGO_CLIENTE").isNull())
-                verificaEnderecos();
+                VerificaEnderecosCliente(campo("CODIGO_CLIENTE"));
             // 18
             pnlSituacaoPagamento->setVisible(
                 c.fieldByName(QStringLiteral("TIPO_ESPECIE_COBRANCA")).asString()
@@ -1726,9 +1726,8 @@ void TF_DigitacaoPedidoDetalhe::especiePadrao(bool busca)
     }
 }
 
-void TF_DigitacaoPedidoDetalhe::verificaEnderecos()
+void VerificaEnderecosCliente(const Value &cliente)
 {
-    Query &c = Cabecalho();
     auto avisa = [](const QString &texto) {
         erp::ui::messageDlg(texto, Icon::Warning, {Result::Ok});
         erp::abort();
@@ -1746,8 +1745,7 @@ void TF_DigitacaoPedidoDetalhe::verificaEnderecos()
         "  LEFT JOIN NUVRA_FIN.CEP CE ON regexp_replace(CE.CEP, '[^0-9]', '', 'g') = "
         "regexp_replace(X.CEP, '[^0-9]', '', 'g')\n"
         "  LEFT JOIN NUVRA_FIN.CIDADE CI ON CI.ID_CIDADE = CE.CODIGO_CIDADE");
-    const Parametros cliente{{QStringLiteral("CODIGO_CLIENTE"),
-                              c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).value()}};
+    const Parametros parametros{{QStringLiteral("CODIGO_CLIENTE"), cliente}};
     // The entity of the order's customer (not an entity whose code happens to be the customer's).
     auto entidade = consulta({colunas,
                               QStringLiteral(
@@ -1755,7 +1753,7 @@ void TF_DigitacaoPedidoDetalhe::verificaEnderecos()
                                   "X.ID_ENTIDADE = C.ID_ENTIDADE"),
                               junta,
                               QStringLiteral(" WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE")},
-                             cliente);
+                             parametros);
     if (!entidade->isEmpty()) {
         if (entidade->fieldByName(QStringLiteral("CEP")).asString().trimmed().isEmpty())
             avisa(QStringLiteral(
@@ -1773,7 +1771,7 @@ void TF_DigitacaoPedidoDetalhe::verificaEnderecos()
                              QStringLiteral("  FROM NUVRA_FIN.CLIENTE X"),
                              junta,
                              QStringLiteral(" WHERE X.CODIGO_CLIENTE = :CODIGO_CLIENTE")},
-                            cliente);
+                            parametros);
     if (proprio->isEmpty())
         return;
     if (proprio->fieldByName(QStringLiteral("CEP")).asString().trimmed().isEmpty())

@@ -351,14 +351,17 @@ TEST_F(FechamentoPedidoTest, FecharPedidoDistribuido)
                 "nuvra_ven.pedido SET situacao = 'C' WHERE sequencial_pedido = p_sequencial_pedido "
                 "$$"));
         const qint64 p = pedidoAberto();
-        // the status is read for an order with a price table
+        // the status is read for an order with a price table (the agent's, for any condition)
+        const qint64 tabela = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco "
+                                                 "(numero_tabela, descricao, codigo_empresa, "
+                                                 "tipo_preco) VALUES (1, 'Tabela', $1, 'UN') "
+                                                 "RETURNING sequencial_tabela_preco"),
+                                  {c->empresa})
+                                  .toInt();
+        tabelaDoAgente(tabela);
         sql(QStringLiteral("UPDATE nuvra_ven.pedido SET distribuicao_rede = 1, "
                            "sequencial_tabela_preco = $2 WHERE sequencial_pedido = $1"),
-            {p,
-             sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
-                                "codigo_empresa) VALUES (1, 'Tabela', $1) "
-                                "RETURNING sequencial_tabela_preco"),
-                 {c->empresa})});
+            {p, tabela});
         TF_DigitacaoPedidoDetalhe &j = janela(p);
         if (k.peloBotao) {
             j.B_FecharPedidoClick();

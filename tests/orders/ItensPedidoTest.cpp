@@ -33,10 +33,15 @@ protected:
     {
         PedidoTest::SetUp();
         tabela = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
-                                    "codigo_empresa) VALUES (77, 'Tabela', $1) "
+                                    "codigo_empresa, tipo_preco) VALUES (77, 'Tabela', $1, 'UN') "
                                     "RETURNING sequencial_tabela_preco"),
                      {c->empresa})
                      .toInt();
+        // The orders move to this table: the agent's own tables are this one alone.
+        sql(QStringLiteral("DELETE FROM nuvra_ven.tabela_preco_representante WHERE "
+                           "sequencial_tabela_preco = $1"),
+            {tabelaPadrao});
+        tabelaDoAgente(tabela);
         sql(QStringLiteral("INSERT INTO nuvra_ven.item_preco (sequencial_tabela_preco, "
                            "sequencial_produto, preco, preco_minimo, preco_maximo) VALUES ($1, $2, "
                            "10, 8, 20)"),
@@ -917,6 +922,11 @@ TEST_F(ItensPedidoTest, ANewItemChoosesItsTableFromTheOrdersList)
     sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_representante (codigo_representante, "
                        "sequencial_tabela_preco) VALUES ($1, $2)"),
         {c->representantePadrao, outra});
+    // The order's own table, still the agent's (its save checks that), is cancelled: the list
+    // leaves it out.
+    sql(QStringLiteral("UPDATE nuvra_ven.tabela_preco SET cancelado = 1 WHERE "
+                       "sequencial_tabela_preco = $1"),
+        {tabela});
     const qint64 p = pedido();
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {

@@ -29,6 +29,40 @@ void PedidoTest::SetUp()
     especiePadrao = sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) "
                                        "VALUES ('BOLETO', 'CO') RETURNING id_especie_cobranca"))
                         .toInt();
+    // The scenario's customer has what an order's save checks: the address data of his entity
+    // and his own, a region, the agent's link, and a credit situation that authorises the
+    // default payment condition.
+    const QString cep = QStringLiteral("%1").arg(c->chave() % 100000000, 8, 10, QLatin1Char('0'));
+    const Value cidade = sql(QStringLiteral("INSERT INTO nuvra_fin.cidade (descricao, uf, "
+                                            "codigo_municipio_ibge) VALUES ('CIDADE TESTE', "
+                                            "'SP', 3550308) RETURNING id_cidade"));
+    sql(QStringLiteral("INSERT INTO nuvra_fin.cep (cep, codigo_cidade) VALUES ($1, $2)"),
+        {cep.left(5) + QLatin1Char('-') + cep.mid(5), cidade});
+    const qint64 situacao = c->chave();
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET cep = $2, sequencial_regiao_venda = $3, "
+                       "sequencial_situacao_cliente = $4 WHERE codigo_cliente = $1"),
+        {c->clientePadrao, cep, c->regiaoPadrao, situacao});
+    sql(QStringLiteral("UPDATE nuvra_ven.entidade SET cep = $2 WHERE id_entidade = (SELECT "
+                       "id_entidade FROM nuvra_fin.cliente WHERE codigo_cliente = $1)"),
+        {c->clientePadrao, cep.left(5) + QLatin1Char('-') + cep.mid(5)});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.cliente_representante (codigo_cliente, "
+                       "codigo_representante) VALUES ($1, $2)"),
+        {c->clientePadrao, c->representantePadrao});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.condicao_situacao (sequencial_situacao_cliente, "
+                       "sequencial_condicao_pagamento) VALUES ($1, $2)"),
+        {situacao, c->condicaoPadrao});
+    // An order's condition is found again by its code: the default one's is its own.
+    sql(QStringLiteral("UPDATE nuvra_ven.condicao_pagamento SET codigo_condicao_pagamento = 'C' || "
+                       "sequencial_condicao_pagamento WHERE sequencial_condicao_pagamento = $1"),
+        {c->condicaoPadrao});
+    // Orders are priced by a table of the agent that takes any condition.
+    tabelaPadrao = sql(QStringLiteral(
+                           "INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
+                           "codigo_empresa, tipo_preco) VALUES ($1, 'Tabela padrão', $2, "
+                           "'UN') RETURNING sequencial_tabela_preco"),
+                       {c->chave(), c->empresa})
+                       .toInt();
+    tabelaDoAgente(tabelaPadrao);
 }
 
 void PedidoTest::faturavel(qint64 pedido)
@@ -62,6 +96,13 @@ void PedidoTest::faturavel(qint64 pedido)
         {pedido});
 }
 
+void PedidoTest::tabelaDoAgente(qint64 tabela)
+{
+    sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_representante (codigo_representante, "
+                       "sequencial_tabela_preco) VALUES ($1, $2)"),
+        {c->representantePadrao, tabela});
+}
+
 void PedidoTest::TearDown()
 {
     lista.reset();
@@ -83,9 +124,13 @@ qint64 PedidoTest::pedido(const Pedido &p)
     const qint64 chave = c->pedido(base);
     sql(QStringLiteral(
             "UPDATE nuvra_ven.pedido SET numero_pedido = sequencial_pedido, situacao = $2, "
-            "fechado = $3, usuario_digitacao = $4, data_faturamento = NULL "
-            "WHERE sequencial_pedido = $1"),
-        {chave, p.situacao, p.fechado, p.digitadoPor.isEmpty() ? Value() : Value(p.digitadoPor)});
+            "fechado = $3, usuario_digitacao = $4, data_faturamento = NULL, "
+            "sequencial_tabela_preco = $5 WHERE sequencial_pedido = $1"),
+        {chave,
+         p.situacao,
+         p.fechado,
+         p.digitadoPor.isEmpty() ? Value() : Value(p.digitadoPor),
+         tabelaPadrao});
     faturavel(chave);
     return chave;
 }

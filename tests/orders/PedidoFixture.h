@@ -53,6 +53,9 @@ protected:
                 const Value &pesoMedio = {},
                 qint64 produto = 0);
 
+    /// Links a price table to the scenario's agent.
+    void tabelaDoAgente(qint64 tabela);
+
     /// The orders the order statement returns to the session's user, for the company.
     QSet<qint64> visiveis(int consulta = 0, qint64 empresa = 0);
     /// One column of one order as the order statement returns it (as the scenario's user).
@@ -76,6 +79,7 @@ protected:
     qint64 produtoUnidade = 0; ///< sold per kg, counted in boxes of 10 kg ("KG")
     qint64 produtoPeca = 0;    ///< sold per piece ("UN")
     qint64 especiePadrao = 0;  ///< the billing species of the orders made here
+    qint64 tabelaPadrao = 0;   ///< the orders' price table: the agent's, for any condition
     std::unique_ptr<TF_DigitacaoPedido> lista;
 };
 
