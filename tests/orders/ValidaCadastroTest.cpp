@@ -11,6 +11,7 @@
 #include "ui/Form.h"
 
 #include <QFrame>
+#include <QLineEdit>
 #include <QToolButton>
 
 #include <functional>
@@ -426,6 +427,8 @@ struct Refusal
     /// Changes the order's row (and the list) before the save, as the user.
     std::function<void(RecusaCadastroTest &, TF_DigitacaoPedido &, db::Query &)> edita;
     const char *mensagem; ///< "USUARIO" stands for the user's name
+    /// The order window's control the refusal focuses; null: not checked.
+    QWidget *(*foco)(TF_DigitacaoPedidoDetalhe &) = nullptr;
 };
 
 class RecusaCadastroTest : public ValidaCadastroTest, public ::testing::WithParamInterface<Refusal>
@@ -459,6 +462,9 @@ TEST_P(RecusaCadastroTest, ShowsItsMessageAndStoresNothing)
                   .toStdString(),
               mensagem.toStdString());
     EXPECT_EQ(gravado(p), antes);
+    if (r.foco) {
+        EXPECT_EQ(janela->focusWidget(), r.foco(*janela));
+    }
 }
 
 const QString SemCep = QStringLiteral("00000-000");
@@ -475,7 +481,8 @@ INSTANTIATE_TEST_SUITE_P(Casos,
                                                            "SEQUENCIAL_CATEGORIA_PEDIDO",
                                                            Value(123));
                                                    },
-                                                   "Categoria não cadastrada!"},
+                                                   "Categoria não cadastrada!",
+                [](TF_DigitacaoPedidoDetalhe &j) -> QWidget * { return j.DBEdit3; }},
                                            Refusal{
                                                "CategoriaDesativada",
                                                [](RecusaCadastroTest &r, qint64) {
@@ -634,7 +641,10 @@ INSTANTIATE_TEST_SUITE_P(Casos,
                                                    "cadastro de pedidos\rna Equipe de "
                                                    "Venda informada ou a equipe de venda não "
                                                    "existe.\r\rInforme uma Equipe de Venda "
-                                                   "válida!"},
+                                                   "válida!",
+                                                   [](TF_DigitacaoPedidoDetalhe &j) -> QWidget * {
+                                                       return j.dbEquipeVenda;
+                                                   }},
                                            Refusal{
                                                "AgenteForaDaEquipe",
                                                [](RecusaCadastroTest &r, qint64) {
@@ -653,7 +663,10 @@ INSTANTIATE_TEST_SUITE_P(Casos,
                                                },
                                                "Este representante não existe ou não está "
                                                "relacionado\rcom a Equipe de Venda "
-                                               "informada !"},
+                                               "informada !",
+                                               [](TF_DigitacaoPedidoDetalhe &j) -> QWidget * {
+                                                   return j.DBEdit1;
+                                               }},
                                            Refusal{"ClienteBloqueado",
                                                    [](RecusaCadastroTest &r, qint64) {
                                                        r.bloqueio(r.cenario().clientePadrao,
