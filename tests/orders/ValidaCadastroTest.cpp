@@ -37,6 +37,7 @@ protected:
     TF_DigitacaoPedidoDetalhe &abreJanela(TF_DigitacaoPedido &l, bool numeroReservado, bool tabela)
     {
         janela.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
+        janela->MainTable = l.MainTable;
         janela->pnlNumeroReservado->setVisible(numeroReservado);
         janela->B_TabelaPreco->setEnabled(tabela);
         return *janela;
@@ -183,6 +184,9 @@ TEST_F(ValidaCadastroTest, AnOrderWithoutARegionTakesTheCustomersAndOneWithARegi
     sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_regiao_venda = $2 WHERE "
                        "sequencial_pedido = $1"),
         {comRegiao, outra});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_representante (sequencial_regiao_venda, "
+                       "codigo_representante) VALUES ($1, $2)"),
+        {outra, c->representantePadrao});
     for (const Value &vazia : {Value(0), Value()}) {
         TF_DigitacaoPedido &l = lista(semRegiao);
         EXPECT_EQ(grava(l, [&](db::Query &q) { poe(q, "SEQUENCIAL_REGIAO_VENDA", vazia); })

@@ -353,10 +353,14 @@ std::vector<CasoSalva> CasoSalvaTest::casos()
          QStringLiteral("Categoria de Pedido inválida para o Agente/Cliente! ou não permitida "
                         "para a empresa do  Pedido!")},
         // the agent's customer and the other party's stock
+        // The order's customer is the agent's (checked by the master-data half); the entity
+        // typed in the window is none of his customers'.
         {"ClienteDeOutroAgente",
-         [](T &t, qint64) { t.sql(QStringLiteral("DELETE FROM nuvra_fin.cliente_representante")); },
+         [](T &, qint64) {},
          nada,
-         nada,
+         [](T &, db::Query &q) {
+             q.fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).setValue(Value(-1));
+         },
          QStringLiteral("Este Cliente não pertence ao Agente informado! ")},
         {"RetornoSemAlmoxarifado",
          [](T &t, qint64) {
@@ -707,10 +711,11 @@ TEST_F(ValidaFaturamentoTest, CreditLimitWhenItsFiguresChangedAndTheLimitPerOrde
     sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET bloqueio_por_limite = 1 "
                        "WHERE sequencial_categoria_pedido = $1"),
         {c->categoriaVenda});
-    const QString antes = gravado(p);
     TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
     TF_DigitacaoPedidoDetalhe &j = criaJanela(l);
     EXPECT_EQ(salva(l).toStdString(), "");
+    // What the first save stored (with the columns the checks fill) stays through the refusals.
+    const QString antes = gravado(p);
     const auto credito = [&] {
         return salva(l, [](db::Query &q) {
             campo(q,
