@@ -117,6 +117,11 @@ grant insert, delete on nuvra_ven.item_reserva_caixa to nuvra_user;
 -- above).
 grant insert on nuvra_mat.inutilizacao_nfe to nuvra_user;
 
+-- order_reinvoicing.sql: the load made for re-invoiced orders and each order's link to its report
+-- and load.
+grant insert on nuvra_ven.romaneio to nuvra_user;
+grant insert, update on nuvra_ven.boletim_pedido_refaturado to nuvra_user;
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;

@@ -192,6 +192,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     LigaEventosItens();
     ligaFechamento();
     LigaEventosCortes();
+    LigaEventosRefaturamento();
     ligaDistribuicaoRede();
     m_construida = true;
 }

@@ -513,6 +513,44 @@ public:
     void cxGridDistribuicaoRedeExit();
     void btnDestinosClick();
 
+    // re-invoicing the goods of a returns report (orders of origin "BO")
+    /// What the host's returns-report windows give the re-invoicing, read when it runs.
+    struct BoletimRefaturamento
+    {
+        /// `id_boletim_ocorrencia_dev` of the report list's current row.
+        erp::Value idBoletim;
+        /// The report detail's vehicle row (`uf_placa`, `codigo_veiculo`, `placa_veiculo`,
+        /// `placa_carreta`, `placa_carreta2`, `numero_lacre`, `sequencial_transportadora`).
+        erp::db::Query *veiculo = nullptr;
+        /// The report detail's own row (`id_boletim_ocorrencia_dev`, `PENDENTE_REFATURAMENTO`,
+        /// `DESC_RAFATURAMENTO`).
+        erp::db::Query *principal = nullptr;
+        /// The order the load is made for; the window points it at its header before the load.
+        erp::db::Query *pedido = nullptr;
+        /// The report detail's control that keeps the pending flag on undo is shown.
+        bool mantemPendente = false;
+    };
+    BoletimRefaturamento Boletim;
+    /// The report's products to re-invoice for the order's customer, as last read.
+    std::unique_ptr<erp::db::Query> Q_boletim_ocorrencia_dev_item;
+    /// Copies the report's products still to re-invoice into the order, on a load of its own.
+    void B_AdicionaItensClick();
+    /// Replaces the current item by the products it is composed of, at zero quantity and price.
+    void b_ComposicaoClick();
+    /// The load of an earlier re-invoiced order of the report that can still take orders; 0: none.
+    double BuscaRomaneioRefaturamento(double idBoletim);
+    /// Reuses or makes the load and closes the order on it; raises with the step's message.
+    void GeraRomaneioRefaturamento(double idBoletim, double pedido);
+    /// Keeps one link row for the report, order and load; raises with its message.
+    void RelacionaPedidoRefaturado(double idBoletim, double pedido, double romaneio);
+    /// Removes the order with its items and links, and refreshes the report's pending flag.
+    void DesfazPedidoRefaturado(double pedido);
+    /// Copies the report's pending flag and its text into the report detail's row.
+    void ConsultaPendenteRefaturamento();
+    /// Tests the customer's credit and the per-order or per-day limit with `valor` more; shows the
+    /// refusal and answers true when one refuses.
+    bool RecusaLimitesCliente(double valor, bool atualizaItem);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -525,6 +563,7 @@ private:
     bool m_precosMinimos = false;
     void LigaEventosItens();
     void LigaEventosCortes();
+    void LigaEventosRefaturamento();
     /// What a cut or the cut list changed: the items, the order's weight, the credit situation.
     void reabreAposCortes();
     /// Runs a cut window, then reopens what it may have changed.

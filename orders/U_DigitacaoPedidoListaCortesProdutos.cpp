@@ -464,31 +464,7 @@ void TF_DigitacaoPedidoListaCortesProdutos::btnDescartarClick()
 
 bool TF_DigitacaoPedidoListaCortesProdutos::UltrapassouLimites(double valorPendente)
 {
-    TF_DigitacaoPedidoDetalhe &j = *F_DigitacaoPedidoDetalhe;
-    Query &c = j.Cabecalho();
-    j.Q_Credito_Cliente->close();
-    j.Q_Cliente->close();
-    j.Q_Cliente->setParam(QStringLiteral("CODIGO_ENTIDADE"),
-                          c.fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value());
-    j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"),
-                          c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-    j.Q_Cliente->open();
-    QString recusa;
-    if (j.UltrapassouLimiteCredito(valorPendente, false))
-        recusa = QStringLiteral("Valor do Pedido Ultrapassou o limite de Crédito do Cliente !");
-    else if (j.Q_Cliente->fieldByName(QStringLiteral("TIPO_LIMITE_PEDIDO")).asString()
-             != QStringLiteral("D")) {
-        if (j.UltrapassouLimitePedido(valorPendente))
-            recusa = QStringLiteral("Valor do Pedido Ultrapassou o limite por Pedido do Cliente !");
-    } else if (j.UltrapassouLimiteDia(valorPendente)) {
-        recusa = QStringLiteral("Valor do Pedido Ultrapassou o limite por Dia do Cliente !");
-    }
-    if (recusa.isEmpty())
-        return false;
-    erp::ui::messageBox(recusa,
-                        QStringLiteral(".:: Advertência ::."),
-                        erp::ui::MB_OK | erp::ui::MB_ICONWARNING);
-    return true;
+    return F_DigitacaoPedidoDetalhe->RecusaLimitesCliente(valorPendente, false);
 }
 
 void TF_DigitacaoPedidoListaCortesProdutos::btnRecuperarClick()
