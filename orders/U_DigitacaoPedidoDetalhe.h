@@ -533,6 +533,13 @@ public:
     BoletimRefaturamento Boletim;
     /// The report's products to re-invoice for the order's customer, as last read.
     std::unique_ptr<erp::db::Query> Q_boletim_ocorrencia_dev_item;
+    /// The re-invoiced items being added, each stored as soon as it is posted.
+    erp::db::Query *Q_IncluirItemRefaturamento = nullptr;
+    erp::db::UpdateSql *UpdQ_Item_Refaturado = nullptr;
+    /// Refuses an item above the customer's limits; otherwise the header is put in edit.
+    void Q_IncluirItemRefaturamentoBeforePost();
+    /// Stores the posted item and adds its value to the order's total.
+    void Q_IncluirItemRefaturamentoAfterPost();
     /// Copies the report's products still to re-invoice into the order, on a load of its own.
     void B_AdicionaItensClick();
     /// Replaces the current item by the products it is composed of, at zero quantity and price.

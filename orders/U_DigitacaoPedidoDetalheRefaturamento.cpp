@@ -64,6 +64,40 @@ Value doVeiculo(Query *veiculo, const char *nome)
 
 void TF_DigitacaoPedidoDetalhe::LigaEventosRefaturamento()
 {
+    Q_IncluirItemRefaturamento = new Query(&DataBase(), this);
+    Q_IncluirItemRefaturamento->setObjectName(QStringLiteral("Q_IncluirItemRefaturamento"));
+    Q_IncluirItemRefaturamento->setSqlText(QStringLiteral(R"(
+SELECT /*PRG#270*/ SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,
+       QUANTIDADE_PESO_BRUTO, VALOR_UNITARIO, VALOR_UNITARIO_TABELA, TIPO_UNIDADE_MEDIDA,
+       PERMITE_CARREGAR_PRODUCAO_DIA, MODO_EMBARQUE, TRAVA_QTDE_ITEM_REFATURADO, QUANTIDADE_EXPEDIDO,
+       QUANTIDADE_PESO, UNIDADE_MEDIDA_FATURAMENTO, VALOR_UNITARIO_FATURAMENTO,
+       SEQUENCIAL_PRODUTO_FATURAMENTO, QUANTIDADE_FATURAMENTO
+  FROM NUVRA_VEN.ITEM_PEDIDO
+ WHERE SEQUENCIAL_PEDIDO = :P_SEQUENCIAL_PEDIDO)"));
+    Q_IncluirItemRefaturamento->setCachedUpdates(true);
+    UpdQ_Item_Refaturado = new erp::db::UpdateSql(Q_IncluirItemRefaturamento);
+    UpdQ_Item_Refaturado->setObjectName(QStringLiteral("UpdQ_Item_Refaturado"));
+    // The shipped quantity is stored as a whole number.
+    UpdQ_Item_Refaturado->insertSql = QStringLiteral(R"(
+INSERT /*PRG#270*/ INTO NUVRA_VEN.ITEM_PEDIDO
+       (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,
+        QUANTIDADE_PESO_BRUTO, VALOR_UNITARIO, VALOR_UNITARIO_TABELA, TIPO_UNIDADE_MEDIDA,
+        PERMITE_CARREGAR_PRODUCAO_DIA, MODO_EMBARQUE, TRAVA_QTDE_ITEM_REFATURADO, EXPEDIDO,
+        QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO, UNIDADE_MEDIDA_FATURAMENTO,
+        VALOR_UNITARIO_FATURAMENTO, SEQUENCIAL_PRODUTO_FATURAMENTO, QUANTIDADE_FATURAMENTO)
+VALUES (:SEQUENCIAL_ITEM_PEDIDO, :SEQUENCIAL_PEDIDO, :SEQUENCIAL_PRODUTO, :QUANTIDADE,
+        :QUANTIDADE_PESO_BRUTO, :VALOR_UNITARIO, :VALOR_UNITARIO_TABELA, :TIPO_UNIDADE_MEDIDA,
+        :PERMITE_CARREGAR_PRODUCAO_DIA, :MODO_EMBARQUE, :TRAVA_QTDE_ITEM_REFATURADO, 1,
+        ROUND(ROUND(:QUANTIDADE_EXPEDIDO) + 0.499), :QUANTIDADE_PESO, :UNIDADE_MEDIDA_FATURAMENTO,
+        :VALOR_UNITARIO_FATURAMENTO, :SEQUENCIAL_PRODUTO_FATURAMENTO, :QUANTIDADE_FATURAMENTO))")
+                                          .split(QLatin1Char('\n'));
+    Q_IncluirItemRefaturamento->setUpdateObject(UpdQ_Item_Refaturado);
+    Q_IncluirItemRefaturamento->beforePost = [this](Query &) {
+        Q_IncluirItemRefaturamentoBeforePost();
+    };
+    Q_IncluirItemRefaturamento->afterPost = [this](Query &) {
+        Q_IncluirItemRefaturamentoAfterPost();
+    };
     erp::ui::bind(B_AdicionaItens, &QPushButton::clicked, this, [this] { B_AdicionaItensClick(); });
     erp::ui::bind(b_Composicao, &QPushButton::clicked, this, [this] { b_ComposicaoClick(); });
     if (auto *boletim = PopupMenu5->findChild<erp::forms::MenuItem *>(QStringLiteral(
@@ -99,6 +133,42 @@ bool TF_DigitacaoPedidoDetalhe::RecusaLimitesCliente(double valor, bool atualiza
                         QStringLiteral(".:: Advertência ::."),
                         erp::ui::MB_OK | erp::ui::MB_ICONWARNING);
     return true;
+}
+
+namespace {
+double valorItem(const Query &q)
+{
+    return ArredondaCasas(2,
+                          campo(q, "QUANTIDADE").toDouble() * campo(q, "VALOR_UNITARIO").toDouble());
+}
+} // namespace
+
+void TF_DigitacaoPedidoDetalhe::Q_IncluirItemRefaturamentoBeforePost()
+{
+    Query &q = *Q_IncluirItemRefaturamento;
+    const double valor = valorItem(q);
+    if (q.state() == DataSetState::Insert && valor > 0 && RecusaLimitesCliente(valor, true)) {
+        q.cancel();
+        erp::abort();
+    }
+    Query &c = Cabecalho();
+    if (c.state() == DataSetState::Browse)
+        c.edit();
+}
+
+void TF_DigitacaoPedidoDetalhe::Q_IncluirItemRefaturamentoAfterPost()
+{
+    Query &q = *Q_IncluirItemRefaturamento;
+    if (!q.updatesPending())
+        return;
+    q.applyUpdates();
+    q.commitUpdates();
+    // The order's total grows only by an item that was stored.
+    Query &c = Cabecalho();
+    if (c.state() == DataSetState::Browse)
+        c.edit();
+    c.fieldByName(QStringLiteral("VALOR_TOTAL"))
+        .setValue(Value(campo(c, "VALOR_TOTAL").toDouble() + valorItem(q)));
 }
 
 double TF_DigitacaoPedidoDetalhe::BuscaRomaneioRefaturamento(double idBoletim)
@@ -382,58 +452,42 @@ SELECT /*PRG# 8339*/ I.SEQUENCIAL_PRODUTO, SUM(I.PESO) AS PESO_BO, SUM(I.QUANTID
                                           != QStringLiteral("KG")
                                       ? campo(bo, "QUANTIDADE_BO")
                                       : campo(bo, "PESO_BO");
+            Query &inc = *Q_IncluirItemRefaturamento;
             try {
                 const double chave = ProximoSequencial(QStringLiteral("NUVRA_VEN.SQ_ITEM_PEDIDO"));
-                // Before the row is stored: the customer's limits with its value.
-                const double valor = ArredondaCasas(2,
-                                                    qtdeItem
-                                                        * campo(bo, "VALOR_UNITARIO").toDouble());
-                if (valor > 0 && RecusaLimitesCliente(valor, true))
-                    erp::abort();
-                DataBase().transact([&] {
-                    executa(QStringLiteral(R"(
-INSERT /*PRG#270*/ INTO NUVRA_VEN.ITEM_PEDIDO
-       (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, QUANTIDADE,
-        QUANTIDADE_PESO_BRUTO, VALOR_UNITARIO, VALOR_UNITARIO_TABELA, TIPO_UNIDADE_MEDIDA,
-        PERMITE_CARREGAR_PRODUCAO_DIA, MODO_EMBARQUE, TRAVA_QTDE_ITEM_REFATURADO, EXPEDIDO,
-        QUANTIDADE_EXPEDIDO, QUANTIDADE_PESO, UNIDADE_MEDIDA_FATURAMENTO,
-        VALOR_UNITARIO_FATURAMENTO, SEQUENCIAL_PRODUTO_FATURAMENTO, QUANTIDADE_FATURAMENTO)
-VALUES (:SEQUENCIAL_ITEM_PEDIDO, :SEQUENCIAL_PEDIDO, :SEQUENCIAL_PRODUTO, :QUANTIDADE,
-        :QUANTIDADE_PESO_BRUTO, :VALOR_UNITARIO, :VALOR_UNITARIO_TABELA, :TIPO_UNIDADE_MEDIDA,
-        :PERMITE_CARREGAR_PRODUCAO_DIA, :MODO_EMBARQUE, :TRAVA_QTDE_ITEM_REFATURADO, 1,
-        ROUND(:QUANTIDADE_EXPEDIDO), :QUANTIDADE_PESO, :UNIDADE_MEDIDA_FATURAMENTO,
-        :VALOR_UNITARIO_FATURAMENTO, :SEQUENCIAL_PRODUTO_FATURAMENTO, :QUANTIDADE_FATURAMENTO))"),
-                            {{QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), Value(chave)},
-                             {QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido)},
-                             {QStringLiteral("SEQUENCIAL_PRODUTO"), produto},
-                             {QStringLiteral("QUANTIDADE"), Value(qtdeItem)},
-                             {QStringLiteral("QUANTIDADE_PESO_BRUTO"),
-                              campo(*saldo, "P_QTDE_PESO_BRUTO_REFATURA")},
-                             {QStringLiteral("VALOR_UNITARIO"), campo(bo, "VALOR_UNITARIO")},
-                             {QStringLiteral("VALOR_UNITARIO_TABELA"),
-                              campo(bo, "VALOR_UNITARIO_TABELA")},
-                             {QStringLiteral("TIPO_UNIDADE_MEDIDA"),
-                              campo(bo, "TIPO_UNIDADE_MEDIDA")},
-                             {QStringLiteral("PERMITE_CARREGAR_PRODUCAO_DIA"), permite},
-                             {QStringLiteral("MODO_EMBARQUE"), Value(porLote ? "L" : "B")},
-                             {QStringLiteral("TRAVA_QTDE_ITEM_REFATURADO"), Value(porLote ? 1 : 0)},
-                             {QStringLiteral("QUANTIDADE_EXPEDIDO"),
-                              Value(porLote ? 0.0 : quantidade)},
-                             {QStringLiteral("QUANTIDADE_PESO"), Value(porLote ? 0.0 : peso)},
-                             {QStringLiteral("UNIDADE_MEDIDA_FATURAMENTO"),
-                              campo(bo, "UNIDADE_MEDIDA_FATURAMENTO")},
-                             {QStringLiteral("VALOR_UNITARIO_FATURAMENTO"),
-                              campo(bo, "VALOR_UNITARIO_FATURAMENTO")},
-                             {QStringLiteral("SEQUENCIAL_PRODUTO_FATURAMENTO"),
-                              campo(bo, "SEQUENCIAL_PRODUTO_FATURAMENTO")},
-                             {QStringLiteral("QUANTIDADE_FATURAMENTO"), qtdeFaturamento}});
-                });
-                // The order's total grows only by an item that was stored.
-                if (c.state() == DataSetState::Browse)
-                    c.edit();
-                c.fieldByName(QStringLiteral("VALOR_TOTAL"))
-                    .setValue(Value(campo(c, "VALOR_TOTAL").toDouble() + valor));
+                if (!inc.isActive()) {
+                    inc.setParam(QStringLiteral("P_SEQUENCIAL_PEDIDO"), Value(pedido));
+                    inc.open();
+                }
+                if (inc.state() != DataSetState::Insert)
+                    inc.insert();
+                auto poe = [&inc](const char *nome, const Value &v) {
+                    inc.fieldByName(QString::fromLatin1(nome)).setValue(v);
+                };
+                poe("SEQUENCIAL_ITEM_PEDIDO", Value(chave));
+                poe("SEQUENCIAL_PEDIDO", Value(pedido));
+                poe("SEQUENCIAL_PRODUTO", produto);
+                poe("QUANTIDADE", Value(qtdeItem));
+                poe("QUANTIDADE_PESO_BRUTO", campo(*saldo, "P_QTDE_PESO_BRUTO_REFATURA"));
+                poe("VALOR_UNITARIO", campo(bo, "VALOR_UNITARIO"));
+                poe("VALOR_UNITARIO_TABELA", campo(bo, "VALOR_UNITARIO_TABELA"));
+                poe("TIPO_UNIDADE_MEDIDA", campo(bo, "TIPO_UNIDADE_MEDIDA"));
+                poe("PERMITE_CARREGAR_PRODUCAO_DIA", permite);
+                poe("MODO_EMBARQUE", Value(porLote ? "L" : "B"));
+                poe("TRAVA_QTDE_ITEM_REFATURADO", Value(porLote ? 1 : 0));
+                poe("QUANTIDADE_EXPEDIDO", Value(porLote ? 0.0 : quantidade));
+                poe("QUANTIDADE_PESO", Value(porLote ? 0.0 : peso));
+                poe("UNIDADE_MEDIDA_FATURAMENTO", campo(bo, "UNIDADE_MEDIDA_FATURAMENTO"));
+                poe("VALOR_UNITARIO_FATURAMENTO", campo(bo, "VALOR_UNITARIO_FATURAMENTO"));
+                poe("SEQUENCIAL_PRODUTO_FATURAMENTO", campo(bo, "SEQUENCIAL_PRODUTO_FATURAMENTO"));
+                poe("QUANTIDADE_FATURAMENTO", qtdeFaturamento);
+                inc.post();
             } catch (const erp::Error &) {
+                // A row the database refused is not kept for a later apply.
+                if (inc.state() == DataSetState::Insert)
+                    inc.cancel();
+                if (inc.updatesPending())
+                    inc.cancelUpdates();
                 reabreItens();
                 break;
             }

@@ -379,6 +379,28 @@ TEST_F(RefaturamentoTest, TheOrderLimitStopsTheCopy)
     EXPECT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), total);
 }
 
+// An item the database refuses (its invoicing product does not exist) stops the copy without a
+// message of its own: nothing of it is stored or left waiting to be stored, the products after it
+// are not copied, and the order's total is as it was.
+TEST_F(RefaturamentoTest, AnItemTheDatabaseRefusesStopsTheCopy)
+{
+    const qint64 bo = boletim();
+    devolvido(bo, produtoUnidade, 2, 20, QStringLiteral("P"), 5);
+    devolvido(bo, produtoPeca, 4, 2, QStringLiteral("U"), 3);
+    sql(QStringLiteral("UPDATE nuvra_ven.boletim_ocorrencia_dev_item SET "
+                       "sequencial_produto_faturamento = 1 WHERE id_boletim_ocorrencia_dev = $1 "
+                       "AND sequencial_produto = $2"),
+        {bo, produtoUnidade});
+    const qint64 p = pedidoAberto();
+    TF_DigitacaoPedidoDetalhe &j = janela(p, bo);
+    const double total = j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+    adiciona(j);
+    EXPECT_TRUE(m_dialogs.messages().isEmpty());
+    EXPECT_EQ(itens(p), QString());
+    EXPECT_FALSE(j.Q_IncluirItemRefaturamento->updatesPending());
+    EXPECT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), total);
+}
+
 // A composed item gives way to its components at zero quantity and price, shipped in bulk; an
 // item without components stays, with its message.
 TEST_F(RefaturamentoTest, ReplacesAComposedItemByItsComponents)
