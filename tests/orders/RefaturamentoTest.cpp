@@ -6,6 +6,7 @@
 
 #include "core/Error.h"
 #include "db/Query.h"
+#include "forms/BaseForms.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 
@@ -280,6 +281,25 @@ TEST_F(RefaturamentoTest, SharesTheLoadUntilTheOrderIsInvoiced)
         anterior = nova;
         naCarga = {outro};
     }
+}
+
+// Tying an order to its load again keeps the one link row of the report, load and order; the
+// popup item adds the report's products as the button does.
+TEST_F(RefaturamentoTest, TyingAgainKeepsOneLinkRow)
+{
+    const qint64 bo = boletim();
+    devolvido(bo, produtoPeca, 4, 2, QStringLiteral("U"), 3);
+    const qint64 p = pedidoAberto();
+    TF_DigitacaoPedidoDetalhe &j = janela(p, bo);
+    comoUsuario(
+        [&] { j.findChild<forms::MenuItem *>(QStringLiteral("IncluirProdutoBoletim1"))->Click(); });
+    EXPECT_EQ(itens(p), QStringLiteral("UN|4|3|U|B|0|1|4|2|3"));
+    comoUsuario([&] { j.GeraRomaneioRefaturamento(bo, p); });
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.boletim_pedido_refaturado "
+                                 "WHERE id_boletim_ocorrencia_dev = $1"),
+                  {bo})
+                  .toInt(),
+              1);
 }
 
 // The registry status: a blocked customer stops the copy with its message after the load was
