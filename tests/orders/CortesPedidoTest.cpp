@@ -39,12 +39,6 @@ protected:
             {c->empresa});
     }
 
-    void TearDown() override
-    {
-        janelaAberta.reset();
-        PedidoTest::TearDown();
-    }
-
     /// Units and kg in stock of a material in the company's warehouse.
     void estoque(int material, double unidades, double quilos)
     {
@@ -72,21 +66,6 @@ protected:
                 "localtimestamp(0), usuario_corte = 'X' WHERE sequencial_item_pedido = $1"),
             {chave, original, cortado, resgatado});
         return chave;
-    }
-
-    /// The order window on one order, never shown, the header in edit as the change command
-    /// leaves it.
-    TF_DigitacaoPedidoDetalhe &janela(qint64 pedido)
-    {
-        janelaAberta.reset();
-        TF_DigitacaoPedido &l = listaDoPedido(pedido, QStringLiteral("CA"));
-        janelaAberta.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
-        TF_DigitacaoPedidoDetalhe &j = *janelaAberta;
-        j.Aguarda = [](int) {};
-        j.MainTable = l.MainTable;
-        l.MainTable->edit();
-        j.FormShow();
-        return j;
     }
 
     Value daItem(qint64 chave, const QString &coluna)
@@ -157,7 +136,6 @@ protected:
         q.post();
     }
 
-    std::unique_ptr<TF_DigitacaoPedidoDetalhe> janelaAberta;
     bool fechouCorte = false; ///< the cut window closed itself
 };
 

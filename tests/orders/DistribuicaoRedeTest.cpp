@@ -39,12 +39,6 @@ protected:
             lojas.push_back(loja(QStringLiteral("Loja %1 Fantasia Longa").arg(i)));
     }
 
-    void TearDown() override
-    {
-        janelaAberta.reset();
-        PedidoTest::TearDown();
-    }
-
     qint64 loja(const QString &fantasia)
     {
         const qint64 codigo = c->cliente(QStringLiteral("1122233300%1").arg(lojas.size() + 200),
@@ -121,14 +115,7 @@ protected:
     /// header browsing (nothing to save before the picker).
     TF_DigitacaoPedidoDetalhe &janela(qint64 pedido)
     {
-        janelaAberta.reset();
-        TF_DigitacaoPedido &l = listaDoPedido(pedido, QStringLiteral("CA"));
-        janelaAberta.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
-        TF_DigitacaoPedidoDetalhe &j = *janelaAberta;
-        j.Aguarda = [](int) {};
-        j.MainTable = l.MainTable;
-        l.MainTable->edit();
-        j.FormShow();
+        TF_DigitacaoPedidoDetalhe &j = PedidoTest::janela(pedido);
         if (j.Cabecalho().state() != db::DataSetState::Browse)
             j.Cabecalho().cancel();
         m_dialogs.clearRecords();
@@ -182,7 +169,6 @@ protected:
     std::vector<qint64> lojas;
     std::vector<qint64> itens;
     qint64 linha1 = 0;
-    std::unique_ptr<TF_DigitacaoPedidoDetalhe> janelaAberta;
 };
 
 // What the picker's confirmation writes: ticking places a store in a column of its own on every
@@ -531,8 +517,9 @@ TEST_F(DistribuicaoRedeTest, ChaveDaDistribuicao)
     j.PageControl1Change();
     EXPECT_TRUE(j.cxGridDistribuicaoRede->isBandVisible(1));
     EXPECT_EQ(j.Q_ItemDistribuicaoRede->recordCount(), 2);
-    EXPECT_FALSE(j.Q_ItemDistribuicaoRede->fieldByName(QStringLiteral("ID_PEDIDO_DISTRIBUICAO_REDE"))
-                     .isNull());
+    EXPECT_FALSE(
+        j.Q_ItemDistribuicaoRede->fieldByName(QStringLiteral("ID_PEDIDO_DISTRIBUICAO_REDE"))
+            .isNull());
     j.ckbDistribuicaoRede->setEnabled(false);
     j.ckbDistribuicaoRede->setChecked(false);
     j.ckbDistribuicaoRedeClick();

@@ -25,12 +25,6 @@ const QString FecharOPedido = QStringLiteral("Fechar o pedido?");
 class FechamentoPedidoTest : public PedidoTest
 {
 protected:
-    void TearDown() override
-    {
-        janelaAberta.reset();
-        PedidoTest::TearDown();
-    }
-
     /// An open order with one item, as typed.
     qint64 pedidoAberto(double valorUnitario = 10)
     {
@@ -46,14 +40,7 @@ protected:
     /// the change command leaves it.
     TF_DigitacaoPedidoDetalhe &janela(qint64 pedido, const QString &origem = QStringLiteral("CA"))
     {
-        janelaAberta.reset();
-        TF_DigitacaoPedido &l = listaDoPedido(pedido, origem);
-        janelaAberta.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
-        TF_DigitacaoPedidoDetalhe &j = *janelaAberta;
-        j.Aguarda = [](int) {};
-        j.MainTable = l.MainTable;
-        l.MainTable->edit();
-        j.FormShow();
+        TF_DigitacaoPedidoDetalhe &j = PedidoTest::janela(pedido, origem);
         m_dialogs.clearRecords();
         return j;
     }
@@ -88,8 +75,6 @@ protected:
                            "$$ SELECT %1::varchar $$")
                 .arg(QStringLiteral("'") + texto + QStringLiteral("'")));
     }
-
-    std::unique_ptr<TF_DigitacaoPedidoDetalhe> janelaAberta;
 };
 
 // The save button asks to close an order that is not on a load: No saves it open, Yes closes it

@@ -36,32 +36,8 @@ protected:
     void TearDown() override
     {
         ModoVisualizacaoPedido = false;
-        janelaAberta.reset();
         PedidoTest::TearDown();
     }
-
-    /// The order window on one order of the list, never shown: the header in edit and the opening
-    /// run, as the change command leaves it; `antes` runs before the opening.
-    TF_DigitacaoPedidoDetalhe &janela(
-        qint64 pedido,
-        const QString &origem = QStringLiteral("CA"),
-        const std::function<void(TF_DigitacaoPedidoDetalhe &)> &antes = {})
-    {
-        janelaAberta.reset();
-        TF_DigitacaoPedido &l = listaDoPedido(pedido, origem);
-        janelaAberta.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
-        TF_DigitacaoPedidoDetalhe &j = *janelaAberta;
-        j.Aguarda = [this](int ms) { esperas.push_back(ms); };
-        j.MainTable = l.MainTable;
-        l.MainTable->edit();
-        if (antes)
-            antes(j);
-        j.FormShow();
-        return j;
-    }
-
-    std::unique_ptr<TF_DigitacaoPedidoDetalhe> janelaAberta;
-    std::vector<int> esperas;
 
     /// Runs the order window on the list's current order; `dentro` sees the shown window.
     void abreJanela(TF_DigitacaoPedido &l,

@@ -105,6 +105,7 @@ void PedidoTest::tabelaDoAgente(qint64 tabela)
 
 void PedidoTest::TearDown()
 {
+    janelaAberta.reset();
     lista.reset();
     F_DigitacaoPedido = nullptr;
     c.reset();
@@ -275,6 +276,24 @@ QString PedidoTest::recusa(const std::function<void()> &acao)
     for (auto i = antes; i < m_dialogs.messages().size(); ++i)
         ADD_FAILURE() << "mensagem: " << m_dialogs.messages()[i].text.toStdString();
     return {};
+}
+
+TF_DigitacaoPedidoDetalhe &PedidoTest::janela(
+    qint64 pedido,
+    const QString &origem,
+    const std::function<void(TF_DigitacaoPedidoDetalhe &)> &antes)
+{
+    janelaAberta.reset();
+    TF_DigitacaoPedido &l = listaDoPedido(pedido, origem);
+    janelaAberta.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
+    TF_DigitacaoPedidoDetalhe &j = *janelaAberta;
+    j.Aguarda = [this](int ms) { esperas.push_back(ms); };
+    j.MainTable = l.MainTable;
+    l.MainTable->edit();
+    if (antes)
+        antes(j);
+    j.FormShow();
+    return j;
 }
 
 } // namespace erp::test

@@ -5,6 +5,7 @@
 
 #include "core/Value.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "orders/U_DigitacaoPedidoDetalhe.h"
 
 #include <QDateTime>
 #include <QList>
@@ -13,6 +14,7 @@
 #include <functional>
 
 #include <memory>
+#include <vector>
 
 namespace erp::test {
 
@@ -73,6 +75,13 @@ protected:
     /// Runs an action that may refuse; the refusal's one message, or empty when it passed without
     /// any.
     QString recusa(const std::function<void()> &acao);
+    /// The order window on one order of the list, never shown: the header in edit and the opening
+    /// run, as the change command leaves it; `antes` runs before the opening. Its waits are kept
+    /// in `esperas` instead of being waited.
+    TF_DigitacaoPedidoDetalhe &janela(
+        qint64 pedido,
+        const QString &origem = QStringLiteral("CA"),
+        const std::function<void(TF_DigitacaoPedidoDetalhe &)> &antes = {});
 
     std::unique_ptr<CenarioVendas> c;
     qint64 linha = 0;
@@ -81,6 +90,8 @@ protected:
     qint64 especiePadrao = 0;  ///< the billing species of the orders made here
     qint64 tabelaPadrao = 0;   ///< the orders' price table: the agent's, for any condition
     std::unique_ptr<TF_DigitacaoPedido> lista;
+    std::unique_ptr<TF_DigitacaoPedidoDetalhe> janelaAberta;
+    std::vector<int> esperas;
 };
 
 } // namespace erp::test

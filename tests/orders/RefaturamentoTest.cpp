@@ -72,14 +72,7 @@ protected:
                                       const QString &placa = QStringLiteral("ABC1234"),
                                       const QString &uf = QStringLiteral("SC"))
     {
-        janelaAberta.reset();
-        TF_DigitacaoPedido &l = listaDoPedido(pedido, QStringLiteral("BO"));
-        janelaAberta.reset(ui::create<TF_DigitacaoPedidoDetalhe>(&l));
-        TF_DigitacaoPedidoDetalhe &j = *janelaAberta;
-        j.Aguarda = [](int) {};
-        j.MainTable = l.MainTable;
-        l.MainTable->edit();
-        j.FormShow();
+        TF_DigitacaoPedidoDetalhe &j = PedidoTest::janela(pedido, QStringLiteral("BO"));
         veiculo = std::make_unique<db::Query>(&DataBase());
         veiculo->setSqlText(QStringLiteral(
             "SELECT CAST(:UF AS varchar) AS UF_PLACA, 77 AS CODIGO_VEICULO, CAST(:PLACA AS "
@@ -158,7 +151,6 @@ protected:
                    {romaneio});
     }
 
-    std::unique_ptr<TF_DigitacaoPedidoDetalhe> janelaAberta;
     std::unique_ptr<db::Query> veiculo;
     std::unique_ptr<db::Query> principal;
 };
