@@ -374,31 +374,19 @@ protected:
     void SetUp() override
     {
         DespachoTest::SetUp();
-        m_admin.reset(connect());
         const qint64 k = uniqueKey(conn());
         comDireito = QStringLiteral("LIB_%1").arg(k);
         semDireito = QStringLiteral("SEMDIR_%1").arg(k);
         semSenha = QStringLiteral("CONFIA_%1").arg(k);
         for (const QString &papel : {comDireito, semDireito})
-            execOn(m_admin.get(),
-                   QStringLiteral("create role \"%1\" login password 'Senha#Forte1' "
-                                  "in role nuvra_user, nuvra_senha")
-                       .arg(papel));
-        execOn(m_admin.get(),
-               QStringLiteral("create role \"%1\" login in role nuvra_user").arg(semSenha));
+            logins.cria(papel, QStringLiteral("Senha#Forte1"));
+        logins.cria(semSenha, QString());
         for (const auto &[papel, libera] :
              {std::pair{comDireito, 1}, std::pair{semDireito, 0}, std::pair{semSenha, 1}}) {
             sql(QStringLiteral("insert into nuvra_rh.funcionario (nome, username, "
                                "libera_pedido_sem_sintegra) values ($1, $1, $2)"),
                 {papel, libera});
         }
-    }
-    void TearDown() override
-    {
-        DespachoTest::TearDown();
-        for (const QString &papel : {comDireito, semDireito, semSenha})
-            execOn(m_admin.get(), QStringLiteral("drop role if exists \"%1\"").arg(papel));
-        m_admin.reset();
     }
     void direitoDaSessao(const Value &libera)
     {
@@ -407,7 +395,7 @@ protected:
             {libera});
     }
 
-    Connection m_admin;
+    Logins logins;
     QString comDireito;
     QString semDireito;
     QString semSenha;

@@ -358,15 +358,11 @@ protected:
         ComandosListaTest::SetUp();
         // Logins with a password are made outside the test's transaction, so the login window's
         // own connection can use them.
-        m_admin.reset(connect());
         const qint64 k = c->chave();
         comDireito = QStringLiteral("SUPDEV_%1").arg(k);
         semDireito = QStringLiteral("SUPSEM_%1").arg(k);
         for (const QString &papel : {comDireito, semDireito})
-            execOn(m_admin.get(),
-                   QStringLiteral("create role \"%1\" login password 'senha#forte2' in role "
-                                  "nuvra_user, nuvra_senha")
-                       .arg(papel));
+            logins.cria(papel, QStringLiteral("senha#forte2"));
         for (const auto &[papel, permite] : {std::pair{comDireito, 1}, std::pair{semDireito, 0}})
             sql(QStringLiteral("INSERT INTO nuvra_rh.funcionario (nome, username, "
                                "permite_cliente_dev_romaneio) VALUES ($1, $1, $2)"),
@@ -384,15 +380,7 @@ protected:
             {c->clientePadrao, especie, QDateTime(c->dia.addDays(-1), QTime()), c->empresa});
     }
 
-    void TearDown() override
-    {
-        ComandosListaTest::TearDown();
-        for (const QString &papel : {comDireito, semDireito})
-            execOn(m_admin.get(), QStringLiteral("drop role if exists \"%1\"").arg(papel));
-        m_admin.reset();
-    }
-
-    Connection m_admin;
+    Logins logins;
     QString comDireito;
     QString semDireito;
 };

@@ -34,29 +34,17 @@ protected:
         PedidoTest::SetUp();
         // Logins with a password are made outside the test's transaction, so the confirmation's
         // own connection can use them.
-        m_admin.reset(connect());
         c->comoAdministrador();
         const qint64 k = c->chave();
         comDireito = QStringLiteral("HAB_%1").arg(k);
         semDireito = QStringLiteral("HABSEM_%1").arg(k);
         for (const QString &papel : {comDireito, semDireito})
-            execOn(m_admin.get(),
-                   QStringLiteral("create role \"%1\" login password '%2' in role nuvra_user, "
-                                  "nuvra_senha")
-                       .arg(papel, QString::fromLatin1(Senha)));
+            logins.cria(papel, QString::fromLatin1(Senha));
         for (const auto &[papel, libera] : {std::pair{comDireito, 1}, std::pair{semDireito, 0}})
             sql(QStringLiteral("INSERT INTO nuvra_rh.funcionario (nome, username, "
                                "libera_pedido_sem_sintegra) VALUES ($1, $1, $2)"),
                 {papel, libera});
         c->comoUsuario();
-    }
-
-    void TearDown() override
-    {
-        PedidoTest::TearDown();
-        for (const QString &papel : {comDireito, semDireito})
-            execOn(m_admin.get(), QStringLiteral("drop role if exists \"%1\"").arg(papel));
-        m_admin.reset();
     }
 
     /// An order of the scenario with the registry status given, in the window as the user.
@@ -140,7 +128,7 @@ protected:
             .toInt();
     }
 
-    Connection m_admin;
+    Logins logins;
     QString comDireito;
     QString semDireito;
 };

@@ -86,6 +86,33 @@ qint64 uniqueKey(PGconn *conn)
     return execOn(conn, next).toInt();
 }
 
+Logins::Logins()
+    : m_admin(connect())
+{}
+
+Logins::~Logins()
+{
+    for (const QString &nome : m_nomes) {
+        try {
+            execOn(m_admin.get(), QStringLiteral("DROP ROLE IF EXISTS \"%1\"").arg(nome));
+        } catch (const std::exception &) {
+            // a login still in use is left behind rather than failing the test after the fact
+        }
+    }
+}
+
+void Logins::cria(const QString &nome, const QString &senha)
+{
+    QString texto = QStringLiteral("CREATE ROLE \"%1\" LOGIN").arg(nome);
+    if (!senha.isEmpty())
+        texto += QStringLiteral(" PASSWORD '%1' IN ROLE nuvra_user, nuvra_senha")
+                     .arg(QString(senha).replace(QLatin1Char('\''), QStringLiteral("''")));
+    else
+        texto += QStringLiteral(" IN ROLE nuvra_user");
+    execOn(m_admin.get(), texto);
+    m_nomes << nome;
+}
+
 DbTest::~DbTest() = default;
 
 void DbTest::SetUp()

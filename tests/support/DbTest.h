@@ -38,6 +38,25 @@ Value execOn(PGconn *conn, const QString &sql, const std::vector<Value> &params 
 /// erp_test, above the demo data's keys; fits a 32-bit column).
 qint64 uniqueKey(PGconn *conn);
 
+/// Logins made on a connection of their own, outside any test's transaction, so that another
+/// connection can log in with them; dropped again when this goes. A login with a password is a
+/// member of nuvra_senha, whose password the server checks; one without is let in unchecked.
+class Logins
+{
+public:
+    Logins();
+    ~Logins();
+    Logins(const Logins &) = delete;
+    Logins &operator=(const Logins &) = delete;
+
+    /// A login of nuvra_user named `nome`, with `senha` (none when empty).
+    void cria(const QString &nome, const QString &senha);
+
+private:
+    Connection m_admin;
+    QStringList m_nomes;
+};
+
 /// Base of the tests that need the database: a `Database` that either logged in by itself or
 /// adopted an outside connection the fixture owns, helpers to run SQL, and a schema of the
 /// test's own. Failures of the fixture's SQL print SQLSTATE and SQL.
