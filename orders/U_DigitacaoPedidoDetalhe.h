@@ -673,6 +673,8 @@ private:
     void gravaCabecalho(const QString &campo, const erp::Value &valor);
     /// The chain-distribution row of the current item, made once.
     void criaDistribuicaoDoItem();
+    /// "&Calcular"'s writes: each item's minimum price of the order's table.
+    void precosMinimosDosItens();
 };
 
 /// The commit hook of the order window's saves: after a header save (0) it posts the order's

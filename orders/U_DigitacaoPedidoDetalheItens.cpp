@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <cmath>
@@ -1093,6 +1094,18 @@ void TF_DigitacaoPedidoDetalhe::btnCalcularClick()
     }
     cxGridItens->setFocus();
     Q_Item_Pedido->cancelUpdates();
+    // Every item takes its minimum price, or none does: the prices go in one transaction under
+    // the order's lock, and the list is read again whatever came of it.
+    const auto reabre = qScopeGuard([this] { reabreItens(); });
+    ExigenciasPedido exigencias;
+    exigencias.empresa = campo(c, "CODIGO_EMPRESA");
+    exigencias.aberto = true;
+    EscreveNoPedido(campo(c, "SEQUENCIAL_PEDIDO"), exigencias, [&] { precosMinimosDosItens(); });
+}
+
+void TF_DigitacaoPedidoDetalhe::precosMinimosDosItens()
+{
+    Query &c = Cabecalho();
     for (Q_Item_Pedido->first(); !Q_Item_Pedido->eof(); Q_Item_Pedido->next()) {
         consultaPrecoDoItem(*this,
                             numero(campo(c, "SEQUENCIAL_TABELA_PRECO")),
@@ -1112,7 +1125,6 @@ void TF_DigitacaoPedidoDetalhe::btnCalcularClick()
                       {});
         Q_Item_Pedido->cancelUpdates();
     }
-    reabreItens();
 }
 
 void TF_DigitacaoPedidoDetalhe::LigaEventosItens()

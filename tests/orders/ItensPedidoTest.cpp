@@ -4,9 +4,11 @@
 
 #include "Rotinas.h"
 #include "core/Error.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/U_PesquisaGlobal5.h"
+#include "orders/PedidoDetalheSql.h"
 #include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoDetalheProduto.h"
@@ -22,6 +24,8 @@
 #include <QToolButton>
 
 #include <functional>
+
+#include <libpq-fe.h>
 #include <memory>
 
 namespace erp::test {
@@ -330,30 +334,98 @@ TEST_F(ItensPedidoTest, ADeleteWhoseItemRowFailsLeavesEverythingAsItWas)
               1);
 }
 
-TEST_F(ItensPedidoTest, ADeletedItemTakesItsLinksAndDistributionRowWithIt)
+// An item deleted alone, and the order's items deleted together when it stays below its minimum,
+// take every row that hangs on them: export links, criteria, reservations and the store split.
+TEST_F(ItensPedidoTest, ADeletedItemTakesEveryRowThatHangsOnItWithIt)
 {
+    const char *const dependentes[] = {"item_pedido_exportacao",
+                                       "criterio_expedicao",
+                                       "item_reserva_pallet",
+                                       "item_reserva_caixa",
+                                       "pedido_distribuicao_rede"};
+    const auto penduraEm = [this](qint64 p, qint64 i) {
+        sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido_exportacao (sequencial_item_pedido, "
+                           "numero_re) VALUES ($1, 'RE1')"),
+            {i});
+        sql(QStringLiteral("INSERT INTO nuvra_ven.criterio_expedicao (sequencial_item_pedido, "
+                           "criterio, quantidade) VALUES ($1, 'L', 1)"),
+            {i});
+        sql(QStringLiteral("INSERT INTO nuvra_ven.item_reserva_pallet (sequencial_item_pedido, "
+                           "id_pallet, quantidade_reservada) VALUES ($1, -$1, 1)"),
+            {i});
+        sql(QStringLiteral("INSERT INTO nuvra_ven.item_reserva_caixa (sequencial_item_pedido, "
+                           "id_lote_entrada) VALUES ($1, -$1)"),
+            {i});
+        sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_distribuicao_rede (sequencial_pedido, "
+                           "sequencial_item_pedido) VALUES ($1, $2)"),
+            {p, i});
+    };
+    const auto restantes = [&](qint64 i) {
+        QStringList r;
+        for (const char *t : dependentes)
+            if (sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE sequencial_item_pedido "
+                                   "= $1")
+                        .arg(QString::fromUtf8(t)),
+                    {i})
+                    .toInt()
+                > 0)
+                r << QString::fromUtf8(t);
+        return r.join(QLatin1Char(','));
+    };
+
     const qint64 p = pedido();
     const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
-    sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido_exportacao (sequencial_item_pedido, "
-                       "numero_re) VALUES ($1, 'RE1')"),
-        {i});
-    sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_distribuicao_rede (sequencial_pedido, "
-                       "sequencial_item_pedido) VALUES ($1, $2)"),
-        {p, i});
+    penduraEm(p, i);
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         m_dialogs.pushAnswer(ui::Result::Yes);
         j.B_ExcluiClick();
         EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 0);
     });
-    for (const char *t : {"item_pedido", "item_pedido_exportacao", "pedido_distribuicao_rede"})
-        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE "
-                                     "sequencial_item_pedido = $1")
-                          .arg(QString::fromUtf8(t)),
-                      {i})
-                      .toInt(),
-                  0)
-            << t;
+    EXPECT_EQ(guardados(p), 0);
+    EXPECT_EQ(restantes(i).toStdString(), "");
+
+    c->comoAdministrador();
+    const qint64 outro = pedido();
+    const qint64 a = item(outro, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const qint64 b = item(outro, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    penduraEm(outro, a);
+    penduraEm(outro, b);
+    db::Query excluir(&DataBase());
+    excluir.setSql(TextoExcluirPedido());
+    excluir.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(outro));
+    excluir.execSql();
+    EXPECT_EQ(guardados(outro), 0);
+    EXPECT_EQ(restantes(a).toStdString(), "");
+    EXPECT_EQ(restantes(b).toStdString(), "");
+}
+
+// Credit figures that cannot be read are an error for the error window, never "not exceeded":
+// a database error while the per-order limit is read, and a customer whose record is missing.
+TEST_F(ItensPedidoTest, UnreadableCreditFiguresAreAnError)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.Q_Credito_Cliente->close();
+        j.Q_CreditoCliente->setSql(
+            {QStringLiteral("SELECT 1 / 0 AS valor_limite_pedido, 0 AS valor_limite_pedido_rede"),
+             QStringLiteral(" WHERE CAST(:CODIGO_CLIENTE AS text) IS NOT NULL"),
+             QStringLiteral("   OR CAST(:data_entrega AS text) IS NOT NULL"),
+             QStringLiteral("   OR CAST(:sequencial_condicao_pagamento AS text) IS NOT NULL"),
+             QStringLiteral("   OR CAST(:codigo_empresa AS text) IS NOT NULL"),
+             QStringLiteral("   OR CAST(:sequencial_categoria_pedido AS text) IS NOT NULL")});
+        EXPECT_THROW(j.UltrapassouLimitePedido(1), db::DbError);
+
+        db::Query &cab = j.Cabecalho();
+        if (cab.state() == db::DataSetState::Browse)
+            cab.edit();
+        cab.fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).setValue(Value(-1));
+        j.Q_Credito_Cliente->close();
+        EXPECT_THROW(j.UltrapassouLimiteCredito(0, false), erp::Error);
+        cab.cancel();
+        respondeNao();
+    });
 }
 
 // A new item of a chain order gets its distribution row, with the stores another item's row holds.
@@ -1545,6 +1617,39 @@ TEST_F(CorridaPedidoTest, TheWriteAfterAnotherUsersChangeStoresNothingAndSaysSo)
             << textos().join(QLatin1Char('|')).toStdString();
         caso.confere(p, i);
     }
+}
+
+// "&Calcular" gives every item its minimum price or none: the other user holds the second item,
+// so its price fails half-way (the session waits for no lock), and the first keeps its price.
+TEST_F(CorridaPedidoTest, CalculateGivesEveryItemItsMinimumOrNone)
+{
+    const qint64 p = pedido();
+    const qint64 primeiro = item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const qint64 segundo = item(p, 4, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    publica();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    const auto bloco = [this](const QByteArray &comandos) {
+        PGresult *r = PQexec(outra.get(), comandos.constData());
+        EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(outra.get());
+        PQclear(r);
+    };
+    bloco("BEGIN; SELECT 1 FROM nuvra_ven.item_pedido WHERE sequencial_item_pedido = "
+          + QByteArray::number(segundo) + " FOR UPDATE");
+    sql(QStringLiteral("SET lock_timeout = 1"));
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.btnCalcular->setEnabled(true);
+        EXPECT_THROW(j.btnCalcularClick(), db::DbError);
+        respondeNao();
+    });
+    sql(QStringLiteral("RESET lock_timeout"));
+    PQclear(PQexec(outra.get(), "ROLLBACK"));
+    EXPECT_EQ(guardado(QStringLiteral("SELECT string_agg(valor_unitario::int || '', ',' ORDER BY "
+                                      "sequencial_item_pedido) FROM nuvra_ven.item_pedido WHERE "
+                                      "sequencial_pedido = $1"),
+                       {Value(p)})
+                  .toString(),
+              QStringLiteral("10,10"));
+    EXPECT_NE(primeiro, segundo);
 }
 
 } // namespace
