@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/HttpClient.h"
+#include "report/TextPrinting.h"
 
 #include <QString>
 
@@ -22,5 +23,11 @@ long milliseconds(const QString &key, long fallback);
 /// "http/total_timeout_ms" (30 000 when missing) and "http/ca_file" (a PEM file of CAs trusted
 /// besides the system's).
 erp::http::Request httpRequest();
+
+/// The dot-matrix printer: "matricial/fila" (a CUPS queue), else "matricial/dispositivo" (a
+/// device or an existing file, "/dev/lp0" when missing); "matricial/grafica" = 1 when it is no
+/// dot-matrix printer. A queue name `lp` could misread or a "grafica" other than 0 or 1 is an
+/// erp::Error naming the file and the key.
+erp::report::TextPrinter textPrinter();
 
 } // namespace erp::settings
