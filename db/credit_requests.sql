@@ -31,6 +31,25 @@ create index if not exists ix_limite_solicitacao_data on nuvra_fin.limite_solici
 create index if not exists ix_limite_solicitacao_cliente
     on nuvra_fin.limite_solicitacao (codigo_cliente, data);
 
+-- An approved request keeps the reason and value it was approved with: changing them is refused
+-- whoever asks, also when the approval arrived while the request was open in a window.
+create or replace function nuvra_fin.tg_limite_solicitacao_aprovada() returns trigger
+    language plpgsql
+as $$
+begin
+    if old.situacao = 'A' and (new.motivo is distinct from old.motivo
+                               or new.valor_solicitado is distinct from old.valor_solicitado) then
+        raise exception 'Esta solicitação já foi aprovada e não pode ser alterada.'
+            using errcode = 'P0001';
+    end if;
+    return new;
+end
+$$;
+drop trigger if exists tg_limite_solicitacao_aprovada on nuvra_fin.limite_solicitacao;
+create trigger tg_limite_solicitacao_aprovada
+    before update of motivo, valor_solicitado on nuvra_fin.limite_solicitacao
+    for each row execute function nuvra_fin.tg_limite_solicitacao_aprovada();
+
 -- The demo: credit analysis on for company 1, and VENDAS may request credit. Called by the
 -- generator after the orders.
 create or replace function nuvra_demo.completa_solicitacoes_credito() returns void
