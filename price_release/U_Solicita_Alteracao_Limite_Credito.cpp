@@ -139,16 +139,16 @@ TF_Solicita_Alteracao_Limite_Credito::TF_Solicita_Alteracao_Limite_Credito(QObje
         int largura;
     };
     const Coluna colunas[] = {
-        {solicitacao, "ID_LIMITE_SOLICITACAO", "ID", 60},
+        {solicitacao, "ID_LIMITE_SOLICITACAO", "ID", 90},
         {solicitacao, "ORIGEM_SOLICITACAO", "Origem", 110},
         {solicitacao, "CODIGO_CLIENTE", "Código Cliente", 90},
-        {solicitacao, "RAZAO_SOCIAL", "Razão Social", 200},
-        {solicitacao, "DATA", "Data", 120},
+        {solicitacao, "RAZAO_SOCIAL", "Razão Social", 180},
+        {solicitacao, "DATA", "Data", 150},
         {solicitacao, "USUARIO", "Usuário", 90},
-        {solicitacao, "MOTIVO", "Motivo", 200},
+        {solicitacao, "MOTIVO", "Motivo", 180},
         {solicitacao, "VALOR_SOLICITADO", "Valor", 100},
         {aprovacao, "VALOR_APROVADO", "Valor", 100},
-        {aprovacao, "DATA_APROVACAO", "Data", 120},
+        {aprovacao, "DATA_APROVACAO", "Data", 150},
         {aprovacao, "USUARIO_APROVACAO", "Usuário", 90},
         {aprovacao, "INFO_SITUACAO", "Situação", 100},
     };

@@ -274,48 +274,68 @@ TEST_F(SolicitacaoLimiteTest, AprovadaAbreSomenteLeitura)
     }
 }
 
-// Approved by the credit analysis on another connection while it was open: the change is refused
-// with its message and the stored request keeps its value.
-TEST_F(SolicitacaoLimiteTest, AprovadaEnquantoAbertaRecusaAlteracao)
+// Changed on another connection while it was open (approved by the credit analysis, or its value
+// changed by another user): the change is refused with its message and the stored request keeps
+// what the other connection wrote.
+TEST_F(SolicitacaoLimiteTest, AlteradaPorOutraConexaoRecusaAlteracao)
 {
+    struct Caso
+    {
+        const char *nome;
+        const char *outraAlteracao;
+        QString mensagem;
+        double valorGuardado;
+    };
+    const Caso casos[] = {
+        {"aprovada",
+         "UPDATE nuvra_fin.limite_solicitacao SET situacao = 'A', valor_aprovado = 100 "
+         "WHERE id_limite_solicitacao = $1",
+         kAprovada,
+         100},
+        {"valor alterado",
+         "UPDATE nuvra_fin.limite_solicitacao SET valor_solicitado = 300 "
+         "WHERE id_limite_solicitacao = $1",
+         QStringLiteral("alterado por outro usuário"),
+         300},
+    };
     Connection &outra = outraConexao();
-    const qint64 id = execOn(outra.get(),
-                             QStringLiteral("INSERT INTO nuvra_fin.limite_solicitacao "
-                                            "(codigo_cliente, data, usuario, valor_solicitado, "
-                                            "motivo, situacao, origem) VALUES ($1, $2, 'OUTRO', "
-                                            "100, 'Compra sazonal', 'P', 'MA') "
-                                            "RETURNING id_limite_solicitacao"),
-                             {c->clientePadrao, QDateTime(kDia, QTime(10, 0))})
-                          .toInt();
-    commitadas.push_back(id);
-
-    Lista &l = abreSolicitacoes();
-    ASSERT_EQ(listadas(), QList<qint64>{id});
-    QString recusa;
-    m_dialogs.onModal(kJanelaDetalhe, [&](QWidget *w) {
-        auto *d = static_cast<Detalhe *>(w);
-        digita(d->DBE_ValorSolicitado, QStringLiteral("250,00"));
-        execOn(outra.get(),
-               QStringLiteral("UPDATE nuvra_fin.limite_solicitacao SET situacao = 'A', "
-                              "valor_aprovado = 100 WHERE id_limite_solicitacao = $1"),
-               {id});
-        try {
-            d->B_GravaClick();
-        } catch (const Error &e) {
-            recusa = e.message();
-        }
-        EXPECT_TRUE(d->isVisible() || d->isModal());
-        m_dialogs.pushAnswer(ui::Result::No);
-        return ui::Result::Cancel;
-    });
-    l.B_AlteraClick();
-    EXPECT_TRUE(recusa.contains(kAprovada)) << recusa.toStdString();
-    EXPECT_EQ(execOn(outra.get(),
-                     QStringLiteral("SELECT valor_solicitado FROM nuvra_fin.limite_solicitacao "
-                                    "WHERE id_limite_solicitacao = $1"),
-                     {id})
-                  .toDouble(),
-              100.0);
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        const qint64 id = execOn(outra.get(),
+                                 QStringLiteral(
+                                     "INSERT INTO nuvra_fin.limite_solicitacao "
+                                     "(codigo_cliente, data, usuario, valor_solicitado, "
+                                     "motivo, situacao, origem) VALUES ($1, $2, 'OUTRO', "
+                                     "100, 'Compra sazonal', 'P', 'MA') "
+                                     "RETURNING id_limite_solicitacao"),
+                                 {c->clientePadrao, QDateTime(kDia, QTime(10, 0))})
+                              .toInt();
+        commitadas.push_back(id);
+        Lista &l = abreSolicitacoes();
+        ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_LIMITE_SOLICITACAO"), {Value(id)}));
+        QString recusa;
+        m_dialogs.onModal(kJanelaDetalhe, [&](QWidget *w) {
+            auto *d = static_cast<Detalhe *>(w);
+            digita(d->DBE_ValorSolicitado, QStringLiteral("250,00"));
+            execOn(outra.get(), QString::fromUtf8(k.outraAlteracao), {id});
+            try {
+                d->B_GravaClick();
+            } catch (const Error &e) {
+                recusa = e.message();
+            }
+            EXPECT_TRUE(d->isModal()); // still open
+            m_dialogs.pushAnswer(ui::Result::No);
+            return ui::Result::Cancel;
+        });
+        l.B_AlteraClick();
+        EXPECT_TRUE(recusa.contains(k.mensagem)) << recusa.toStdString();
+        EXPECT_EQ(execOn(outra.get(),
+                         QStringLiteral("SELECT valor_solicitado FROM nuvra_fin.limite_solicitacao "
+                                        "WHERE id_limite_solicitacao = $1"),
+                         {id})
+                      .toDouble(),
+                  k.valorGuardado);
+    }
 }
 
 // The document's label and mask follow the customer's person type; an unknown type keeps them.
@@ -449,6 +469,36 @@ TEST_F(SolicitacaoLimiteTest, PermissaoDaLista)
             // It closed itself.
             EXPECT_FALSE(l.MainTable->isActive());
         }
+    }
+}
+
+// A pending request is drawn in red; a selected row white on the selection colour.
+TEST_F(SolicitacaoLimiteTest, CoresDaGrade)
+{
+    solicitacao(QDateTime(kDia, QTime(8, 0)), QStringLiteral("P"));
+    solicitacao(QDateTime(kDia, QTime(9, 0)), QStringLiteral("A"));
+    Lista &l = abreSolicitacoes();
+    struct Caso
+    {
+        const char *nome;
+        int linha;
+        bool selecionada;
+        QColor texto, fundo;
+    };
+    const Caso casos[] = {
+        {"pendente", 0, false, QColor(Qt::red), QColor()},
+        {"aprovada", 1, false, QColor(), QColor()},
+        {"pendente selecionada", 0, true, QColor(Qt::white), QColor(10, 36, 106)},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        ui::CellStyle estilo;
+        estilo.selected = k.selecionada;
+        l.gridManutencaoCreditoDBBandedTableView1CustomDrawCell(k.linha,
+                                                                l.gridManutencaoCredito->column(0),
+                                                                estilo);
+        EXPECT_EQ(estilo.text, k.texto);
+        EXPECT_EQ(estilo.background, k.fundo);
     }
 }
 
