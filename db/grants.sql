@@ -122,6 +122,10 @@ grant insert on nuvra_mat.inutilizacao_nfe to nuvra_user;
 grant insert on nuvra_ven.romaneio to nuvra_user;
 grant insert, update on nuvra_ven.boletim_pedido_refaturado to nuvra_user;
 
+-- credit_requests.sql: the requests filed, changed in their reason and value, and deleted here (the
+-- approval columns stay the credit analysis's).
+grant insert, delete, update (motivo, valor_solicitado) on nuvra_fin.limite_solicitacao to nuvra_user;
+
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;
 revoke insert, update, delete, truncate on nuvra_fin.regiao_usuario from nuvra_user;
