@@ -163,14 +163,17 @@ void TF_LiberacaoPrecoDetalhe::grava(const QString &campo, const Value &v)
     if (!editando(q))
         q.edit();
     q.fieldByName(campo).setValue(v);
+    // A new row tells nobody of its changes: the edits follow it here.
+    if (!m_mostrando)
+        mostraCampos();
 }
 
-bool TF_LiberacaoPrecoDetalhe::vazioOuZero(const QString &campo) const
+bool TF_LiberacaoPrecoDetalhe::vazioOuZero(const QLineEdit *edit) const
 {
-    const Value v = valor(campo);
-    if (v.isNull() || v.toString().trimmed().isEmpty())
+    const QString texto = edit->text().trimmed();
+    if (texto.isEmpty())
         return true;
-    const Value n = liberacao_preco::CodigoNumerico(v);
+    const Value n = liberacao_preco::CodigoNumerico(Value(texto));
     return !n.isNull() && n.toDouble() == 0;
 }
 
@@ -244,8 +247,17 @@ void TF_LiberacaoPrecoDetalhe::escreveCampo(const Ligacao &ligacao)
                 v = Value(dia);
             break;
         default:
-            if (!texto.isEmpty())
+            if (texto.isEmpty())
+                break;
+            if (const erp::db::FieldType t = m_linhas->fieldByName(ligacao.campo).dataType();
+                t == erp::db::FieldType::Integer || t == erp::db::FieldType::Real) {
+                // A code that is no number stays in the edit only: its exit refuses it.
+                v = liberacao_preco::CodigoNumerico(Value(texto));
+                if (v.isNull())
+                    return;
+            } else {
                 v = Value(texto);
+            }
             break;
         }
     }
@@ -269,7 +281,7 @@ void TF_LiberacaoPrecoDetalhe::pintaEdit(QWidget *edit, bool editavel, const QCo
 void TF_LiberacaoPrecoDetalhe::DBEdit3Exit()
 {
     Query &q = Linha();
-    if (vazioOuZero(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"))) {
+    if (vazioOuZero(DBEdit3)) {
         // An emptied agent leaves no agent behind.
         if (editando(q)
             && !(valor(QStringLiteral("CODIGO_REPRESENTANTE")).isNull()
@@ -278,7 +290,7 @@ void TF_LiberacaoPrecoDetalhe::DBEdit3Exit()
             grava(QStringLiteral("Representante"), Value());
         }
     } else if (RegistroAlterado(&q)) {
-        const Value id = idEntidade(valor(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE")));
+        const Value id = idEntidade(Value(DBEdit3->text().trimmed()));
         const Value representante = id.isNull()
                                         ? Value()
                                         : BuscaValorChave(QStringLiteral("NUVRA_FIN.REPRESENTANTE"),
@@ -309,7 +321,7 @@ void TF_LiberacaoPrecoDetalhe::DBEdit3Exit()
 void TF_LiberacaoPrecoDetalhe::DBEdit1Exit()
 {
     Query &q = Linha();
-    if (vazioOuZero(QStringLiteral("CODIGO_ENTIDADE_CLIENTE"))) {
+    if (vazioOuZero(DBEdit1)) {
         if (editando(q)
             && !(valor(QStringLiteral("CODIGO_CLIENTE")).isNull()
                  && valor(QStringLiteral("Cliente")).isNull())) {
@@ -317,7 +329,7 @@ void TF_LiberacaoPrecoDetalhe::DBEdit1Exit()
             grava(QStringLiteral("Cliente"), Value());
         }
     } else if (RegistroAlterado(&q)) {
-        const Value id = idEntidade(valor(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")));
+        const Value id = idEntidade(Value(DBEdit1->text().trimmed()));
         const Value cliente = id.isNull() ? Value()
                                           : BuscaValorChave(QStringLiteral("NUVRA_FIN.CLIENTE"),
                                                             QStringLiteral("CODIGO_CLIENTE"),
@@ -347,8 +359,7 @@ void TF_LiberacaoPrecoDetalhe::DBEdit1Exit()
 
 void TF_LiberacaoPrecoDetalhe::SugereTabelaCondicaoPadrao()
 {
-    if (vazioOuZero(QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"))
-        || vazioOuZero(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")))
+    if (vazioOuZero(DBEdit3) || vazioOuZero(DBEdit1))
         return;
     SugereTabelaPreco();
     SugereCondicaoPagamento();
@@ -432,7 +443,7 @@ void TF_LiberacaoPrecoDetalhe::SugereCondicaoPagamento()
 
 void TF_LiberacaoPrecoDetalhe::DBEdit5Exit()
 {
-    const QString texto = valor(S("Número Tabela")).toString().trimmed();
+    const QString texto = DBEdit5->text().trimmed();
     if (texto.isEmpty() || texto == QStringLiteral("0") || !RegistroAlterado(&Linha()))
         return;
     const bool porEmpresa = F_LiberacaoPreco && F_LiberacaoPreco->TabelaPrecoDescentralizada();
@@ -487,7 +498,7 @@ void TF_LiberacaoPrecoDetalhe::ExibeQuantidadePrevista(bool Exibe)
 
 void TF_LiberacaoPrecoDetalhe::DBEdit2Exit()
 {
-    if (vazioOuZero(QStringLiteral("CODIGO_PRODUTO"))) {
+    if (vazioOuZero(DBEdit2)) {
         if (editando(Linha()) && !valor(QStringLiteral("SEQUENCIAL_PRODUTO")).isNull()) {
             grava(QStringLiteral("SEQUENCIAL_PRODUTO"), Value());
             grava(QStringLiteral("Produto"), Value());
@@ -519,7 +530,7 @@ void TF_LiberacaoPrecoDetalhe::DBEdit2Exit()
 
 void TF_LiberacaoPrecoDetalhe::DBEdit6Exit()
 {
-    const QString codigo = valor(QStringLiteral("CODIGO_CONDICAO_PAGAMENTO")).toString().trimmed();
+    const QString codigo = DBEdit6->text().trimmed();
     if (codigo.isEmpty() || codigo == QStringLiteral("0")) {
         // An emptied condition leaves no condition behind.
         if (editando(Linha())) {

@@ -59,6 +59,8 @@ public:
 
     /// Follows the list's release rows (called by the list when it creates the window).
     void Acompanha(erp::db::Query &Liberacoes);
+    /// Shows the release row's values in the controls (a new row signals none of its changes).
+    void mostraCampos();
 
     void DBEdit3Exit();
     void DBEdit3KeyDown(int &Key);
@@ -106,11 +108,11 @@ private:
     erp::db::Query &Linha() const;
     erp::Value valor(const QString &campo) const;
     void grava(const QString &campo, const erp::Value &v);
-    bool vazioOuZero(const QString &campo) const;
+    /// The code typed in the edit is empty or 0.
+    bool vazioOuZero(const QLineEdit *edit) const;
     /// The entity's key, or null when the code names none.
     erp::Value idEntidade(const erp::Value &codigo);
     void liga(QWidget *controle, const QString &campo, Tipo tipo);
-    void mostraCampos();
     void escreveCampo(const Ligacao &ligacao);
     void pintaEdit(QWidget *edit, bool editavel, const QColor &cor);
     void trancaChaves(bool tranca);
