@@ -57,12 +57,33 @@ long milliseconds(const QString &key, long fallback)
     return ms;
 }
 
+std::size_t bytes(const QString &key, std::size_t fallback)
+{
+    const QString text = value(key).trimmed();
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const qulonglong count = text.toULongLong(&ok);
+    if (!ok || count == 0) {
+        throw Error(QStringLiteral("Configuração inválida em %1: %2 = \"%3\" (bytes).")
+                        .arg(filePath(), key, text));
+    }
+    return std::size_t(count);
+}
+
 erp::http::Request httpRequest()
 {
     erp::http::Request request;
     request.connectTimeoutMs = milliseconds(QStringLiteral("http/connect_timeout_ms"), 30000);
     request.totalTimeoutMs = milliseconds(QStringLiteral("http/total_timeout_ms"), 30000);
     request.caFile = value(QStringLiteral("http/ca_file")).trimmed().toStdString();
+    request.maxResponseBytes = bytes(QStringLiteral("http/max_reply_bytes"),
+                                     erp::http::kDefaultMaxResponseBytes);
+    const QStringList hosts = value(QStringLiteral("http/plain_credentials_hosts"))
+                                  .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &host : hosts)
+        if (!host.trimmed().isEmpty())
+            request.plainCredentialHosts.push_back(host.trimmed().toStdString());
     return request;
 }
 
