@@ -148,7 +148,7 @@ bool leavesOrigin(HeaderTarget &target)
     const auto next = parse(target.location, current);
     if (next && next->sameOrigin(*target.origin))
         return false;
-    target.refusedHost = next ? next->host : addressForMessages(target.location);
+    target.refusedHost = next ? next->host + ":" + next->port : addressForMessages(target.location);
     return true;
 }
 
