@@ -219,12 +219,10 @@ const char *const MarcadoresRamo = R"(   /*FILTRO_DATA*/
 const char *const TrocasImpressao[][2] = {
     {"EMP.RAZAO_SOCIAL AS RAZAO_SOCIAL_EMPRESA,",
      "concat(EMP.CODIGO_EMPRESA, ' - ', EMP.RAZAO_SOCIAL) AS RAZAO_SOCIAL_EMPRESA, EMP.CNPJ AS "
-     "CNPJ_EMPRESA,\n       ENT.TELEFONE AS FONE_CLIENTE, concat(ENT.ENDERECO, ', ', ENT.NUMERO) "
-     "AS "
+     "CNPJ_EMPRESA,\n       ENT.TELEFONE AS FONE_CLIENTE, concat(ENT.ENDERECO, ', ', ENT.NUMERO) AS "
      "CLIENTE_ENDERECO_NUMERO,\n       ENT.BAIRRO AS CLIENTE_BAIRRO,\n       concat(CASE WHEN "
      "trim(PEDIDO.OBSERVACAO_PEDIDO) <> '' THEN 'PEDIDO: ' || PEDIDO.OBSERVACAO_PEDIDO END,\n"
-     "              CASE WHEN trim(PEDIDO.OBSERVACAO) <> '' THEN chr(13) || chr(13) || 'EXPEDIÇÃO: "
-     "' "
+     "              CASE WHEN trim(PEDIDO.OBSERVACAO) <> '' THEN chr(13) || chr(13) || 'EXPEDIÇÃO: ' "
      "|| PEDIDO.OBSERVACAO END,\n              CASE WHEN trim(PEDIDO.OBSERVACAO_NOTA) <> '' THEN "
      "chr(13) || chr(13) || 'FATURAMENTO: ' || PEDIDO.OBSERVACAO_NOTA END)\n"
      "           AS observacoes_concatenadas,"},
@@ -242,8 +240,7 @@ const char *const TrocasImpressao[][2] = {
      "       EC.DESCRICAO AS ESPECIE_COBRANCA,"},
     {"CAT.DESCRICAO AS DESCRICAO_CATEGORIA,",
      "concat(CAT.SEQUENCIAL_CATEGORIA_PEDIDO, ' - ', CAT.DESCRICAO) AS DESCRICAO_CATEGORIA,"},
-    {"CASE WHEN NFE.CHAVE_ACESSO IS NULL THEN NULL\n            WHEN NFE.SITUACAO",
-     "CASE WHEN NFE.SITUACAO"},
+    {"CASE WHEN NFE.CHAVE_ACESSO IS NULL THEN NULL\n            WHEN NFE.SITUACAO", "CASE WHEN NFE.SITUACAO"},
     {"COALESCE(NFE.CODIGO_MODELO, CAT.MODELO_NF) AS MODELO_NF", "CAST('' AS varchar) AS MODELO_NF"},
 };
 
