@@ -127,8 +127,10 @@ TCF_AdicionaPedidoRomaneio::TCF_AdicionaPedidoRomaneio(QObject *owner, JanelaRom
     // Top panel: own orders, the delivery-date filter, the customer name, the observation.
     auto *topo = new QWidget(this);
     topo->setObjectName(QStringLiteral("Panel_Topo"));
-    auto *linhaTopo = new QHBoxLayout(topo);
-    linhaTopo->setContentsMargins(4, 4, 4, 4);
+    auto *colunaTopo = new QVBoxLayout(topo);
+    colunaTopo->setContentsMargins(4, 4, 4, 0);
+    auto *linhaTopo = new QHBoxLayout;
+    colunaTopo->addLayout(linhaTopo);
     chkMeusPedidos = nullptr;
     if (!carregamento) {
         chkMeusPedidos = new QCheckBox(QStringLiteral("Visualizar Somente  meus Pedidos"), topo);
@@ -139,6 +141,7 @@ TCF_AdicionaPedidoRomaneio::TCF_AdicionaPedidoRomaneio(QObject *owner, JanelaRom
     CHK_FiltroData->setObjectName(QStringLiteral("CHK_FiltroData"));
     linhaTopo->addWidget(CHK_FiltroData);
     EDT_DataInicial = editData(topo, "EDT_DataInicial");
+    EDT_DataInicial->setMinimumWidth(110);
     linhaTopo->addWidget(EDT_DataInicial);
     Label_a = nullptr;
     if (!carregamento) {
@@ -146,6 +149,7 @@ TCF_AdicionaPedidoRomaneio::TCF_AdicionaPedidoRomaneio(QObject *owner, JanelaRom
         linhaTopo->addWidget(Label_a);
     }
     EDT_DataFinal = editData(topo, "EDT_DataFinal");
+    EDT_DataFinal->setMinimumWidth(110);
     linhaTopo->addWidget(EDT_DataFinal);
     B_Filtrar = botao(topo, "B_Filtrar", QStringLiteral("Filtrar"), false);
     linhaTopo->addWidget(B_Filtrar);
@@ -156,10 +160,18 @@ TCF_AdicionaPedidoRomaneio::TCF_AdicionaPedidoRomaneio(QObject *owner, JanelaRom
                                                  2);
     rdgNomeSocialRazaoSocial->setTitle(QStringLiteral("Identificar clientes por"));
     rdgNomeSocialRazaoSocial->setItemIndex(0);
-    linhaTopo->addWidget(rdgNomeSocialRazaoSocial);
     linhaTopo->addStretch(1);
-    Label_Observacoes = rotulo(topo, "Label_Observacoes", QStringLiteral("Observações"));
-    Edit1 = new QLineEdit(topo);
+    auto *segundaLinha = new QHBoxLayout;
+    colunaTopo->addLayout(segundaLinha);
+    segundaLinha->addWidget(rdgNomeSocialRazaoSocial);
+    // The observation sits over the load group; AjustaLayout places it.
+    auto *observacoes = new QWidget(topo);
+    observacoes->setObjectName(QStringLiteral("Panel_Observacoes"));
+    Label_Observacoes = rotulo(observacoes, "Label_Observacoes", QStringLiteral("Observações"));
+    Edit1 = new QLineEdit(observacoes);
+    observacoes->setMinimumHeight(Edit1->sizeHint().height() + 4);
+    segundaLinha->addWidget(observacoes, 1);
+    observacoes->installEventFilter(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->setMaxLength(4000);
     EDT_DataInicial->setEnabled(false);
@@ -718,22 +730,24 @@ void TCF_AdicionaPedidoRomaneio::AjustaLayout()
     // The observation spans the load group's width, its label aligned with the group.
     QWidget *topo = Edit1->parentWidget();
     const QPoint inicio = GroupBox_Romaneio->mapTo(this, QPoint(0, 0));
-    const int esquerda = topo->mapFrom(this, inicio).x();
+    const int esquerda = std::max(0, topo->mapFrom(this, inicio).x());
     const int rotuloLargura = Label_Observacoes->sizeHint().width();
     const int y = (topo->height() - Edit1->sizeHint().height()) / 2;
     Label_Observacoes->setGeometry(esquerda,
                                    (topo->height() - Label_Observacoes->sizeHint().height()) / 2,
                                    rotuloLargura,
                                    Label_Observacoes->sizeHint().height());
+    const int direita = topo->mapFrom(this, inicio).x() + carga;
     Edit1->setGeometry(esquerda + rotuloLargura + 2,
                        y,
-                       std::max(0, carga - rotuloLargura - 2),
+                       std::max(0, direita - esquerda - rotuloLargura - 2),
                        Edit1->sizeHint().height());
 }
 
 bool TCF_AdicionaPedidoRomaneio::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Resize && watched == GroupBox_Pedidos->parentWidget())
+    if (event->type() == QEvent::Resize
+        && (watched == GroupBox_Pedidos->parentWidget() || watched == Edit1->parentWidget()))
         erp::ui::guard([this] { FormCanResize(); });
     return TF_Single_Form5::eventFilter(watched, event);
 }

@@ -62,7 +62,9 @@ TF_DigitacaoPedidoSelecionaRomaneio::TF_DigitacaoPedidoSelecionaRomaneio(QObject
     SpeedButton1 = new QToolButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setText(QStringLiteral("..."));
+    linha->setSpacing(6);
     linha->addWidget(Label1);
+    linha->addSpacing(4);
     linha->addWidget(NumEdit1, 1);
     linha->addWidget(SpeedButton1);
     Cliente->addLayout(linha);
