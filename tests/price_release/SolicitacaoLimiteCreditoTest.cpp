@@ -595,6 +595,37 @@ TEST_F(SolicitacaoLimiteTest, NovaDaListaEManual)
     EXPECT_EQ(listadas().size(), 1);
 }
 
+// The list's delete asks first and, confirmed, removes the request, approved ones included.
+TEST_F(SolicitacaoLimiteTest, ExclusaoDaLista)
+{
+    struct Caso
+    {
+        const char *nome;
+        ui::Result resposta;
+        bool fica;
+    };
+    const Caso casos[] = {
+        {"confirmada", ui::Result::Yes, false},
+        {"desistiu", ui::Result::No, true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        const qint64 id = solicitacao(QDateTime(kDia, QTime(10, 0)), QStringLiteral("A"));
+        Lista &l = abreSolicitacoes();
+        ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_LIMITE_SOLICITACAO"), {Value(id)}));
+        m_dialogs.pushAnswer(k.resposta);
+        l.B_ExcluiClick();
+        EXPECT_EQ(m_dialogs.lastMessage().text, QStringLiteral("Deseja excluir registro?"));
+        EXPECT_EQ(listadas().contains(id), k.fica);
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_fin.limite_solicitacao "
+                                     "WHERE id_limite_solicitacao = $1"),
+                      {id})
+                      .toInt(),
+                  k.fica ? 1 : 0);
+    }
+}
+
 // --- bad input -----------------------------------------------------------------------------------
 
 // A value not above zero or an unknown customer is refused at save, with the window kept open and
