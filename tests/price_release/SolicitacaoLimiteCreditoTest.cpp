@@ -144,15 +144,15 @@ TEST_F(SolicitacaoLimiteTest, PedidoSemClienteNaoAbreSolicitacao)
 {
     analiseCredito(1, Value(1));
     TF_DigitacaoPedidoDetalhe &j = janela(pedido());
+    // As on a new order: no customer yet, and the customer edit open.
     j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).setValue(Value());
+    j.DBEdit4->setEnabled(true);
     EXPECT_THROW(j.B_SolicitaCreditoClick(), Abort);
     ASSERT_FALSE(m_dialogs.messages().isEmpty());
     EXPECT_EQ(m_dialogs.lastMessage().text, kSemCliente);
     EXPECT_EQ(m_dialogs.lastMessage().icon, ui::Icon::Information);
     EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
-    if (j.DBEdit4->isEnabled()) {
-        EXPECT_EQ(j.activeControl(), j.DBEdit4);
-    }
+    EXPECT_EQ(j.activeControl(), j.DBEdit4);
     EXPECT_EQ(F_Solicita_Alteracao_Limite_Credito, nullptr);
     EXPECT_EQ(F_Solicita_Alteracao_Limite_Credito_Detalhe, nullptr);
     j.Cabecalho().cancel();
