@@ -87,4 +87,26 @@ erp::http::Request httpRequest()
     return request;
 }
 
+erp::report::TextPrinter textPrinter()
+{
+    erp::report::TextPrinter printer;
+    printer.queue = value(QStringLiteral("matricial/fila")).trimmed();
+    if (!printer.queue.isEmpty() && !erp::report::isQueueName(printer.queue)) {
+        throw Error(
+            QStringLiteral("Configuração inválida em %1: %2 = \"%3\" (nome de fila: letras, "
+                           "dígitos, \"_\", \"-\" e \".\", sem \"-\" no início).")
+                .arg(filePath(), QStringLiteral("matricial/fila"), printer.queue));
+    }
+    const QString device = value(QStringLiteral("matricial/dispositivo")).trimmed();
+    if (!device.isEmpty())
+        printer.device = device;
+    const QString graphic = value(QStringLiteral("matricial/grafica")).trimmed();
+    if (!graphic.isEmpty() && graphic != QLatin1String("0") && graphic != QLatin1String("1")) {
+        throw Error(QStringLiteral("Configuração inválida em %1: %2 = \"%3\" (0 ou 1).")
+                        .arg(filePath(), QStringLiteral("matricial/grafica"), graphic));
+    }
+    printer.graphic = graphic == QLatin1String("1");
+    return printer;
+}
+
 } // namespace erp::settings

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "http/HttpClient.h"
+#include "report/TextPrinting.h"
 
 #include <QString>
 
@@ -28,5 +29,11 @@ std::size_t bytes(const QString &key, std::size_t fallback);
 /// and "http/plain_credentials_hosts" (hosts, comma-separated, to which credentials may go over
 /// plain http: test peers only; none when missing).
 erp::http::Request httpRequest();
+
+/// The dot-matrix printer: "matricial/fila" (a CUPS queue), else "matricial/dispositivo" (a
+/// device or an existing file, "/dev/lp0" when missing); "matricial/grafica" = 1 when it is no
+/// dot-matrix printer. A queue name `lp` could misread or a "grafica" other than 0 or 1 is an
+/// erp::Error naming the file and the key.
+erp::report::TextPrinter textPrinter();
 
 } // namespace erp::settings
