@@ -148,7 +148,9 @@ bool leavesOrigin(HeaderTarget &target)
     const auto next = parse(target.location, current);
     if (next && next->sameOrigin(*target.origin))
         return false;
-    target.refusedHost = next ? next->host : addressForMessages(target.location);
+    // The peer chose the address: an unreadable one is named only by its start.
+    target.refusedHost = next ? next->host + ":" + next->port
+                              : addressForMessages(target.location).substr(0, 200);
     return true;
 }
 

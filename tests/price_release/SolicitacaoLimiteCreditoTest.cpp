@@ -144,15 +144,15 @@ TEST_F(SolicitacaoLimiteTest, PedidoSemClienteNaoAbreSolicitacao)
 {
     analiseCredito(1, Value(1));
     TF_DigitacaoPedidoDetalhe &j = janela(pedido());
+    // As on a new order: no customer yet, and the customer edit open.
     j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).setValue(Value());
+    j.DBEdit4->setEnabled(true);
     EXPECT_THROW(j.B_SolicitaCreditoClick(), Abort);
     ASSERT_FALSE(m_dialogs.messages().isEmpty());
     EXPECT_EQ(m_dialogs.lastMessage().text, kSemCliente);
     EXPECT_EQ(m_dialogs.lastMessage().icon, ui::Icon::Information);
     EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
-    if (j.DBEdit4->isEnabled()) {
-        EXPECT_EQ(j.activeControl(), j.DBEdit4);
-    }
+    EXPECT_EQ(j.activeControl(), j.DBEdit4);
     EXPECT_EQ(F_Solicita_Alteracao_Limite_Credito, nullptr);
     EXPECT_EQ(F_Solicita_Alteracao_Limite_Credito_Detalhe, nullptr);
     j.Cabecalho().cancel();
@@ -593,6 +593,37 @@ TEST_F(SolicitacaoLimiteTest, NovaDaListaEManual)
                   .toString(),
               QStringLiteral("MA"));
     EXPECT_EQ(listadas().size(), 1);
+}
+
+// The list's delete asks first and, confirmed, removes the request, approved ones included.
+TEST_F(SolicitacaoLimiteTest, ExclusaoDaLista)
+{
+    struct Caso
+    {
+        const char *nome;
+        ui::Result resposta;
+        bool fica;
+    };
+    const Caso casos[] = {
+        {"confirmada", ui::Result::Yes, false},
+        {"desistiu", ui::Result::No, true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        const qint64 id = solicitacao(QDateTime(kDia, QTime(10, 0)), QStringLiteral("A"));
+        Lista &l = abreSolicitacoes();
+        ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_LIMITE_SOLICITACAO"), {Value(id)}));
+        m_dialogs.pushAnswer(k.resposta);
+        l.B_ExcluiClick();
+        EXPECT_EQ(m_dialogs.lastMessage().text, QStringLiteral("Deseja excluir registro?"));
+        EXPECT_EQ(listadas().contains(id), k.fica);
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_fin.limite_solicitacao "
+                                     "WHERE id_limite_solicitacao = $1"),
+                      {id})
+                      .toInt(),
+                  k.fica ? 1 : 0);
+    }
 }
 
 // --- bad input -----------------------------------------------------------------------------------
