@@ -1481,14 +1481,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
     }
     B_Altera->setEnabled(true);
     // 28
-    const bool refaturamento = lista.origem == QStringLiteral("BO");
-    gbAdicionaItensBO->setVisible(refaturamento);
-    for (int i : {7, 8})
-        PopupMenu5->actions().at(i)->setVisible(refaturamento);
-    HabilitaControles(gbAdicionaItensBO,
-                      refaturamento && emEdicao(c)
-                          && cab("SITUACAO_PED").toString() != QStringLiteral("Faturado"));
-    cxGridItens->columnByField(QStringLiteral("QUANTIDADE_EXPEDIDO"))->setVisible(refaturamento);
+    AjustaControlesRefaturamento();
     // 29
     try {
         gbConsultaSefaz->setVisible(
@@ -1591,4 +1584,22 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
         }
     }
     mostraCampos();
+}
+
+void TF_DigitacaoPedidoDetalhe::AjustaControlesRefaturamento()
+{
+    Query &c = Cabecalho();
+    const bool refaturamento = F_DigitacaoPedido != nullptr
+                               && F_DigitacaoPedido->origem == QStringLiteral("BO");
+    gbAdicionaItensBO->setVisible(refaturamento);
+    // The popup's entries by position, its separators counted: "Incluir Produto do Boletim
+    // Ocorrência" and "Incluir Produto Composição".
+    const QList<QAction *> entradas = PopupMenu5->actions();
+    for (int i : {7, 8})
+        entradas.at(i)->setVisible(refaturamento);
+    HabilitaControles(gbAdicionaItensBO,
+                      refaturamento && emEdicao(c)
+                          && c.fieldByName(QStringLiteral("SITUACAO_PED")).asString()
+                                 != QStringLiteral("Faturado"));
+    cxGridItens->columnByField(QStringLiteral("QUANTIDADE_EXPEDIDO"))->setVisible(refaturamento);
 }

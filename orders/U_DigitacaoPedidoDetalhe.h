@@ -485,6 +485,9 @@ public:
     bool cabecalhoCompleto() const;
     /// On a new order whose header is complete, starts the first item.
     void iniciaPrimeiroItem();
+    /// The re-invoicing panel, its popup entries and the shipped column, shown for an order of
+    /// origin "BO"; the panel takes input while the header is edited and the order not invoiced.
+    void AjustaControlesRefaturamento();
 
     // product cuts
     /// Cuts part of the current item's quantity in the cut window.

@@ -561,16 +561,8 @@ void TF_DigitacaoPedidoDetalhe::iniciaPrimeiroItem()
     if (c.state() != erp::db::DataSetState::Insert || !cabecalhoCompleto())
         return;
     B_Adiciona->click();
-    if (F_DigitacaoPedido != nullptr && F_DigitacaoPedido->origem == QStringLiteral("BO")) {
-        gbAdicionaItensBO->show();
-        const QList<QAction *> entradas = PopupMenu5->actions();
-        for (int i : {6, 7})
-            if (i < entradas.size())
-                entradas[i]->setVisible(true);
-        HabilitaControles(gbAdicionaItensBO,
-                          c.fieldByName(QStringLiteral("SITUACAO_PED")).asString()
-                              != QStringLiteral("Faturado"));
-    }
+    if (F_DigitacaoPedido != nullptr && F_DigitacaoPedido->origem == QStringLiteral("BO"))
+        AjustaControlesRefaturamento();
 }
 
 // --- price tables open to the order -----------------------------------------------------------

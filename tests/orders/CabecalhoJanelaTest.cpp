@@ -13,10 +13,12 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoDetalheProduto.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -304,10 +306,11 @@ protected:
 
     /// Runs the order window on a new order started by the list's new-order command, as the
     /// scenario's user; answers the question of leaving an unsaved order with No.
-    void novoPedido(const std::function<void(TF_DigitacaoPedidoDetalhe &)> &dentro)
+    void novoPedido(const std::function<void(TF_DigitacaoPedidoDetalhe &)> &dentro,
+                    const QString &origem = QStringLiteral("CA"))
     {
         c->comoAdministrador();
-        TF_DigitacaoPedido &l = listaDoPedido(pedido(), QStringLiteral("CA"));
+        TF_DigitacaoPedido &l = listaDoPedido(pedido(), origem);
         bool abriu = false;
         m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
             abriu = true;
@@ -967,6 +970,35 @@ TEST_F(CabecalhoJanelaTest, NewOrderStartsItsFirstItemOnceWhenTheLastFlagTurnsTr
                   n.cliente.codigo);
     });
     EXPECT_EQ(itens, 1);
+}
+
+// A new order of a returns report ("BO") shows, once its first item is started, the item popup's
+// re-invoicing entries (the popup's separators count among its entries).
+TEST_F(CabecalhoJanelaTest, NewOrderOfAReturnsReportShowsTheReinvoicingEntriesWithItsFirstItem)
+{
+    const NovoCabecalho n = preparaNovoCabecalho();
+    const int &itens = contaJanelasDeItem();
+    novoPedido(
+        [&](TF_DigitacaoPedidoDetalhe &j) {
+            const QList<QAction *> entradas = j.PopupMenu5->actions();
+            ASSERT_EQ(entradas.size(), 9);
+            for (QAction *a : entradas)
+                a->setVisible(false);
+            for (const Passo &passo : passosDoCabecalho(j, n)) {
+                SCOPED_TRACE(passo.nome);
+                EXPECT_EQ(recusa(passo.saida).toStdString(), "");
+            }
+            ASSERT_EQ(itens, 1);
+            QStringList visiveis;
+            for (QAction *a : entradas)
+                if (a->isVisible())
+                    visiveis << a->text();
+            EXPECT_EQ(visiveis,
+                      (QStringList{QStringLiteral("Incluir Produto do Boletim Ocorrência"),
+                                   QStringLiteral("Incluir Produto Composição")}));
+            EXPECT_TRUE(j.gbAdicionaItensBO->isVisibleTo(&j));
+        },
+        QStringLiteral("BO"));
 }
 
 // A category that asks for the return invoice holds the first item back until the invoice's key
