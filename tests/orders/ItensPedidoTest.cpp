@@ -904,6 +904,60 @@ TEST_F(ItensPedidoTest, ANewItemTakesItsDefaults)
     });
 }
 
+// Only a product classified "CCO" goes to slaughter: the destination's controls are shown for its
+// item when the item window opens and when the product is typed; for any other product they are
+// hidden and a destination typed before is dropped.
+TEST_F(ItensPedidoTest, TheSlaughterDestinationFollowsTheProductsClassification)
+{
+    sql(QStringLiteral("INSERT INTO nuvra_pec.destino_abate (id_destino_abate, descricao, ativo) "
+                       "VALUES (770001, 'Europa', 1)"));
+    const qint64 p = pedido();
+    const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const auto mostrados = [](TF_DigitacaoPedidoDetalheProduto &d) {
+        int n = 0;
+        for (QWidget *w : std::initializer_list<QWidget *>{d.lblDestinoAbate,
+                                                           d.dbedtDestinoAbate,
+                                                           d.btnDestinoAbate,
+                                                           d.lblDescricaoDestinoAbate})
+            n += w->isHidden() ? 0 : 1;
+        return n;
+    };
+    for (const char *classificacao : {"CCO", "MIX"}) {
+        SCOPED_TRACE(classificacao);
+        const bool abate = QByteArray(classificacao) == "CCO";
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_ven.produto SET tipo_classificacao = $2 WHERE "
+                           "sequencial_produto = $1"),
+            {produtoPeca, Value(QString::fromUtf8(classificacao))});
+        TF_DigitacaoPedido &l = listaDoPedido(p);
+        abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+            ASSERT_TRUE(
+                j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(i)}));
+            int aoAbrir = -1;
+            m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+                aoAbrir = mostrados(*static_cast<TF_DigitacaoPedidoDetalheProduto *>(w));
+                respondeNao();
+                return ui::Result::Cancel;
+            });
+            j.B_Altera->setEnabled(true);
+            j.B_AlteraClick();
+            EXPECT_EQ(aoAbrir, abate ? 4 : 0);
+            m_dialogs.setMessageHandler({});
+            novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
+                EXPECT_EQ(mostrados(d), 0);
+                d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).setValue(Value(770001));
+                digitaProduto(d);
+                EXPECT_EQ(mostrados(d), abate ? 4 : 0);
+                EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).isNull(),
+                          !abate);
+                respondeNao();
+                return ui::Result::Cancel;
+            });
+            m_dialogs.setMessageHandler({});
+        });
+    }
+}
+
 // A weight item read as "KG" is saved back as "P".
 TEST_F(ItensPedidoTest, AChangedWeightItemKeepsItsStoredCode)
 {
