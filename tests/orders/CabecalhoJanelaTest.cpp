@@ -878,6 +878,43 @@ TEST_F(CabecalhoJanelaTest, CustomerExitFillsTheDefaults)
     });
 }
 
+// The customer's own price tables are offered by their number, a cancelled one too, through their
+// statement upper-cased by the letters a to z: the accented letters of the captions keep their
+// case. The same statement serves the header's lookup and the item window.
+TEST_F(CabecalhoJanelaTest, TheCustomersOwnPriceTablesByNumberWithTheirUpperCasedCaptions)
+{
+    c->comoAdministrador();
+    const qint64 primeiro = c->chave();
+    for (const qint64 numero : {primeiro + 2, primeiro, primeiro + 1}) {
+        const qint64 tabela = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco "
+                                                 "(numero_tabela, descricao, codigo_empresa, "
+                                                 "tipo_preco, cancelado) VALUES ($1, 'TABELA', "
+                                                 "$2, 'UN', $3) RETURNING "
+                                                 "sequencial_tabela_preco"),
+                                  {numero, c->empresa, Value(numero == primeiro + 1 ? 1 : 0)})
+                                  .toInt();
+        sql(QStringLiteral("INSERT INTO nuvra_fin.cliente_tabela_preco (codigo_cliente, "
+                           "sequencial_tabela_preco) VALUES ($1, $2)"),
+            {c->clientePadrao, tabela});
+    }
+    const qint64 p = pedido();
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        for (const char *tipo : {"L", "P"}) {
+            SCOPED_TRACE(tipo);
+            const QString texto = j.alimentaSqlTabelaPreco(QString::fromUtf8(tipo));
+            EXPECT_TRUE(texto.contains(QStringLiteral("\"DESCRIçãO\", T.NUMERO_TABELA \"NúMERO\"")))
+                << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral(":CODIGO_CLIENTE")));
+            const db::Result r = DataBase().exec(texto);
+            ASSERT_EQ(r.rowCount(), 3);
+            EXPECT_EQ(r.columnName(0), QStringLiteral("DESCRIçãO"));
+            EXPECT_EQ(r.columnName(1), QStringLiteral("NúMERO"));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(r.value(i, 1).toInt(), primeiro + i);
+        }
+    });
+}
+
 TEST_F(CabecalhoJanelaTest, OnBehalfCustomerAndReturnInvoice)
 {
     const ClienteTeste vivo = novoCliente();
