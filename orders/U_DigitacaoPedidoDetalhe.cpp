@@ -136,6 +136,11 @@ void PostaObservacoesPedido(short operacao)
     Query &obs = *F_DigitacaoPedido->Q_Observacoes;
     if (obs.state() == DataSetState::Edit)
         obs.post();
+    // The audit row of a change the list prepared goes in with the first save that stores it.
+    if (!F_DigitacaoPedido->Log.isEmpty())
+        F_DigitacaoPedido->Registra_Log_Nuvra(F_DigitacaoPedido->Log,
+                                              QStringLiteral("Alteração"),
+                                              QStringLiteral("F_DigitacaoPedido"));
 }
 
 TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)

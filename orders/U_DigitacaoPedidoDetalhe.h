@@ -675,7 +675,8 @@ private:
 };
 
 /// The commit hook of the order window's saves: after a header save (0) it posts the order's
-/// observation texts when they are being edited, so they are stored in the same transaction.
+/// observation texts when they are being edited, so they are stored in the same transaction, and
+/// writes the audit row of the change the order list prepared.
 void PostaObservacoesPedido(short operacao);
 
 /// The address data an order's customer must have, of his entity and of his own (postal code,

@@ -878,6 +878,33 @@ TEST_F(CabecalhoJanelaTest, CustomerExitFillsTheDefaults)
     });
 }
 
+// A change saved from the order window leaves its audit row, with the order as the list showed it,
+// when the audit is on; only the first save of the change writes it. With the audit off, none.
+// (The order's key is its number, so its rows are this test's alone.)
+TEST_F(CabecalhoJanelaTest, ASavedChangeLeavesItsAuditRowWhenTheAuditIsOn)
+{
+    const qint64 p = pedido();
+    for (const int auditoria : {0, 1}) {
+        SCOPED_TRACE(auditoria);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra.config_nuvra SET ativa_log_auditoria = $1"),
+            {Value(auditoria)});
+        naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+            for (const char *texto : {"Entregar cedo", "Entregar tarde"}) {
+                escreve(j, "OBS_CONT", Value(QString::fromUtf8(texto)));
+                EXPECT_EQ(gravaSemFechar(j).toStdString(), "");
+            }
+        });
+        c->comoAdministrador();
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE form = "
+                                     "'F_DigitacaoPedido' AND action = 'Alteração' AND "
+                                     "observacao LIKE '(Alteração): Pedido: ' || $1 || ' - %'"),
+                      {p})
+                      .toInt(),
+                  auditoria);
+    }
+}
+
 // The customer's own price tables are offered by their number, a cancelled one too, through their
 // statement upper-cased by the letters a to z: the accented letters of the captions keep their
 // case. The same statement serves the header's lookup and the item window.
