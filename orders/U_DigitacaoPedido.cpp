@@ -1521,13 +1521,10 @@ void TF_DigitacaoPedido::VerificaLimiteDataEntrega(const Value &empresa,
                             ? 0
                             : Q_Parametros->fieldByName(QStringLiteral("dias_maximo_entrega"))
                                   .asInteger();
-    // No delivery date, nothing to limit: the save validation asks for one.
-    if (!entrega.isValid())
-        return;
     QDate limite = emissao;
     if (!uteis) {
         limite = emissao.addDays(dias);
-    } else {
+    } else if (entrega.isValid()) {
         // One working day at a time, as the company's calendar extends a due date.
         Query q(&DataBase());
         q.setSqlText(QStringLiteral(
@@ -1540,7 +1537,9 @@ void TF_DigitacaoPedido::VerificaLimiteDataEntrega(const Value &empresa,
             limite = q.field(0).asDateTime().date();
         }
     }
-    if (entrega > limite || emissao > entrega) {
+    // A ticked box without a date is refused as a date before the emission would be: the limit
+    // is asked for, and the order would otherwise go without one.
+    if (!entrega.isValid() || entrega > limite || emissao > entrega) {
         erp::ui::messageDlg(
             QStringLiteral("Data de Entrega ultrapassou o limite permitido de ")
                 + QString::number(dias) + QStringLiteral(" dias")
