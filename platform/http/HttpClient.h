@@ -31,7 +31,11 @@ struct Request
     /// Sent as "Authorization: Bearer <token>" when not empty.
     std::string bearer;
     long connectTimeoutMs{30000};
+    /// The longest the whole exchange may take; 0: no limit.
     long totalTimeoutMs{30000};
+    /// The longest the exchange may go without a byte sent or received (a reply that keeps coming
+    /// is never cut by it); 0: no limit.
+    long readTimeoutMs{0};
     /// Follows redirects over http and https only; credentials never travel to another host.
     bool followRedirects{false};
     /// An extra PEM file of trusted CAs, added to the system's.
