@@ -57,7 +57,7 @@ struct CampoPesquisa
 };
 
 const CampoPesquisa Campos[] = {
-    {"Número Pedido", "PEDIDO.NUMERO_PEDIDO", "/*FILTRO_PEDIDO*/", true, true},
+    {"Número Pedido", "PEDIDO.NUMERO_PEDIDO", "/*FILTRO_PEDIDO*/", true, false},
     {"Categoria", "SEQUENCIAL_CATEGORIA_PEDIDO", "/*FILTRO*/", true, false},
     {"Romaneio", "ROMANEIO.SEQUENCIAL_ROMANEIO", "/*FILTRO_ROMANEIO*/", true, false},
     {"Cliente", "CODIGO_CLIENTE", "/*FILTRO*/", true, false},

@@ -222,6 +222,8 @@ TEST_F(ListaPedidosTest, TextoQueNaoENumeroERecusado)
         {"Equipe de Venda", "=", "E-"},
         {"Equipe de Venda", "Contendo", "X"},
         {"Região de Venda", "<", "norte"},
+        {"Número Pedido", "=", "12A"},
+        {"Número Pedido", ">", "um"},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.texto);
