@@ -828,7 +828,17 @@ void TF_DigitacaoPedido::B_LocalizaClick()
     TF_EntryGrid5::B_LocalizaClick();
     const int campo = std::clamp(ComboCampo->currentIndex(), 0, int(std::size(Campos)) - 1);
     const CampoPesquisa &c = Campos[campo];
-    const QString operador = ComboOperador->currentText();
+    // The operator reaches the statement only as one of the list's own texts.
+    const auto conhecido = std::find_if(std::begin(Operadores),
+                                        std::end(Operadores),
+                                        [this](const char *o) {
+                                            return ComboOperador->currentText()
+                                                   == QString::fromUtf8(o);
+                                        });
+    if (conhecido == std::end(Operadores))
+        throw erp::Error(QStringLiteral("Operador de pesquisa inválido: \"%1\".")
+                             .arg(ComboOperador->currentText()));
+    const QString operador = QString::fromUtf8(*conhecido);
     const bool like = operador == QStringLiteral("Contendo")
                       || operador == QStringLiteral("Iniciado")
                       || operador == QStringLiteral("Finalizado");

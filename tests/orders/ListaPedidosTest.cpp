@@ -239,6 +239,23 @@ TEST_F(ListaPedidosTest, TextoQueNaoENumeroERecusado)
     }
 }
 
+// An operator the list does not offer is refused before the search and never reaches the
+// statement; the list keeps its rows.
+TEST_F(ListaPedidosTest, OperadorForaDaListaERecusado)
+{
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    const qint64 k = pedido();
+    TF_DigitacaoPedido &l = abreLista();
+    l.B_LocalizaClick();
+    ASSERT_EQ(listados(), QList<qint64>{k});
+    l.ComboCampo->setCurrentText(QStringLiteral("Cliente"));
+    l.ComboOperador->addItem(QStringLiteral("= 0 OR 1 ="));
+    l.ComboOperador->setCurrentText(QStringLiteral("= 0 OR 1 ="));
+    l.Word_Search->setText(QStringLiteral("1"));
+    EXPECT_THROW(l.B_LocalizaClick(), erp::Error);
+    EXPECT_EQ(listados(), QList<qint64>{k});
+}
+
 // The drill-down's narrowing of both branches to one order of one day.
 TEST_F(ListaPedidosTest, DrillDownEstreitaAUmPedido)
 {
