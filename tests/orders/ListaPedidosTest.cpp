@@ -256,6 +256,17 @@ TEST_F(ListaPedidosTest, OperadorForaDaListaERecusado)
     EXPECT_EQ(listados(), QList<qint64>{k});
 }
 
+// The company combo shows the code in two digits after the place of its sign: "( 47) ...".
+TEST_F(ListaPedidosTest, EmpresaComCodigoDeDoisDigitos)
+{
+    sql(QStringLiteral("INSERT INTO nuvra_fis.empresa (codigo_empresa, razao_social) VALUES (47, "
+                       "'Frigorífico Quarenta e Sete')"));
+    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa) VALUES (47)"));
+    c->permiteEmpresa(c->usuario, 47);
+    TF_DigitacaoPedido &l = abreLista();
+    EXPECT_GE(l.ComboEmpresa->findText(QStringLiteral("( 47) Frigorífico Quarenta e Sete")), 0);
+}
+
 // The drill-down's narrowing of both branches to one order of one day.
 TEST_F(ListaPedidosTest, DrillDownEstreitaAUmPedido)
 {
