@@ -73,6 +73,24 @@ TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
             "UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1 WHERE sequencial_pedido = $1"),
         {carregado});
 
+    // Two output invoices, the later one cancelled: the order is listed once, with the other.
+    const qint64 duasNotas = emitido(QDate(2031, 1, 6));
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET data_faturamento = data_emissao WHERE "
+                       "sequencial_pedido = $1"),
+        {duasNotas});
+    const qint64 notaEmVigor = c->notaSaida(duasNotas);
+    c->notaSaida(duasNotas, QStringLiteral("C"));
+    // A weight item of a product that weighs nothing: its factor is left out, the list still
+    // opens.
+    const qint64 semPeso = c->produto(linha, QStringLiteral("KG"));
+    sql(QStringLiteral("UPDATE nuvra_ven.produto SET peso_liquido = 0 WHERE "
+                       "sequencial_produto = $1"),
+        {semPeso});
+    Pedido pesoZero;
+    pesoZero.emissao = as(QDate(2031, 1, 7));
+    const qint64 deProdutoSemPeso = pedido(pesoZero);
+    item(deProdutoSemPeso, 5, 10, 0, {}, {}, QStringLiteral("P"), Value(0), semPeso);
+
     const ui::ScopedClocks relogio(ui::fixedClock(as(quarta, QTime(9, 0))),
                                    ui::fixedClock(as(quarta, QTime(9, 0))));
     TF_DigitacaoPedido &l = abreLista();
@@ -142,6 +160,20 @@ TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
          "Periodo Personalizado",
          {},
          {antigo}},
+        {"duas notas de saída, listado uma vez",
+         "Número Pedido",
+         "=",
+         QString::number(duasNotas),
+         "Hoje",
+         {},
+         {duasNotas}},
+        {"produto de peso 0 não derruba a lista",
+         "Número Pedido",
+         "=",
+         QString::number(deProdutoSemPeso),
+         "Hoje",
+         {},
+         {deProdutoSemPeso}},
         {"sete caixas escondem os sem situação",
          "Número Pedido",
          "=",
@@ -167,6 +199,14 @@ TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
         l.B_LocalizaClick();
         const QList<qint64> achados = listados();
         EXPECT_EQ(QSet<qint64>(achados.begin(), achados.end()), k.esperado);
+        EXPECT_EQ(achados.size(), k.esperado.size()) << "an order listed twice";
+        if (k.esperado == QSet<qint64>{duasNotas}) {
+            EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("NR_NF")).value().toInt(),
+                      sql(QStringLiteral("SELECT numero_nota FROM nuvra_mat.nota_saida WHERE "
+                                         "sequencial_nota_saida = $1"),
+                          {notaEmVigor})
+                          .toInt());
+        }
         // the item rows of the listed orders are loaded with them
         for (const qint64 k2 : achados)
             EXPECT_EQ(l.view_Pedido
