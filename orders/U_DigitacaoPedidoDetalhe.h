@@ -363,6 +363,12 @@ public:
     void ExcluiSuperLinkCartao();
     /// Checks, may close the order, saves and closes the window.
     void B_GravaClick();
+    /// Checks, may close the order, saves it and starts a new order in the window; the agent and
+    /// the customer are free again.
+    void B_NovoClick();
+    /// Asks whether to close an order that is not on a load; on Yes, the card link and the
+    /// closing (each refuses with its own message).
+    void PerguntaFechamento();
     /// The close request: a closed order closes as the checks allowed; an open one passes the
     /// minimum-value and purchase-order checks; an order typed from a returns report with a zero
     /// price is deleted when the user confirms.
