@@ -571,7 +571,7 @@ QStringList TextoEmpresas()
     // column stays in the companies' rows, always empty.
     return linhas(QStringLiteral(R"(
 SELECT /*PRG# 0263*/ EP.CODIGO_EMPRESA,
-       '(' || to_char(EP.CODIGO_EMPRESA, 'FM09') || ') ' || E.RAZAO_SOCIAL AS RAZAO_SOCIAL,
+       '(' || to_char(EP.CODIGO_EMPRESA, '09') || ') ' || E.RAZAO_SOCIAL AS RAZAO_SOCIAL,
        PA.UTILIZA_PROXY, PA.PROXY, PA.PORTA_INTERNET, PA.USUARIO_SINTEGRA,
        CAST(NULL AS varchar) AS SENHA_SINTEGRA, PA.HOST,
        PA.FRETE_PADRAO AS CODIGO_MODALIDADE_FRETE, PA.TIPO_NOME_CLIENTE,

@@ -57,7 +57,7 @@ struct CampoPesquisa
 };
 
 const CampoPesquisa Campos[] = {
-    {"Número Pedido", "PEDIDO.NUMERO_PEDIDO", "/*FILTRO_PEDIDO*/", true, true},
+    {"Número Pedido", "PEDIDO.NUMERO_PEDIDO", "/*FILTRO_PEDIDO*/", true, false},
     {"Categoria", "SEQUENCIAL_CATEGORIA_PEDIDO", "/*FILTRO*/", true, false},
     {"Romaneio", "ROMANEIO.SEQUENCIAL_ROMANEIO", "/*FILTRO_ROMANEIO*/", true, false},
     {"Cliente", "CODIGO_CLIENTE", "/*FILTRO*/", true, false},
@@ -828,7 +828,17 @@ void TF_DigitacaoPedido::B_LocalizaClick()
     TF_EntryGrid5::B_LocalizaClick();
     const int campo = std::clamp(ComboCampo->currentIndex(), 0, int(std::size(Campos)) - 1);
     const CampoPesquisa &c = Campos[campo];
-    const QString operador = ComboOperador->currentText();
+    // The operator reaches the statement only as one of the list's own texts.
+    const auto conhecido = std::find_if(std::begin(Operadores),
+                                        std::end(Operadores),
+                                        [this](const char *o) {
+                                            return ComboOperador->currentText()
+                                                   == QString::fromUtf8(o);
+                                        });
+    if (conhecido == std::end(Operadores))
+        throw erp::Error(QStringLiteral("Operador de pesquisa inválido: \"%1\".")
+                             .arg(ComboOperador->currentText()));
+    const QString operador = QString::fromUtf8(*conhecido);
     const bool like = operador == QStringLiteral("Contendo")
                       || operador == QStringLiteral("Iniciado")
                       || operador == QStringLiteral("Finalizado");
@@ -1521,13 +1531,10 @@ void TF_DigitacaoPedido::VerificaLimiteDataEntrega(const Value &empresa,
                             ? 0
                             : Q_Parametros->fieldByName(QStringLiteral("dias_maximo_entrega"))
                                   .asInteger();
-    // No delivery date, nothing to limit: the save validation asks for one.
-    if (!entrega.isValid())
-        return;
     QDate limite = emissao;
     if (!uteis) {
         limite = emissao.addDays(dias);
-    } else {
+    } else if (entrega.isValid()) {
         // One working day at a time, as the company's calendar extends a due date.
         Query q(&DataBase());
         q.setSqlText(QStringLiteral(
@@ -1540,7 +1547,9 @@ void TF_DigitacaoPedido::VerificaLimiteDataEntrega(const Value &empresa,
             limite = q.field(0).asDateTime().date();
         }
     }
-    if (entrega > limite || emissao > entrega) {
+    // A ticked box without a date is refused as a date before the emission would be: the limit
+    // is asked for, and the order would otherwise go without one.
+    if (!entrega.isValid() || entrega > limite || emissao > entrega) {
         erp::ui::messageDlg(
             QStringLiteral("Data de Entrega ultrapassou o limite permitido de ")
                 + QString::number(dias) + QStringLiteral(" dias")

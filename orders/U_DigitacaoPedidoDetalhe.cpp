@@ -136,6 +136,11 @@ void PostaObservacoesPedido(short operacao)
     Query &obs = *F_DigitacaoPedido->Q_Observacoes;
     if (obs.state() == DataSetState::Edit)
         obs.post();
+    // The audit row of a change the list prepared goes in with the first save that stores it.
+    if (!F_DigitacaoPedido->Log.isEmpty())
+        F_DigitacaoPedido->Registra_Log_Nuvra(F_DigitacaoPedido->Log,
+                                              QStringLiteral("Alteração"),
+                                              QStringLiteral("F_DigitacaoPedido"));
 }
 
 TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
@@ -1484,14 +1489,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
     }
     B_Altera->setEnabled(true);
     // 28
-    const bool refaturamento = lista.origem == QStringLiteral("BO");
-    gbAdicionaItensBO->setVisible(refaturamento);
-    for (int i : {7, 8})
-        PopupMenu5->actions().at(i)->setVisible(refaturamento);
-    HabilitaControles(gbAdicionaItensBO,
-                      refaturamento && emEdicao(c)
-                          && cab("SITUACAO_PED").toString() != QStringLiteral("Faturado"));
-    cxGridItens->columnByField(QStringLiteral("QUANTIDADE_EXPEDIDO"))->setVisible(refaturamento);
+    AjustaControlesRefaturamento();
     // 29
     try {
         gbConsultaSefaz->setVisible(
@@ -1594,4 +1592,22 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
         }
     }
     mostraCampos();
+}
+
+void TF_DigitacaoPedidoDetalhe::AjustaControlesRefaturamento()
+{
+    Query &c = Cabecalho();
+    const bool refaturamento = F_DigitacaoPedido != nullptr
+                               && F_DigitacaoPedido->origem == QStringLiteral("BO");
+    gbAdicionaItensBO->setVisible(refaturamento);
+    // The popup's entries by position, its separators counted: "Incluir Produto do Boletim
+    // Ocorrência" and "Incluir Produto Composição".
+    const QList<QAction *> entradas = PopupMenu5->actions();
+    for (int i : {7, 8})
+        entradas.at(i)->setVisible(refaturamento);
+    HabilitaControles(gbAdicionaItensBO,
+                      refaturamento && emEdicao(c)
+                          && c.fieldByName(QStringLiteral("SITUACAO_PED")).asString()
+                                 != QStringLiteral("Faturado"));
+    cxGridItens->columnByField(QStringLiteral("QUANTIDADE_EXPEDIDO"))->setVisible(refaturamento);
 }

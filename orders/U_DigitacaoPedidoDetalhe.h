@@ -366,6 +366,12 @@ public:
     void ExcluiSuperLinkCartao();
     /// Checks, may close the order, saves and closes the window.
     void B_GravaClick();
+    /// Checks, may close the order, saves it and starts a new order in the window; the agent and
+    /// the customer are free again.
+    void B_NovoClick();
+    /// Asks whether to close an order that is not on a load; on Yes, the card link and the
+    /// closing (each refuses with its own message).
+    void PerguntaFechamento();
     /// The close request: a closed order closes as the checks allowed; an open one passes the
     /// minimum-value and purchase-order checks; an order typed from a returns report with a zero
     /// price is deleted when the user confirms.
@@ -488,6 +494,9 @@ public:
     bool cabecalhoCompleto() const;
     /// On a new order whose header is complete, starts the first item.
     void iniciaPrimeiroItem();
+    /// The re-invoicing panel, its popup entries and the shipped column, shown for an order of
+    /// origin "BO"; the panel takes input while the header is edited and the order not invoiced.
+    void AjustaControlesRefaturamento();
 
     // product cuts
     /// Cuts part of the current item's quantity in the cut window.
@@ -675,7 +684,8 @@ private:
 };
 
 /// The commit hook of the order window's saves: after a header save (0) it posts the order's
-/// observation texts when they are being edited, so they are stored in the same transaction.
+/// observation texts when they are being edited, so they are stored in the same transaction, and
+/// writes the audit row of the change the order list prepared.
 void PostaObservacoesPedido(short operacao);
 
 /// The address data an order's customer must have, of his entity and of his own (postal code,
