@@ -526,8 +526,8 @@ void TCieloCheckout::GeraTokenAutenticacao(const QString &AIdPedido, const QStri
     const qint64 expiraEm = static_cast<qint64>(numeroCampo(resposta, "expires_in"));
     const QDateTime validade = TBrivantaCheckoutConn::Agora().addSecs(expiraEm);
     Conexao().exec(QStringLiteral(
-                       "UPDATE NUVRA_MAT.INTEGRACAO_API SET TOKEN = $1, VALIDADE_TOKEN = $2"
-                       " WHERE ID_INTEGRACAO_API = $3"),
+                       "SELECT NUVRA_MAT.GRAVA_TOKEN_INTEGRACAO_API(CAST($3 AS numeric), "
+                       "CAST($1 AS varchar), CAST($2 AS timestamp))"),
                    {Value(accessToken), Value(validade), Value(AIdAPI.trimmed().toDouble())});
 }
 

@@ -9,6 +9,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "integrations/U_SEFAZ.h"
 #include "orders/PedidoSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
@@ -216,7 +217,13 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QObject *owner)
     Q_Empresa->afterScroll = [this](Query &) { Q_EmpresaAfterScroll(); };
     Q_Empresa->afterOpen = [this](Query &) { Q_EmpresaAfterScroll(); };
     Q_Observacoes->afterPost = [this](Query &q) {
-        q.applyUpdates();
+        // The notes are columns of the order's row: the header read before them takes the row's
+        // new version in the same transaction, so its own save still matches.
+        DataBase().transact([&] {
+            q.applyUpdates();
+            RenovaVersaoPedido(*MainTable,
+                               q.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
+        });
         q.commitUpdates();
     };
 }
@@ -234,6 +241,7 @@ void TF_DigitacaoPedido::criaConsultas()
     UPD_MainTable->modifySql = TextoAlteraPedido();
     UPD_MainTable->insertSql = TextoInserePedido();
     UPD_MainTable->deleteSql = TextoExcluiPedido();
+    UPD_MainTable->conflictMessage = QString::fromUtf8(TextoPedidoAlterado);
     // The period is echoed by every search, also by those that skip it; until one sets it, it is
     // empty.
     MainTable->setParam(QStringLiteral("DATA"), Value());

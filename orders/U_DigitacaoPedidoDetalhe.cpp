@@ -6,6 +6,7 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/PedidoDetalheSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
@@ -223,6 +224,7 @@ void TF_DigitacaoPedidoDetalhe::criaConsultas()
     UpdQ_Item_Pedido->insertSql = TextoInsereItemPedido();
     UpdQ_Item_Pedido->modifySql = TextoAlteraItemPedido();
     UpdQ_Item_Pedido->deleteSql = TextoExcluiItemPedido();
+    UpdQ_Item_Pedido->conflictMessage = QString::fromUtf8(TextoRegistroAlterado);
     Q_Item_Pedido->setUpdateObject(UpdQ_Item_Pedido);
     Q_UpdateItemPedido = consulta(this,
                                   QStringLiteral("Q_UpdateItemPedido"),

@@ -580,6 +580,8 @@ private:
     bool m_abaPeloUsuario = false; ///< the user clicked another tab
     /// The item list is being given its minimum prices: display values, not item saves.
     bool m_precosMinimos = false;
+    /// What the item being saved adds to the order's total, added once the item is stored.
+    double m_diferencaTotal = 0;
     void LigaEventosItens();
     void LigaEventosCortes();
     void LigaEventosRefaturamento();
@@ -681,6 +683,10 @@ private:
     void reabreLocalEntrega(bool outro);
     /// Writes a header column, putting the header in edit when it is browsing.
     void gravaCabecalho(const QString &campo, const erp::Value &valor);
+    /// The chain-distribution row of the current item, made once.
+    void criaDistribuicaoDoItem();
+    /// "&Calcular"'s writes: each item's minimum price of the order's table.
+    void precosMinimosDosItens();
 };
 
 /// The commit hook of the order window's saves: after a header save (0) it posts the order's

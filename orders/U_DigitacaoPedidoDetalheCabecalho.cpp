@@ -12,6 +12,7 @@
 #include "forms/U_PesquisaGlobal5.h"
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "ui/Dialogs.h"
 #include "ui/Handlers.h"
@@ -291,10 +292,18 @@ void TF_DigitacaoPedidoDetalhe::DBEdit12Exit()
         return;
     // A derived order whose invoice is not authorised takes the number at once, outside the
     // header's save; the column is text ("S/N" when none), so it is bound as text.
-    DataBase().exec(QStringLiteral("UPDATE NUVRA_VEN.PEDIDO SET PEDIDO_CLIENTE = $1 "
-                                   "WHERE SEQUENCIAL_PEDIDO = $2"),
-                    {Value(numero.toString()),
-                     c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()});
+    const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
+    ExigenciasPedido exigencias;
+    exigencias.empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    EscreveNoPedido(
+        pedido,
+        exigencias,
+        [&] {
+            DataBase().exec(QStringLiteral("UPDATE NUVRA_VEN.PEDIDO SET PEDIDO_CLIENTE = $1 "
+                                           "WHERE SEQUENCIAL_PEDIDO = $2"),
+                            {Value(numero.toString()), pedido});
+        },
+        &c);
 }
 
 // --- the delivery date of a generated order -------------------------------------------------

@@ -9,6 +9,7 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "integrations/CieloCheckout.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
@@ -446,23 +447,30 @@ void TF_DigitacaoPedidoDetalhe::ValidaFechamentoPedido()
             }
         }
         const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
-        DataBase().transact([&pedido] {
-            const std::unique_ptr<Query> validacao
-                = abre({QStringLiteral(
-                           "SELECT /*PRG#270*/ LEFT(NUVRA_VEN.PKG_PEDIDO__VALIDAR_PEDIDO("
-                           ":SEQUENCIAL_PEDIDO), 250)")},
-                       {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
-            if (!validacao->field(0).isNull())
-                throw erp::Error(validacao->field(0).asString());
-            executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
-                     QStringLiteral("   SET FECHADO = 1, REVALIDAR_PEDIDO = 0"),
-                     QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
-                    pedido);
-            executa({QStringLiteral("SELECT /*PRG#270*/ "
-                                    "NUVRA_VEN.PKG_PEDIDO__GERA_PEDIDO_DISTRIBUICAO_REDE("
-                                    ":SEQUENCIAL_PEDIDO)")},
-                    pedido);
-        });
+        ExigenciasPedido exigencias;
+        exigencias.empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+        exigencias.aberto = true;
+        EscreveNoPedido(
+            pedido,
+            exigencias,
+            [&pedido] {
+                const std::unique_ptr<Query> validacao
+                    = abre({QStringLiteral(
+                               "SELECT /*PRG#270*/ LEFT(NUVRA_VEN.PKG_PEDIDO__VALIDAR_PEDIDO("
+                               ":SEQUENCIAL_PEDIDO), 250)")},
+                           {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+                if (!validacao->field(0).isNull())
+                    throw erp::Error(validacao->field(0).asString());
+                executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
+                         QStringLiteral("   SET FECHADO = 1, REVALIDAR_PEDIDO = 0"),
+                         QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                        pedido);
+                executa({QStringLiteral("SELECT /*PRG#270*/ "
+                                        "NUVRA_VEN.PKG_PEDIDO__GERA_PEDIDO_DISTRIBUICAO_REDE("
+                                        ":SEQUENCIAL_PEDIDO)")},
+                        pedido);
+            },
+            &c);
         if (mix)
             c.fieldByName(QStringLiteral("QUANTIDADE_PREVISTA"))
                 .setValue(Value(std::nearbyint(totalItens())));
@@ -535,28 +543,43 @@ void TF_DigitacaoPedidoDetalhe::ReabrirPedido()
                                 {Result::Ok});
             erp::abort();
         }
+        ExigenciasPedido exigencias;
+        exigencias.empresa = cab("CODIGO_EMPRESA");
         if (ExistemPedidosGeradosRede()) {
             // 5
-            DataBase().transact([&pedido] {
-                executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
-                         QStringLiteral("   SET SITUACAO = 'A', DATA_CANCELAMENTO = NULL,"),
-                         QStringLiteral(
-                             "       SEQUENCIAL_MOTIVO_CANCELAMENTO = NULL, FECHADO = 0"),
-                         QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
-                        pedido);
-                executa({QStringLiteral("SELECT /*PRG#270*/ "
-                                        "NUVRA_VEN.PKG_PEDIDO__DESFAZ_PEDIDO_DISTRIB_REDE("
-                                        ":SEQUENCIAL_PEDIDO)")},
-                        pedido);
-            });
+            exigencias.desfazCancelamento = true;
+            EscreveNoPedido(
+                pedido,
+                exigencias,
+                [&pedido] {
+                    executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
+                             QStringLiteral("   SET SITUACAO = 'A', DATA_CANCELAMENTO = NULL,"),
+                             QStringLiteral(
+                                 "       SEQUENCIAL_MOTIVO_CANCELAMENTO = NULL, FECHADO = 0"),
+                             QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                            pedido);
+                    executa({QStringLiteral("SELECT /*PRG#270*/ "
+                                            "NUVRA_VEN.PKG_PEDIDO__DESFAZ_PEDIDO_DISTRIB_REDE("
+                                            ":SEQUENCIAL_PEDIDO)")},
+                            pedido);
+                },
+                &c);
             c.fieldByName(QStringLiteral("FECHADO")).setValue(Value(0));
         } else {
-            // 6
-            DataBase().transact([&pedido] {
-                executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET FECHADO = 0"),
-                         QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
-                        pedido);
-            });
+            // 6: reopened and marked for revalidation together, or neither
+            EscreveNoPedido(
+                pedido,
+                exigencias,
+                [&pedido] {
+                    executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET FECHADO = 0"),
+                             QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                            pedido);
+                    executa({QStringLiteral(
+                                 "UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET REVALIDAR_PEDIDO = 1"),
+                             QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                            pedido);
+                },
+                &c);
             c.fieldByName(QStringLiteral("FECHADO")).setValue(Value(0));
             if (cab("SEQUENCIAL_PEDIDO_ORIGEM").isNull()) {
                 HabilitaControles(this, true);
@@ -565,9 +588,6 @@ void TF_DigitacaoPedidoDetalhe::ReabrirPedido()
             } else {
                 HabilitaControles(pnlDataEntrega, true);
             }
-            executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET REVALIDAR_PEDIDO = 1"),
-                     QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
-                    pedido);
             if (!emEdicao(c))
                 c.edit();
         }

@@ -10,6 +10,7 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/DialogoGlobal.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_HistoricoTransacaoPagamento.h"
 #include "price_release/U_Solicita_Alteracao_Limite_Credito.h"
@@ -457,7 +458,9 @@ bool TF_DigitacaoPedidoDetalhe::ValidaPedidoMinimo()
             erp::abort();
         }
         Q_ExcluirPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
-        DataBase().transact([this] { Q_ExcluirPedido->execSql(); });
+        ExigenciasPedido exigencias;
+        exigencias.empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+        EscreveNoPedido(pedido, exigencias, [this] { Q_ExcluirPedido->execSql(); });
         permiteFechar = true;
         FechandoPedido = false;
     } else if (emEdicao(c) && !sair) {
@@ -476,10 +479,12 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteCredito(double valorPendente, b
         return false;
     if (!Q_Credito_Cliente->isActive() || vUtilizaLimiteCreditoRpl.toInt() == 0)
         AtualizaCreditoCliente();
-    const double disponivel
-        = Q_Credito_Cliente->isActive()
-              ? Q_Credito_Cliente->fieldByName(QStringLiteral("valor_disponivel")).asFloat()
-              : 0;
+    // Without the customer's record there are no credit figures to compare with: that is an
+    // error for the error window, never "not exceeded".
+    if (!Q_Credito_Cliente->isActive())
+        throw erp::Error(QStringLiteral("Operação não permitida em um conjunto de dados fechado"));
+    const double disponivel = Q_Credito_Cliente->fieldByName(QStringLiteral("valor_disponivel"))
+                                  .asFloat();
     if (atualizaItem) {
         if (!emEdicao(*Q_Item_Pedido))
             Q_Item_Pedido->edit();
@@ -491,7 +496,6 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteCredito(double valorPendente, b
                           c.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).value());
     Q_Categoria->open();
     return Q_Categoria->fieldByName(QStringLiteral("BLOQUEIO_POR_LIMITE")).asInteger() == 1
-           && Q_Credito_Cliente->isActive()
            && Q_Credito_Cliente->fieldByName(QStringLiteral("bloqueio_limite_cliente")).asInteger()
                   == 1
            && valorPendente > disponivel;
