@@ -18,6 +18,8 @@
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 
+#include <QStyle>
+
 #include <exception>
 #include <memory>
 
@@ -58,6 +60,8 @@ void TF_DigitacaoPedido::ligaComandos()
                                                   QStringLiteral("btnExportaExcel"),
                                                   QString(),
                                                   QStringLiteral("Exportar para Excel"));
+    // a picture and no caption, as the design has it
+    btnExportaExcel->setIcon(btnExportaExcel->style()->standardIcon(QStyle::SP_DialogSaveButton));
     erp::forms::MoveParaFimDaBarra(B_Sair);
     B_Carregamento->OnClick = [this] { B_CarregamentoClick(); };
     B_Cancela->OnClick = [this] { B_CancelaClick(); };

@@ -29,6 +29,14 @@ int scaledWidth(int designWidth, const QWidget *widget)
     return scaledWidth(designWidth, widget ? widget->font() : QApplication::font());
 }
 
+int scaledHeight(int designHeight, const QWidget *widget)
+{
+    if (designHeight <= 0)
+        return designHeight;
+    const QFont font = widget ? widget->font() : QApplication::font();
+    return int(std::lround(designHeight * QFontMetricsF(font).height() / DesignLineHeight));
+}
+
 int captionWidth(const QString &caption, const QFont &font, const QWidget *header)
 {
     const QStyle *style = header ? header->style() : QApplication::style();

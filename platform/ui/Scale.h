@@ -19,6 +19,12 @@ int scaledWidth(int designWidth, const QFont &font);
 /// As scaledWidth in the widget's own font.
 int scaledWidth(int designWidth, const QWidget *widget);
 
+/// Line height of the design font (Verdana at 11 pixels), the measure of the windows' heights.
+inline constexpr double DesignLineHeight = 13;
+
+/// A design height in pixels in the pixels of the widget's font.
+int scaledHeight(int designHeight, const QWidget *widget);
+
 /// The width a grid column needs to show its whole caption in `font`, header margins and the
 /// sort mark included.
 int captionWidth(const QString &caption, const QFont &font, const QWidget *header);
