@@ -782,6 +782,18 @@ void Grid::datasetReset()
     applyColumnGeometry();
     recomputeFooter();
     fitFigures();
+    // A dataset sets its fields' display masks after it tells its rows changed (in its
+    // after-open step): the figures are measured again once that step is over.
+    if (!m_fitQueued) {
+        m_fitQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitQueued = false;
+                fitFigures();
+            },
+            Qt::QueuedConnection);
+    }
     if (m_query && m_query->isActive())
         syncToDataset(m_query->recNo());
 }

@@ -368,6 +368,7 @@ private:
     std::vector<std::pair<int, int>> m_rows; // (record, detail record, -1 or DetalheRodape)
     bool m_syncing = false;
     std::vector<int> m_figureWidths; // by column index, see fitFigures
+    bool m_fitQueued = false;
 };
 
 /// The item model of a grid: one row per record, one column per grid column.

@@ -826,6 +826,8 @@ TEST_F(DetalheJanelaTest, JanelasEImpressoesLegiveis)
          },
          {"DBGrid1.REPRESENTANTE", "DBGrid1.CLIENTE"}},
     };
+    // figures as large as a month of a big company's, which the print-outs' totals must hold
+    c->item(c->pedido(), picanha, 1, 61234.5, 19.99, 20.37);
     abreResumo();
     mostraResumo();
     for (const Linha &l : linhas) {
