@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 using erp::Value;
@@ -345,6 +346,8 @@ void TF_DigitacaoPedido::criaControles()
                          QStringLiteral("ComboPeriodo"),
                          textos(Periodos, std::size(Periodos)),
                          0);
+    // Alt+D goes to the period, and the "&" marks that key instead of being drawn
+    lblPeriodo->setBuddy(ComboPeriodo);
     pnData = new QFrame(Panel2);
     pnData->setObjectName(QStringLiteral("pnData"));
     auto *datas = new QHBoxLayout(pnData);
@@ -558,11 +561,32 @@ void TF_DigitacaoPedido::criaGrade()
         {cancelamento, "DATA_CANCELAMENTO", "Data", ""},
         {fixaDireita, "SELECIONA", "Imprime", ""},
     };
+    // Texts are read whole: their columns are as wide as such a text (design pixels); numbers
+    // and dates widen to their figures by themselves.
+    const std::map<QString, int> larguras = {
+        {QStringLiteral("NOME_CLIENTE"), 200},
+        {QStringLiteral("NOME_FANTASIA_REPRESENTANTE"), 150},
+        {QStringLiteral("DESCRICAO_TABELA_PRECO"), 140},
+        {QStringLiteral("DESCRICAO_CONDICAO_PAGAMENTO"), 140},
+        {QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"), 120},
+        {QStringLiteral("CGC_CLIENTE"), 110},
+        {QStringLiteral("CLIENTE_CEP"), 70},
+        {QStringLiteral("CLIENTE_CIDADE"), 130},
+        {QStringLiteral("REGIAO_VENDA"), 130},
+        {QStringLiteral("USUARIO_CRIACAO"), 90},
+        {QStringLiteral("USUARIO_ALTERACAO"), 90},
+        {QStringLiteral("USUARIO_CANCELAMENTO"), 90},
+        {QStringLiteral("DATA_CRIACAO_TRATADA"), 130},
+        {QStringLiteral("SITUACAO_PED"), 90},
+    };
     for (const Coluna &c : colunas) {
         const QString campo = QString::fromUtf8(c.campo);
+        const auto largura = larguras.find(campo);
         erp::ui::GridColumn *col = view_Pedido->addColumn(campo,
                                                           QString::fromUtf8(c.titulo),
-                                                          -1,
+                                                          largura == larguras.end()
+                                                              ? -1
+                                                              : largura->second,
                                                           QStringLiteral("view_Pedido") + campo);
         col->setBand(c.banda);
         col->setDisplayFormat(QString::fromUtf8(c.mascara));

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -291,6 +292,24 @@ void TF_DigitacaoPedidoDetalhe::criaControles()
     criaSituacaoCliente(corpo);
     criaAbas(this);
     criaObservacoes(this);
+    // The header's panels start at the top of their row, however tall the credit column is.
+    corpoLayout->setAlignment(Panel_Abaixo_DbEdits, Qt::AlignTop);
+    // Codes fit their edits; the descriptions beside them take the rest of the row.
+    const int codigo = QFontMetrics(font()).horizontalAdvance(QStringLiteral("00000000000")) + 12;
+    for (QLineEdit *e :
+         {DBEdit1, DBEdit4, dbEquipeVenda, DBEdit9, DBEdit3, DBEdit5, DBEdit6, DBEdit11})
+        e->setFixedWidth(codigo);
+    for (QLabel *l :
+         {lblNomeRepresentante, lblNomeCliente, lblDescricaoEquipeVenda, lblDescricaoSecao})
+        static_cast<QBoxLayout *>(l->parentWidget()->layout())->setStretchFactor(l, 1);
+    // What a disabled edit shows stays readable: the order's codes are read there.
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        QPalette p = e->palette();
+        p.setColor(QPalette::Disabled,
+                   QPalette::Text,
+                   p.color(QPalette::Active, QPalette::WindowText));
+        e->setPalette(p);
+    }
 }
 
 void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
@@ -387,7 +406,14 @@ void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
     CheckBox1 = caixa(pnlDataEntrega, QStringLiteral("CheckBox1"), QStringLiteral("Data Entrega"));
     AdrockDBDateTimeEdit1 = edit(pnlDataEntrega, QStringLiteral("AdrockDBDateTimeEdit1"));
     liga(AdrockDBDateTimeEdit1, nullptr, QStringLiteral("DATA_ENTREGA"));
-    Panel4 = painel(Panel_Categoria_Tabela_Condi_Esp, QStringLiteral("Panel4"), D::LeftToRight);
+    // Category and price table over payment condition and species: four code fields in one
+    // row would not fit the window.
+    Panel4 = new QFrame(Panel_Categoria_Tabela_Condi_Esp);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *grade4 = new QGridLayout(Panel4);
+    grade4->setContentsMargins(2, 2, 2, 2);
+    grade4->setColumnStretch(3, 1);
+    grade4->setColumnStretch(7, 1);
     junta(Panel_Categoria_Tabela_Condi_Esp, Panel4);
     struct Campo
     {
@@ -429,13 +455,23 @@ void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
          "ID_ESPECIE_COBRANCA",
          "DESCRICAO_ESPECIE_COBRANCA"},
     };
+    // the helpers put each control in a row of their own first; the grid takes them over
+    auto *fila = painel(Panel4, QString(), D::LeftToRight);
+    int n = 0;
     for (const Campo &c : campos) {
-        rotulo(Panel4, QString(), QString::fromUtf8(c.rotulo));
-        *c.edit = edit(Panel4, QString::fromUtf8(c.nomeEdit));
-        *c.botao = busca(Panel4, QString::fromUtf8(c.nomeBotao));
+        QWidget *controles[] = {rotulo(fila, QString(), QString::fromUtf8(c.rotulo)),
+                                *c.edit = edit(fila, QString::fromUtf8(c.nomeEdit)),
+                                *c.botao = busca(fila, QString::fromUtf8(c.nomeBotao)),
+                                rotulo(fila, QString())};
         liga(*c.edit, nullptr, QString::fromUtf8(c.codigo));
-        liga(rotulo(Panel4, QString()), nullptr, QString::fromUtf8(c.descricao));
+        liga(static_cast<QLabel *>(controles[3]), nullptr, QString::fromUtf8(c.descricao));
+        for (int k = 0; k < 4; ++k) {
+            controles[k]->setParent(Panel4);
+            grade4->addWidget(controles[k], n / 2, (n % 2) * 4 + k);
+        }
+        ++n;
     }
+    delete fila;
 }
 
 void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
@@ -510,8 +546,10 @@ void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
          "dbLimitePedidoR",
          "valor_limite_pedido_rede"},
     };
+    pnlSituacao->layout()->setSpacing(0);
     for (const Linha &l : linhas) {
         auto *p = painel(pnlSituacao, QString(), D::LeftToRight);
+        p->layout()->setContentsMargins(0, 1, 0, 1);
         junta(pnlSituacao, p);
         QLabel *titulo = rotulo(p, QString(), QString::fromUtf8(l.rotulo));
         if (l.cliente == &dbLimitePedidoC)
@@ -658,6 +696,8 @@ void TF_DigitacaoPedidoDetalhe::criaAbas(QWidget *pai)
         if (c.rodape != S::None)
             col->setFooterSummary(c.rodape, QString::fromUtf8(c.formato));
     }
+    // the product's name is what tells the rows apart
+    cxGridItens->columnByField(QStringLiteral("NOME"))->setWidth(250);
     cxGridItens->setFooterVisible(true);
     cxGridItens->onCustomDrawCell =
         [this](int row, erp::ui::GridColumn *column, erp::ui::CellStyle &style) {

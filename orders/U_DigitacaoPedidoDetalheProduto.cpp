@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -186,6 +187,7 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(QObject *owne
 
     mmObservacao = filho<QPlainTextEdit>(tabObs, QStringLiteral("mmObservacao"));
     criaAbas();
+    ajustaGeral();
 
     ligaEdit(Codigo_Produto, "CODIGO_PRODUTO");
     ligaEdit(DBEdit2, "QUANTIDADE");
@@ -1707,4 +1709,36 @@ void TF_DigitacaoPedidoDetalheProduto::FormKeyPress(QChar &Key)
         erp::forms::TeclaEnter(*this, Key, erp::forms::EnterVariant::C);
     }
     QApplication::processEvents();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::ajustaGeral()
+{
+    // The "Geral" tab's panels stack at its top, each as high as its row; the room left stays
+    // under them instead of opening bands between them and stretching the boxes.
+    static_cast<QBoxLayout *>(TabSheet1->layout())->addStretch(1);
+    // Codes and figures fit their edits and the descriptions take the rest of their rows.
+    const QFontMetrics fm(font());
+    const int codigo = fm.horizontalAdvance(QStringLiteral("00000000000")) + 12;
+    const int numero = fm.horizontalAdvance(QStringLiteral("000.000.000,0000")) + 12;
+    for (QLineEdit *e : {Codigo_Produto, edtI_CamanhaFIFO})
+        e->setFixedWidth(codigo);
+    for (QLineEdit *e : {DBEdit2, edtQtdeExpedido, DBEdit3, DBEdit5, DBEdit1, DBEdit10})
+        e->setFixedWidth(numero);
+    static_cast<QBoxLayout *>(pnlProduto->layout())->setStretchFactor(lblNomeProduto, 1);
+    static_cast<QBoxLayout *>(PnlItemPedidoCampanhaFIFO->layout())
+        ->setStretchFactor(lblDescricaoCampanha, 1);
+    // The values go under the unit row rather than beside it, which made the window wider
+    // than a screen; each row keeps its room at its end, not between its captions and values.
+    if (auto *item = findChild<QFrame *>(QStringLiteral("pnlItemPedido")))
+        static_cast<QBoxLayout *>(item->layout())->setDirection(QBoxLayout::TopToBottom);
+    for (const char *nome : {"pnlTabelaPreco",
+                             "pnlItemPedidoUnidade",
+                             "pnlItemPedidoValores",
+                             "pnlItemPedidoQtdeAuxiliar",
+                             "pnlProdutoCliente"})
+        if (auto *linha = findChild<QFrame *>(QString::fromLatin1(nome)))
+            static_cast<QBoxLayout *>(linha->layout())->addStretch(1);
+    // The stock refresh buttons carry the refresh picture.
+    for (QToolButton *b : {btnAtualizaEstoque, SpeedButton1})
+        b->setIcon(b->style()->standardIcon(QStyle::SP_BrowserReload));
 }

@@ -226,6 +226,8 @@ public:
 
     /// Shows the item row's values in the controls.
     void MostraItem();
+    /// Lays the "Geral" tab's rows out to their contents.
+    void ajustaGeral();
 
     // --- the other tabs -------------------------------------------------------------------
     /// Rereads the item's reservations and shows the item's total and what is left to reserve.

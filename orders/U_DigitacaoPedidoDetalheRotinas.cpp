@@ -18,6 +18,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
+#include "ui/Scale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -276,20 +277,16 @@ bool TF_DigitacaoPedidoDetalhe::NotaFiscalNaoAutorizada()
 
 void TF_DigitacaoPedidoDetalhe::AjustaAlturaPaineis()
 {
-    auto soma = [](QWidget *pai) {
-        int altura = 0;
-        for (QWidget *w : pai->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (w->isVisibleTo(pai))
-                altura += w->sizeHint().height();
-        return altura;
-    };
-    int categoria = soma(Panel_Categoria_Tabela_Condi_Esp);
-    if (gbConsultaSefaz->isVisibleTo(this))
-        categoria = std::max(categoria, 170);
-    Panel_Categoria_Tabela_Condi_Esp->setFixedHeight(categoria);
-    Panel_Abaixo_DbEdits->setFixedHeight(soma(Panel_Abaixo_DbEdits)
-                                         - Panel_Categoria_Tabela_Condi_Esp->sizeHint().height()
-                                         + categoria);
+    // Each panel as high as its shown sub-panels, spacing and margins included. The registry
+    // group lies in its own column beside these panels, and the row holding both is as high as
+    // the taller: the panel needs no height of its own for it (one would only leave an empty
+    // band between its rows).
+    for (QWidget *painel : {Panel_Categoria_Tabela_Condi_Esp, Panel_Abaixo_DbEdits}) {
+        painel->setMinimumHeight(0);
+        painel->setMaximumHeight(QWIDGETSIZE_MAX);
+        painel->layout()->invalidate();
+        painel->setFixedHeight(painel->layout()->sizeHint().height());
+    }
     QApplication::processEvents();
 }
 
@@ -623,15 +620,30 @@ void TF_DigitacaoPedidoDetalhe::ExibeLimitesRede()
 
 void TF_DigitacaoPedidoDetalhe::AjustaPainelSituacaoCliente()
 {
+    // The design's heights in our font, never below what the panels' rows need: a height under
+    // it drew the rows of the credit panel over each other. Where the rows need more than the
+    // design, the layout alone sizes the panel, so it keeps up with rows shown later.
+    const auto conteudo = [](QWidget *painel) {
+        painel->layout()->invalidate();
+        return painel->layout()->minimumSize().height();
+    };
+    const auto pelo = [&](QWidget *painel, int altura) {
+        painel->setMinimumHeight(0);
+        painel->setMinimumHeight(altura > conteudo(painel) ? altura : 0);
+    };
+    pnlVencimentos->setMinimumHeight(0);
     pnlVencimentos->setFixedHeight(
-        B_SolicitaCredito->isVisibleTo(this) ? 35 : 35 - B_SolicitaCredito->sizeHint().height());
-    pnlSituacao->setMinimumHeight(116);
-    int altura = 168;
+        std::max(B_SolicitaCredito->isVisibleTo(this)
+                     ? erp::ui::scaledHeight(35, this)
+                     : erp::ui::scaledHeight(35, this) - B_SolicitaCredito->sizeHint().height(),
+                 conteudo(pnlVencimentos)));
+    pelo(pnlSituacao, erp::ui::scaledHeight(116, this));
+    int altura = erp::ui::scaledHeight(168, this);
     if (pnlSituacaoPagamento->isVisibleTo(this))
         altura += pnlSituacaoPagamento->sizeHint().height();
     if (pnlVencimentos->isVisibleTo(this))
         altura += pnlVencimentos->height();
-    gbSituacaoCliente->setMinimumHeight(altura);
+    pelo(gbSituacaoCliente, altura);
 }
 
 double TF_DigitacaoPedidoDetalhe::QuantidadeItensPedido(double seqPedido)
