@@ -793,6 +793,8 @@ begin
 
     -- What only the order list reads (db/orders.sql).
     perform completa_pedidos(seed);
+    -- The approval bands and releases (db/price_release.sql).
+    perform completa_liberacoes(seed);
 
     for v_indice in select * from demo_indice loop
         execute v_indice.definicao;

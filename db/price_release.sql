@@ -311,3 +311,69 @@ as $$
                                   p_data_emissao, it.sequencial_item_pedido) l
                         where l.preco_liberado <= it.valor_unitario)
 $$;
+
+------------------------------------------------------------------------------------------------------
+-- Demo data: the demo users' bands and a year of releases of company 1. The generator calls
+-- completa_liberacoes after the orders; gera_liberacoes(n, seed) alone makes n releases (the
+-- benchmark's). Demo keys stay below nuvra_demo.limite_chave().
+------------------------------------------------------------------------------------------------------
+
+create or replace function nuvra_demo.gera_liberacoes(p_quantidade integer, seed integer) returns void
+    language plpgsql
+    set search_path = nuvra_demo, pg_catalog, pg_temp
+as $$
+declare
+    v_clientes numeric[];
+    v_agentes numeric[];
+    v_produtos numeric[];
+begin
+    delete from nuvra_ven.liberacao_preco where id_liberacao_preco < limite_chave();
+    select array_agg(codigo_cliente order by codigo_cliente) into v_clientes
+      from nuvra_fin.cliente where codigo_cliente < limite_chave();
+    select array_agg(codigo_representante order by codigo_representante) into v_agentes
+      from nuvra_fin.representante where codigo_representante < limite_chave();
+    select array_agg(sequencial_produto order by sequencial_produto) into v_produtos
+      from nuvra_ven.produto where sequencial_produto < limite_chave();
+    if v_clientes is null or v_agentes is null or v_produtos is null or p_quantidade <= 0 then
+        return;
+    end if;
+    insert into nuvra_ven.liberacao_preco
+        (id_liberacao_preco, codigo_cliente, codigo_empresa, codigo_representante,
+         sequencial_tabela_preco, sequencial_produto, preco_anterior, preco_liberado,
+         data_vencimento, comissao, altera_comissao, preco_custo_anterior, preco_custo_liberado,
+         altera_preco_custo, venda_liberada, liberado_preco_fora_alcada, peso_minimo_liberacao,
+         rede, usuario)
+    select g, v_clientes[1 + floor(rnd(seed, 301, g) * array_length(v_clientes, 1))::int], 1,
+           v_agentes[1 + floor(rnd(seed, 302, g) * array_length(v_agentes, 1))::int], 1,
+           v_produtos[1 + floor(rnd(seed, 303, g) * array_length(v_produtos, 1))::int],
+           p.anterior, round(p.anterior * (0.9 + 0.1 * rnd(seed, 305, g))::numeric, 2),
+           timestamp '2026-11-30' - make_interval(days => floor(rnd(seed, 306, g) * 365)::int),
+           0, 0, round(p.anterior * 0.6, 2), 0, 0, 0,
+           case when rnd(seed, 307, g) < 0.05 then 1 else 0 end, 0, 0,
+           case when rnd(seed, 308, g) < 0.7 then 'VENDAS' else 'GERENTE' end
+      from generate_series(1, p_quantidade) g
+     cross join lateral (select round((10 + 40 * rnd(seed, 304, g))::numeric, 2) as anterior) p;
+end
+$$;
+
+create or replace function nuvra_demo.completa_liberacoes(seed integer) returns void
+    language plpgsql
+    set search_path = nuvra_demo, pg_catalog, pg_temp
+as $$
+begin
+    delete from nuvra_ven.faixa_liberacao_preco_user where id_faixa_liberacao_preco_user < limite_chave();
+    delete from nuvra_ven.faixa_liberacao_preco where id_faixa_liberacao_preco < limite_chave();
+    -- VENDAS releases up to 5 % below the table, GERENTE up to 10 % and outside his band as well.
+    insert into nuvra_ven.faixa_liberacao_preco (id_faixa_liberacao_preco, percentual_minimo,
+                                                 percentual_maximo, tipo_faixa)
+    values (1, 0, 5, 'P'), (2, 0, 10, 'P');
+    insert into nuvra_ven.faixa_liberacao_preco_user (id_faixa_liberacao_preco_user,
+                                                      id_faixa_liberacao_preco, usuario)
+    values (1, 1, 'VENDAS'), (2, 2, 'GERENTE');
+    update nuvra_rh.funcionario
+       set permite_liberar_preco_venda = case when username = 'GERENTE' then 1 else 0 end,
+           permite_prec_fora_fx_liberacao = case when username = 'GERENTE' then 1 else 0 end
+     where username in ('VENDAS', 'GERENTE');
+    perform gera_liberacoes(300, seed);
+end
+$$;

@@ -7,6 +7,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "orders/PedidoDetalheSql.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "price_release/U_LiberacaoPreco.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
@@ -192,6 +193,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     LigaEventosItens();
     ligaFechamento();
     LigaEventosCortes();
+    LigaEventosLiberacaoPreco();
     LigaEventosRefaturamento();
     ligaDistribuicaoRede();
     m_construida = true;
@@ -1157,11 +1159,19 @@ void TF_DigitacaoPedidoDetalhe::FormCreate()
     promocional_ate = 0;
     especial_ate = 0;
     financeiro_ate = 0;
+    // The release list stays hidden: the release command drives it.
+    F_LiberacaoPreco = erp::ui::create<TF_LiberacaoPreco>(this);
 }
 
 void TF_DigitacaoPedidoDetalhe::FormDestroy()
 {
     Q_Item_Pedido->cancelUpdates();
+    // The list releases its editor with it; both globals end empty.
+    TF_LiberacaoPreco *lista = F_LiberacaoPreco;
+    if (lista && lista->owner() == this) {
+        F_LiberacaoPreco = nullptr;
+        delete lista;
+    }
 }
 
 void TF_DigitacaoPedidoDetalhe::B_SairClick()
