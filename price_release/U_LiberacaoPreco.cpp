@@ -49,6 +49,8 @@ TF_LiberacaoPreco::TF_LiberacaoPreco(QObject *owner)
     : TCF_LiberacaoPreco(owner)
 {
     MainTable->setSql(liberacao_preco::TextoMainTable(false));
+    // The base show opens the list before a company is chosen: it opens empty.
+    MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"), Value());
     UPD_MainTable->insertSql = liberacao_preco::TextoInsereLiberacao();
     UPD_MainTable->modifySql = liberacao_preco::TextoAlteraLiberacao();
     UPD_MainTable->deleteSql = liberacao_preco::TextoExcluiLiberacao();
