@@ -378,5 +378,26 @@ TEST_F(LiberacaoPedidoTest, TheVisibleListLocksAReleaseBoundToAnItem)
     F_LiberacaoPreco->hide();
 }
 
+TEST_F(LiberacaoPedidoTest, WithoutTheUpdateRightTheItemsReleaseOpensReadOnly)
+{
+    qint64 chaveItem = 0;
+    TF_DigitacaoPedidoDetalhe &j = aberta(9, &chaveItem);
+    c->comoAdministrador();
+    const qint64 id = liberacao(9.5, Value(chaveItem));
+    sql(QStringLiteral("SELECT set_config('nuvra.no_update', '1', true)"));
+    c->comoUsuario();
+    bool gravavel = true;
+    EXPECT_TRUE(libera(j, [&](TF_LiberacaoPrecoDetalhe &d) {
+        gravavel = d.B_Grava->isEnabled();
+        EXPECT_EQ(linha("ID_LIBERACAO_PRECO").toInt(), id);
+    }));
+    EXPECT_FALSE(gravavel);
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT preco_liberado FROM nuvra_ven.liberacao_preco "
+                                        "WHERE id_liberacao_preco = $1"),
+                         {id})
+                         .toDouble(),
+                     9.5);
+}
+
 } // namespace
 } // namespace erp::test

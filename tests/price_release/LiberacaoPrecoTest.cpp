@@ -620,3 +620,26 @@ TEST_F(LiberacaoTest, LeavingTheDateOrQuantityOfAStoredReleaseChangesNothing)
 
 } // namespace
 } // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+TEST_F(LiberacaoTest, TheShownListOpensOnTheSessionsCompany)
+{
+    liberacaoGravada(10, 9, QDate(2031, 1, 2));
+    sql(QStringLiteral("SELECT set_config('nuvra.empresa', $1, true)"),
+        {QString::number(c->empresa)});
+    c->comoUsuario();
+    std::unique_ptr<TF_LiberacaoPreco> l(ui::create<TF_LiberacaoPreco>(nullptr));
+    F_LiberacaoPreco = l.get();
+    l->showForm();
+    EXPECT_EQ(l->EmpresaSelecionada().toInt(), c->empresa);
+    EXPECT_EQ(l->MainTable->recordCount(), 1);
+    EXPECT_TRUE(l->B_Altera->isEnabled());
+    l.reset();
+    EXPECT_EQ(F_LiberacaoPreco, nullptr);
+    EXPECT_EQ(F_LiberacaoPrecoDetalhe, nullptr);
+}
+
+} // namespace
+} // namespace erp::test
