@@ -125,6 +125,8 @@ grant insert, update on nuvra_ven.boletim_pedido_refaturado to nuvra_user;
 -- price_release.sql: the releases the release windows save (a changed release rewrites only its
 -- prices, flags and quantity, and who released it); the approval bands stay read-only.
 grant insert, delete, update (preco_liberado, preco_custo_liberado, altera_preco_custo, altera_comissao, comissao, venda_liberada, liberado_preco_fora_alcada, peso_minimo_liberacao, rede, usuario) on nuvra_ven.liberacao_preco to nuvra_user;
+-- price_release.sql: the spreadsheet's default products.
+grant insert, delete on nuvra_ven.liberacao_preco_produto to nuvra_user;
 
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;

@@ -377,3 +377,36 @@ begin
     perform gera_liberacoes(300, seed);
 end
 $$;
+
+------------------------------------------------------------------------------------------------------
+-- The release spreadsheet by product: its default products and the company's quantity setting
+------------------------------------------------------------------------------------------------------
+
+-- The products the spreadsheet always lists, once each, for the whole database.
+create sequence if not exists nuvra_ven.sq_liberacao_preco_produto start with 1000000000;
+create table if not exists nuvra_ven.liberacao_preco_produto (
+    id_liberacao_preco_produto  numeric primary key
+        default nextval('nuvra_ven.sq_liberacao_preco_produto'),
+    sequencial_produto          numeric not null unique
+);
+
+-- LIBERAR_PRECO_ACORDO_QTDE_NEG 1: the spreadsheet releases a price for a negotiated quantity.
+alter table nuvra_ven.parametros
+    add column if not exists liberar_preco_acordo_qtde_neg  numeric(1) default 0;
+
+-- The table's minimum price of a product as the price-list line gives it, without releases (the
+-- agent does not change it).
+create or replace function nuvra_ven.pkg_tabela_preco__preco_minimo(
+    p_seq_tabela_preco numeric, p_seq_produto numeric, p_codigo_empresa numeric,
+    p_codigo_cliente numeric, p_seq_condicao_pagamento numeric, p_data timestamp,
+    p_sequencial_linha numeric, p_sequencial_regiao_venda numeric,
+    p_codigo_representante numeric default null)
+    returns numeric
+    language sql stable
+as $$
+    select coalesce((select coalesce(i.preco_minimo, i.preco, 0)
+                       from nuvra_ven.item_preco i
+                      where i.sequencial_tabela_preco = p_seq_tabela_preco
+                        and i.sequencial_produto = p_seq_produto
+                      order by i.sequencial_item_preco limit 1), 0)
+$$;
