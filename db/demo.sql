@@ -795,6 +795,8 @@ begin
     perform completa_pedidos(seed);
     -- The approval bands and releases (db/price_release.sql).
     perform completa_liberacoes(seed);
+    -- Credit-limit requests (db/credit_requests.sql).
+    perform completa_solicitacoes_credito();
 
     for v_indice in select * from demo_indice loop
         execute v_indice.definicao;

@@ -193,12 +193,11 @@ create index if not exists ix_composicao_produto on nuvra_mat.composicao_produto
 -- Loads
 ------------------------------------------------------------------------------------------------------
 
--- ROM_EXPEDIDO 1 once the load was sent to dispatch.
+-- EXPEDIDO (integrations.sql) is 1 once the load was sent to dispatch.
 alter table nuvra_ven.romaneio
     add column if not exists codigo_empresa  numeric,
     add column if not exists data            timestamp(0),
-    add column if not exists numero_lacre    varchar(30),
-    add column if not exists rom_expedido    numeric(1) default 0;
+    add column if not exists numero_lacre    varchar(30);
 
 ------------------------------------------------------------------------------------------------------
 -- The order header and its items
@@ -498,13 +497,13 @@ begin
 
     -- One load per company and invoicing day, sent to dispatch; a few approved orders wait on a
     -- load not sent yet.
-    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, numero_lacre, rom_expedido)
+    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, numero_lacre, expedido)
     select distinct p.codigo_empresa * 100000 + (p.data_faturamento::date - date '2020-01-01'),
            p.codigo_empresa, p.data_faturamento::date,
            'LC' || (p.codigo_empresa * 100000 + (p.data_faturamento::date - date '2020-01-01')), 1
       from nuvra_ven.pedido p
      where p.sequencial_pedido < limite_chave() and p.situacao = 'F';
-    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, rom_expedido)
+    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, expedido)
     values (1, 1, null, 0), (2, 2, null, 0), (3, 3, null, 0);
 
     v_clientes := (select count(*) from nuvra_fin.cliente where codigo_cliente < limite_chave());
