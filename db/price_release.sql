@@ -410,3 +410,67 @@ as $$
                         and i.sequencial_produto = p_seq_produto
                       order by i.sequencial_item_preco limit 1), 0)
 $$;
+
+-- The spreadsheet's save of one product of a header (company, agent, customer, table, condition
+-- with none as 0, the period): the release of the period is updated, or a release is added; a
+-- released price of 0 writes nothing. Saves of one header and product take turns, so two users
+-- saving it at once leave one release. Written as the owner, who may rewrite the period and the
+-- table price a release keeps; who saved it is the session's user.
+create or replace function nuvra_ven.grava_liberacao_planilha(
+    p_id_liberacao_preco numeric, p_codigo_cliente numeric, p_codigo_empresa numeric,
+    p_codigo_representante numeric, p_sequencial_tabela_preco numeric,
+    p_sequencial_condicao_pagamento numeric, p_sequencial_produto numeric, p_preco_anterior numeric,
+    p_preco_liberado numeric, p_peso_minimo_liberacao numeric, p_data_vencimento timestamp,
+    p_data_vencimento_final timestamp, p_comissao numeric, p_altera_comissao numeric, p_rede numeric,
+    p_venda_liberada numeric, p_liberado_preco_fora_alcada numeric)
+    returns numeric
+    language plpgsql
+    security definer
+    set search_path = nuvra_ven, pg_catalog, pg_temp
+as $$
+declare
+    v_linhas integer;
+    v_peso numeric := case when p_rede = 1 then null else p_peso_minimo_liberacao end;
+begin
+    if coalesce(p_preco_liberado, 0) = 0 then
+        return 0;
+    end if;
+    perform pg_advisory_xact_lock(hashtext('nuvra_ven.liberacao_preco planilha'),
+                                  hashtext(concat_ws('|', p_codigo_empresa, p_codigo_representante,
+                                                     p_codigo_cliente, p_sequencial_tabela_preco,
+                                                     coalesce(p_sequencial_condicao_pagamento, 0),
+                                                     p_sequencial_produto)));
+    update liberacao_preco l
+       set preco_anterior = p_preco_anterior, preco_liberado = p_preco_liberado,
+           peso_minimo_liberacao = v_peso, data_vencimento = p_data_vencimento,
+           data_vencimento_final = p_data_vencimento_final, comissao = p_comissao,
+           altera_comissao = p_altera_comissao, rede = p_rede, venda_liberada = p_venda_liberada,
+           liberado_preco_fora_alcada = p_liberado_preco_fora_alcada, usuario = session_user
+     where l.codigo_empresa = p_codigo_empresa
+       and l.codigo_representante = p_codigo_representante
+       and l.codigo_cliente = p_codigo_cliente
+       and l.sequencial_tabela_preco = p_sequencial_tabela_preco
+       and coalesce(l.sequencial_condicao_pagamento, 0) = coalesce(p_sequencial_condicao_pagamento, 0)
+       and l.sequencial_produto = p_sequencial_produto
+       and p_data_vencimento::date between l.data_vencimento::date
+                                       and coalesce(l.data_vencimento_final, l.data_vencimento)::date
+       and p_data_vencimento_final::date between l.data_vencimento::date
+                                             and coalesce(l.data_vencimento_final, l.data_vencimento)::date;
+    get diagnostics v_linhas = row_count;
+    if v_linhas = 0 then
+        insert into liberacao_preco
+            (id_liberacao_preco, codigo_cliente, codigo_empresa, codigo_representante,
+             sequencial_tabela_preco, sequencial_condicao_pagamento, sequencial_produto,
+             preco_anterior, preco_liberado, peso_minimo_liberacao, data_vencimento,
+             data_vencimento_final, comissao, altera_comissao, rede, venda_liberada,
+             liberado_preco_fora_alcada, usuario)
+        values (p_id_liberacao_preco, p_codigo_cliente, p_codigo_empresa, p_codigo_representante,
+                p_sequencial_tabela_preco, nullif(p_sequencial_condicao_pagamento, 0),
+                p_sequencial_produto, p_preco_anterior, p_preco_liberado, v_peso, p_data_vencimento,
+                p_data_vencimento_final, p_comissao, p_altera_comissao, p_rede, p_venda_liberada,
+                p_liberado_preco_fora_alcada, session_user);
+        v_linhas := 1;
+    end if;
+    return v_linhas;
+end
+$$;
