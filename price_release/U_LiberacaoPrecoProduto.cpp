@@ -845,8 +845,13 @@ void TF_LiberacaoPrecoProduto::b_produtosClick()
 
 void TF_LiberacaoPrecoProduto::B_SairClick()
 {
-    if (Q_Produtos->isActive() && editando(*Q_Produtos))
-        Q_Produtos->post();
+    // A pending row is saved; an empty new one is only dropped, so it never keeps the window open.
+    Query &q = *Q_Produtos;
+    if (q.isActive() && q.state() == DataSetState::Insert
+        && q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).isNull())
+        q.cancel();
+    if (q.isActive() && editando(q))
+        q.post();
     TF_Single_Form5::B_SairClick();
 }
 
@@ -977,9 +982,21 @@ void TF_LiberacaoPrecoProduto::DTVProdutoCODIGO_PRODUTOPropertiesButtonClick()
 
 void TF_LiberacaoPrecoProduto::FormKeyUp(int &Key)
 {
+    QWidget *ativo = activeControl();
+    // Tab or Enter on the commission of a new row saves it and starts the next one.
+    if ((Key == Qt::Key_Tab || Key == Qt::Key_Return || Key == Qt::Key_Enter) && ativo == DTVProduto
+        && Q_Produtos->state() == DataSetState::Insert) {
+        erp::ui::GridColumn *c = DTVProduto->focusedColumn();
+        if (c && c->fieldName() == QStringLiteral("COMISSAO")) {
+            Key = 0;
+            Q_Produtos->post();
+            Q_Produtos->append();
+            DTVProduto->setSelectedIndex(0);
+            return;
+        }
+    }
     if (Key != Qt::Key_F3)
         return;
-    QWidget *ativo = activeControl();
     const std::pair<QWidget *, QToolButton *> pares[] = {{NumEdit2, SpeedButton8},
                                                          {NumEdit1, SpeedButton2},
                                                          {NumEdit3, SpeedButton3},

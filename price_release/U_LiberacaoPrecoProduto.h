@@ -110,7 +110,8 @@ public:
     void SpeedButton4Click();
     /// The lookup of the products that are not default ones, into the current row.
     void DTVProdutoCODIGO_PRODUTOPropertiesButtonClick();
-    /// F3 in a header edit or in the grid's code column opens its lookup.
+    /// F3 in a header edit or in the grid's code column opens its lookup; Tab or Enter on the
+    /// commission of a new row saves it and appends another.
     void FormKeyUp(int &Key);
 
 private:

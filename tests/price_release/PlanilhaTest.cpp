@@ -449,3 +449,74 @@ TEST(PlanilhaConcorrenciaTest, TwoSavesOfOneProductLeaveOneRelease)
 
 } // namespace
 } // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+TEST_F(PlanilhaTest, TheQuantityColumnFollowsVariationRedeAndTheCompanySetting)
+{
+    qint64 numeroVariavel = 0;
+    const qint64 variavel = tabela(QStringLiteral("CA"), 1, 10, &numeroVariavel);
+    sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_representante (codigo_representante, "
+                       "sequencial_tabela_preco) VALUES ($1, $2)"),
+        {c->representantePadrao, variavel});
+    struct Caso
+    {
+        bool variacao, rede;
+        int parametro;
+        const char *titulo;
+        bool somenteLeitura;
+    };
+    const Caso casos[] = {
+        {false, false, 1, "Peso Mínimo", false},
+        {false, true, 1, "Peso Mínimo", true},
+        {false, false, 0, "Peso Mínimo", true},
+        {true, false, 0, "Qtde Prevista", false},
+        {true, true, 1, "Qtde Prevista", false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(std::to_string(k.variacao) + std::to_string(k.rede)
+                     + std::to_string(k.parametro));
+        emCaso([&] {
+            sql(QStringLiteral("UPDATE nuvra_ven.parametros SET liberar_preco_acordo_qtde_neg = $2 "
+                               "WHERE codigo_empresa = $1"),
+                {c->empresa, k.parametro});
+            TF_LiberacaoPrecoProduto &p = abre();
+            if (k.variacao) {
+                p.NumEdit3->setText(QString::number(numeroVariavel));
+                ui::guard([&] { p.NumEdit3Exit(); });
+            }
+            p.CheckBox1->setChecked(k.rede);
+            p.b_executeClick();
+            erp::ui::GridColumn *c = p.DTVProduto->columnByField(
+                QStringLiteral("PESO_MINIMO_LIBERACAO"));
+            EXPECT_EQ(c->caption(), QString::fromUtf8(k.titulo));
+            EXPECT_EQ(c->editing() == ui::ColumnEditing::ReadOnly, k.somenteLeitura);
+            planilha.reset();
+        });
+    }
+}
+
+TEST_F(PlanilhaTest, TabOnTheCommissionOfANewRowSavesItAndStartsAnother)
+{
+    faixa(0, 10);
+    TF_LiberacaoPrecoProduto &p = abre();
+    p.B_AdicionaClick();
+    p.CarregaDadosProduto(Value(codigoProduto));
+    p.Q_Produtos->fieldByName(QStringLiteral("PRECO_LIBERADO")).setValue(Value(9.5));
+    p.DTVProduto->setSelectedIndex(p.DTVProduto->columnByField(QStringLiteral("COMISSAO"))->index());
+    p.setActiveControl(p.DTVProduto);
+    int tecla = Qt::Key_Tab;
+    p.FormKeyUp(tecla);
+    EXPECT_EQ(tecla, 0);
+    EXPECT_EQ(liberacoes(), 1);
+    EXPECT_EQ(p.Q_Produtos->state(), db::DataSetState::Insert);
+    // Closing posts the pending row: an empty one is dropped without a word.
+    const int antes = int(m_dialogs.messages().size());
+    p.B_SairClick();
+    EXPECT_EQ(int(m_dialogs.messages().size()), antes);
+    EXPECT_EQ(liberacoes(), 1);
+}
+
+} // namespace
+} // namespace erp::test
