@@ -1,7 +1,7 @@
 // Speed of the price releases on generated data: the release list's search of one company with
-// its grid against its statement alone, and the order item's release command (the search of the
-// item's release, the list narrowed to it, the editor opened offscreen and cancelled) on many
-// releases against few.
+// its grid against its statement alone; the order item's release command (the search of the
+// item's release, the list narrowed to it, the editor opened offscreen and cancelled) and the
+// spreadsheet's grid of one header, each on many releases against few.
 //
 // Runs on a database of its own in the cluster the PG* variables name (nuvra_bench unless
 // ERP_BENCH_DB says otherwise). Sizes are releases of company 1; the default is 100000 and
@@ -17,11 +17,13 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "price_release/U_LiberacaoPreco.h"
 #include "price_release/U_LiberacaoPrecoDetalhe.h"
+#include "price_release/U_LiberacaoPrecoProduto.h"
 #include "ui/Dialogs.h"
 #include "ui/Form.h"
 #include "ui/Grid.h"
 
 #include <QApplication>
+#include <QLineEdit>
 
 #include <cstdio>
 #include <map>
@@ -127,6 +129,36 @@ double medeComando(erp::db::Database &db)
     return mediana(t);
 }
 
+// The spreadsheet's grid for one header: the releases of one customer, agent and table.
+double medePlanilha(erp::db::Database &db)
+{
+    const erp::db::Result chave = db.exec(
+        QStringLiteral("SELECT codigo_cliente, codigo_representante, sequencial_tabela_preco, "
+                       "data_vencimento::date "
+                       "FROM nuvra_ven.liberacao_preco WHERE codigo_empresa = 1 "
+                       "ORDER BY id_liberacao_preco LIMIT 1 OFFSET 5000"));
+    std::unique_ptr<TF_LiberacaoPrecoProduto> planilha(
+        erp::ui::create<TF_LiberacaoPrecoProduto>(nullptr));
+    planilha->FormShow();
+    planilha->v_codigo_cliente = chave.value(0, 0).toDouble();
+    planilha->v_codigo_representante = chave.value(0, 1).toDouble();
+    planilha->v_sequencial_tabela_preco = chave.value(0, 2).toDouble();
+    planilha->v_sequencial_condicao_pagamento = 0;
+    const QString dia = chave.value(0, 3).toDateTime().date().toString(
+        QStringLiteral("dd/MM/yyyy"));
+    planilha->AdrockDateTimeEdit1->setText(dia);
+    planilha->AdrockDateTimeEdit2->setText(dia);
+    const auto carrega = [&] {
+        planilha->b_executeClick();
+        QCoreApplication::processEvents();
+    };
+    carrega();
+    std::vector<double> t;
+    for (int i = 0; i < Repeticoes; ++i)
+        t.push_back(tempo(carrega));
+    return mediana(t);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -135,13 +167,19 @@ int main(int argc, char **argv)
         geraDemo(db, 6000);
         liberacoes(db, 10000);
         const double base = medeComando(db);
+        const double basePlanilha = medePlanilha(db);
         std::printf("10000 releases\n  release command          %9.1f ms\n", base);
+        std::printf("  spreadsheet grid         %9.1f ms\n", basePlanilha);
         for (int quantidade : tamanhos) {
             liberacoes(db, quantidade);
             medeLista(db, quantidade);
             const double comando = medeComando(db);
             std::printf("  release command          %9.1f ms\n", comando);
             std::printf("  command / command at 10000    %5.2f  (goal <= 1.3)\n", comando / base);
+            const double planilha = medePlanilha(db);
+            std::printf("  spreadsheet grid         %9.1f ms\n", planilha);
+            std::printf("  grid / grid at 10000          %5.2f  (goal <= 1.3)\n",
+                        planilha / basePlanilha);
             std::fflush(stdout);
         }
     };
