@@ -399,5 +399,24 @@ TEST_F(LiberacaoPedidoTest, WithoutTheUpdateRightTheItemsReleaseOpensReadOnly)
                      9.5);
 }
 
+TEST_F(LiberacaoPedidoTest, AfterClosingAndReopeningTheOrderTheCommandWorksAgain)
+{
+    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET permite_reabrir_pedido = 1, "
+                       "permite_liberar_preco_venda = 1 WHERE username = $1"),
+        {c->usuario});
+    TF_DigitacaoPedidoDetalhe &j = aberta(9);
+    EXPECT_TRUE(j.btnLiberarPrecoVenda->isEnabled());
+    j.B_FecharPedidoClick();
+    EXPECT_FALSE(j.btnLiberarPrecoVenda->isEnabled());
+    c->comoUsuario();
+    j.B_FecharPedidoClick();
+    ASSERT_EQ(j.B_FecharPedido->text(), QStringLiteral("&Fechar"));
+    EXPECT_TRUE(j.btnLiberarPrecoVenda->isEnabled());
+    c->comoUsuario();
+    j.Q_Item_Pedido->first();
+    EXPECT_TRUE(libera(j, [&](TF_LiberacaoPrecoDetalhe &d) { d.B_Grava->Click(); }));
+    EXPECT_EQ(liberacoes(), 1);
+}
+
 } // namespace
 } // namespace erp::test
