@@ -804,6 +804,8 @@ begin
 
     -- What only the order list reads (db/orders.sql).
     perform completa_pedidos(seed);
+    -- The approval bands and releases (db/price_release.sql).
+    perform completa_liberacoes(seed);
     -- Credit-limit requests (db/credit_requests.sql).
     perform completa_solicitacoes_credito();
 

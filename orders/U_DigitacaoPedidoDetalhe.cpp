@@ -8,6 +8,7 @@
 #include "orders/PedidoDetalheSql.h"
 #include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "price_release/U_LiberacaoPreco.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
@@ -202,6 +203,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     LigaEventosItens();
     ligaFechamento();
     LigaEventosCortes();
+    LigaEventosLiberacaoPreco();
     LigaEventosRefaturamento();
     ligaDistribuicaoRede();
     m_construida = true;
@@ -1207,11 +1209,19 @@ void TF_DigitacaoPedidoDetalhe::FormCreate()
     promocional_ate = 0;
     especial_ate = 0;
     financeiro_ate = 0;
+    // The release list stays hidden: the release command drives it.
+    F_LiberacaoPreco = erp::ui::create<TF_LiberacaoPreco>(this);
 }
 
 void TF_DigitacaoPedidoDetalhe::FormDestroy()
 {
     Q_Item_Pedido->cancelUpdates();
+    // The list releases its editor with it; both globals end empty.
+    TF_LiberacaoPreco *lista = F_LiberacaoPreco;
+    if (lista && lista->owner() == this) {
+        F_LiberacaoPreco = nullptr;
+        delete lista;
+    }
 }
 
 void TF_DigitacaoPedidoDetalhe::B_SairClick()

@@ -103,6 +103,7 @@ public:
 
     // --- datasets ---------------------------------------------------------------------------
     erp::db::Query *Q_Item_Pedido;
+    erp::db::Query *Q_LiberacaoPreco = nullptr; ///< the item's release, by its key
     erp::db::UpdateSql *UpdQ_Item_Pedido;
     erp::db::Query *Q_UpdateItemPedido; ///< never opened: its text is the other modify statement
     erp::db::Query *Q_Peso;
@@ -501,6 +502,9 @@ public:
     // product cuts
     /// Cuts part of the current item's quantity in the cut window.
     void btnCortarProdutoPedidoClick();
+    /// "Liberar Preço de Venda": opens the release of the current item, or a new one filled from
+    /// it, through the hidden release list.
+    void btnLiberarPrecoVendaClick();
     /// The customer's cuts, to reclaim into this order or discard.
     void btnListaCortesProdutosClick();
     /// False, after telling the user, when the item is being shipped (it has batch rows).
@@ -584,6 +588,7 @@ private:
     double m_diferencaTotal = 0;
     void LigaEventosItens();
     void LigaEventosCortes();
+    void LigaEventosLiberacaoPreco();
     void LigaEventosRefaturamento();
     /// What a cut or the cut list changed: the items, the order's weight, the credit situation.
     void reabreAposCortes();

@@ -722,6 +722,46 @@ TEST_F(ItensPedidoTest, TheReleasedPriceIsTheFloorOfAnAddingCondition)
                      10);
 }
 
+// A release of the order's customer, agent, table and product valid on the order's day is the
+// item's floor in place of the table's, and a release bound to another item is not.
+TEST_F(ItensPedidoTest, AReleaseOfTheItemsKeyIsItsFloor)
+{
+    const qint64 p = pedido();
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET condicao_desconto_acrescer = 1 WHERE "
+                       "sequencial_pedido = $1"),
+        {p});
+    auto libera = [&](double preco, const Value &item) {
+        sql(QStringLiteral(
+                "INSERT INTO nuvra_ven.liberacao_preco (codigo_empresa, codigo_cliente, "
+                "codigo_representante, sequencial_tabela_preco, sequencial_produto, "
+                "preco_anterior, preco_liberado, data_vencimento, sequencial_item_pedido) "
+                "SELECT codigo_empresa, codigo_cliente, codigo_representante, $2, $3, 10, "
+                "$4, data_emissao::date, $5 FROM nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+            {p, tabela, produtoPeca, preco, item});
+    };
+    libera(8.5, Value(c->chave()));
+    libera(9, Value());
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool recusado = false;
+        digitaItem(1, 8.9, &recusado, {}, true);
+        j.B_AdicionaClick();
+        EXPECT_TRUE(recusado);
+        EXPECT_TRUE(
+            textos().contains(QStringLiteral("Valor unitário não pode ser menor que 9,0000 !")))
+            << textos().join(QLatin1Char('|')).toStdString();
+        recusado = false;
+        digitaItem(1, 9, &recusado, {}, true);
+        j.B_AdicionaClick();
+        EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
+                                        "sequencial_pedido = $1"),
+                         {p})
+                         .toDouble(),
+                     9);
+}
+
 // The commission rights of the user against the commission the system proposed (5 %): mode 0
 // may not reduce it, mode 1 may not raise it, and a user who does not see commissions changes it
 // freely.
