@@ -1,6 +1,7 @@
 #include "RomaneioFixture.h"
 
 #include "core/Error.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/NumEdit.h"
@@ -527,6 +528,156 @@ TEST_F(ComandosRomaneioTest, EnviaRomaneio)
     t.FormCloseQuery(podeFechar);
     EXPECT_FALSE(podeFechar);
     EXPECT_TRUE(textos().isEmpty());
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// A command that fails on its last order leaves nothing: no load, no position, no order moved.
+TEST_F(ComandosRomaneioTest, FalhaNoMeioNaoDeixaNada)
+{
+    const qint64 a = novo();
+    const qint64 b = novo();
+    // The database refuses the second order's placing.
+    sql(QStringLiteral("CREATE FUNCTION pg_temp.recusa() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                       "BEGIN RAISE EXCEPTION 'recusado'; END $$"));
+    sql(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON nuvra_ven.pedido FOR EACH ROW "
+                       "WHEN (NEW.sequencial_pedido = %1 AND NEW.sequencial_romaneio IS NOT NULL) "
+                       "EXECUTE FUNCTION pg_temp.recusa()")
+            .arg(b));
+    const int antes = cargas();
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    seleciona(j, {a, b});
+    EXPECT_THROW(j.b_AdicionaClick(), db::DbError);
+    EXPECT_EQ(cargas(), antes);
+    EXPECT_TRUE(romaneioDe(a).isNull());
+    EXPECT_EQ(posicao(a), 0);
+    EXPECT_TRUE(j.sequencial_romaneio.isEmpty());
+    EXPECT_TRUE(j.B_Sair->isEnabled());
+    c->comoAdministrador();
+    sql(QStringLiteral("DROP TRIGGER recusa ON nuvra_ven.pedido"));
+}
+
+// The loading window's own checks: the cost object of every order against the load's, a Marchant
+// order against a load holding one, ">>" on a row counting several Marchant orders; "<<" leaves
+// orders with lot rows, and a load with item rows is kept when emptied.
+TEST_F(ComandosRomaneioTest, JanelaDeCarregamento)
+{
+    const qint64 outraCategoria = c->categoria(QStringLiteral("V"));
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET codigo_objeto_custo = 5, "
+                       "consulta_sit_cliente_sefaz = 0 WHERE sequencial_categoria_pedido = $1"),
+        {outraCategoria});
+    const qint64 a = novo();
+    Pedido p;
+    p.categoria = outraCategoria;
+    const qint64 b = novo(p);
+    TCF_AdicionaPedidoRomaneio &t = janela(Carregamento, QStringLiteral("R"));
+    t.Q_Pedidos->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(a)});
+    seleciona(t, {b, a});
+    t.Q_Pedidos->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(a)});
+    const int antes = cargas();
+    EXPECT_THROW(t.b_AdicionaClick(), Abort);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral("A categoria do pedido (%1) não possui o mesmo objeto de "
+                                         "custo do romaneio!")
+                              .arg(b)});
+    EXPECT_EQ(cargas(), antes);
+    EXPECT_TRUE(romaneioDe(a).isNull());
+
+    // "<<": the order with lot rows stays; the load is kept while it has orders or item rows
+    c->comoAdministrador();
+    const qint64 carga = romaneio();
+    const qint64 c1 = novo();
+    const qint64 c2 = novo();
+    carrega(c1, carga, 1);
+    carrega(c2, carga, 2);
+    sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido_lote (sequencial_item_pedido, lote, "
+                       "quantidade) SELECT sequencial_item_pedido, 'L1', 1 FROM "
+                       "nuvra_ven.item_pedido WHERE sequencial_pedido = $1"),
+        {c2});
+    c->comoUsuario();
+    t.sequencial_romaneio = QString::number(carga);
+    t.AbreRomaneio();
+    t.b_Remove_TodosClick();
+    EXPECT_TRUE(romaneioDe(c1).isNull());
+    EXPECT_EQ(romaneioDe(c2), Value(carga));
+    EXPECT_FALSE(t.Q_Pedido_Romaneio->isActive());
+
+    c->comoAdministrador();
+    sql(QStringLiteral("DELETE FROM nuvra_ven.item_pedido_lote WHERE sequencial_item_pedido IN "
+                       "(SELECT sequencial_item_pedido FROM nuvra_ven.item_pedido WHERE "
+                       "sequencial_pedido = $1)"),
+        {c2});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.item_romaneio (sequencial_romaneio) VALUES ($1)"),
+        {carga});
+    c->comoUsuario();
+    t.sequencial_romaneio = QString::number(carga);
+    t.AbreRomaneio();
+    t.DBGrid2->toggleRecordSelection(0);
+    t.b_RemoveClick();
+    EXPECT_TRUE(romaneioDe(c2).isNull());
+    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.romaneio WHERE "
+                                 "sequencial_romaneio = $1"),
+                  {carga})
+                  .toInt(),
+              1);
+}
+
+// The road: the order list with three orders, its grid's filter hiding one; the load button; the
+// first window lists the two shown; ">>"; the send; the list searched again shows both on a sent
+// load and the load button off on them.
+TEST_F(ComandosRomaneioTest, DaListaAoRomaneioEnviado)
+{
+    c->comoAdministrador();
+    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET permite_gerar_rom_tela_pedido = 1 WHERE "
+                       "username = $1"),
+        {c->usuario});
+    sql(QStringLiteral("UPDATE nuvra_ven.parametros SET utiliza_ordem_entrega = 0 WHERE "
+                       "codigo_empresa = $1"),
+        {c->empresa});
+    const qint64 outroCliente = c->cliente(QStringLiteral("44444444000191"));
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET sequencial_situacao_cliente = (SELECT "
+                       "sequencial_situacao_cliente FROM nuvra_fin.cliente WHERE codigo_cliente = "
+                       "$2) WHERE codigo_cliente = $1"),
+        {outroCliente, c->clientePadrao});
+    const qint64 a = novo();
+    Pedido p;
+    p.cliente = outroCliente;
+    const qint64 b = novo(p);
+    const qint64 d = novo(p);
+    c->comoUsuario();
+    const ui::ScopedClocks relogio(ui::fixedClock(QDateTime(c->dia, QTime())),
+                                   ui::fixedClock(QDateTime(c->dia, QTime())));
+    TF_DigitacaoPedido &l = listaPesquisada();
+    l.vFiltro_digitacao_pedido = QStringLiteral("R");
+    ASSERT_EQ(listados().size(), 3);
+    l.view_Pedido
+        ->setColumnFilter(l.view_Pedido->columnByField(QStringLiteral("CODIGO_CLIENTE"))->index(),
+                          {Value(outroCliente)});
+    QList<qint64> oferecidos;
+    m_dialogs.onModal(QStringLiteral("F_AdicionaPedidoRomaneio"), [&](QWidget *w) {
+        auto &j = *static_cast<TCF_AdicionaPedidoRomaneio *>(w);
+        oferecidos = candidatos(j);
+        j.b_Adiciona_TodosClick();
+        j.b_EnviarClick();
+        return ui::Result::Cancel;
+    });
+    l.B_CarregamentoClick();
+    EXPECT_EQ(oferecidos, (QList<qint64>{b, d}));
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    const Value carga = romaneioDe(b);
+    ASSERT_FALSE(carga.isNull());
+    EXPECT_EQ(romaneioDe(d), carga);
+    EXPECT_TRUE(romaneioDe(a).isNull());
+    for (const qint64 pedido : {b, d}) {
+        ASSERT_TRUE(l.MainTable->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(pedido)}));
+        EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("ROM_EXPEDIDO")).value(), Value(1));
+        l.view_PedidoFocusedRecordChanged();
+        EXPECT_FALSE(l.B_Carregamento->isEnabled());
+    }
 }
 
 } // namespace
