@@ -793,6 +793,8 @@ begin
 
     -- What only the order list reads (db/orders.sql).
     perform completa_pedidos(seed);
+    -- Credit-limit requests (db/credit_requests.sql).
+    perform completa_solicitacoes_credito();
 
     for v_indice in select * from demo_indice loop
         execute v_indice.definicao;

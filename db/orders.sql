@@ -456,24 +456,6 @@ as $$
     select p_quantidade
 $$;
 
--- Items of the order sold below their table price that no release has cleared yet.
-create or replace function nuvra_ven.pkg_item_pedido__aguardando_liberacao_preco(
-    p_sequencial_pedido numeric, p_sequencial_tabela_preco numeric, p_codigo_empresa numeric,
-    p_codigo_cliente numeric, p_sequencial_condicao_pagamento numeric, p_data_emissao timestamp,
-    p_sequencial_regiao_venda numeric, p_codigo_representante numeric, p_id_especie_cobranca numeric,
-    p_id_secao_comercial numeric, p_quantidade_prevista numeric)
-    returns numeric
-    language sql stable parallel safe
-as $$
-    select count(*)::numeric
-      from nuvra_ven.item_pedido it
-     where it.sequencial_pedido = p_sequencial_pedido
-       and it.valor_unitario < it.valor_unitario_tabela
-       and not exists (select 1 from nuvra_ven.log_liberacao_preco l
-                        where l.sequencial_item_pedido = it.sequencial_item_pedido
-                          and l.liberacao = 1)
-$$;
-
 ------------------------------------------------------------------------------------------------------
 -- Demo data of order entry: the generator calls this after it wrote the orders, to fill what only the
 -- order list reads (billing species with card links, price tables, loads, shipped and cut items,

@@ -430,7 +430,7 @@ void TF_SEFAZ::ConsultaCadastroEdoc(const QString &CNPJ, const QString &UF, TXML
                     Q.fieldByName(QStringLiteral("EDOC_SENHA")).asString().toStdString()};
     Q.close();
 
-    const QString base = (host.left(4) != QLatin1String("http") ? QStringLiteral("http://") + host
+    const QString base = (host.left(4) != QLatin1String("http") ? QStringLiteral("https://") + host
                                                                 : host)
                          + QLatin1Char(':') + porta;
 

@@ -163,6 +163,9 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     erp::ui::bind(btnAtualizaLimiteCredito, &QPushButton::clicked, this, [this] {
         btnAtualizaLimiteCreditoClick();
     });
+    erp::ui::bind(B_SolicitaCredito, &QPushButton::clicked, this, [this] {
+        B_SolicitaCreditoClick();
+    });
     erp::ui::bind(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     erp::ui::bind(chkCobrarFrete, &QCheckBox::clicked, this, [this] {
         gravaCabecalho(QStringLiteral("COBRAR_FRETE_VENDA"),

@@ -281,6 +281,9 @@ public:
     /// Keeps a customer occurrence of type 'O' with the text.
     void RegistraOcorrenciaCliente(const QString &Historico, double Cliente);
     void btnAtualizaLimiteCreditoClick();
+    /// "Solicitar &Crédito": files a credit-limit request for the order's customer (origin "PD")
+    /// through the request editor; the request list lives only while the editor is shown.
+    void B_SolicitaCreditoClick();
     void CheckBox1Click();
     void chkCobrarFreteClick();
 

@@ -9,8 +9,11 @@
 #include "forms/BaseForms.h"
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
+#include "orders/DialogoGlobal.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_HistoricoTransacaoPagamento.h"
+#include "price_release/U_Solicita_Alteracao_Limite_Credito.h"
+#include "price_release/U_Solicita_Alteracao_Limite_Credito_Detalhe.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
@@ -851,6 +854,26 @@ void TF_DigitacaoPedidoDetalhe::ajustaSolicitaCredito()
         B_SolicitaCredito->isEnabled()
             ? QStringLiteral("Criar Solicitação de Crédito")
             : QStringLiteral("Você não possui permissão para Solicitar Crédito!"));
+}
+
+void TF_DigitacaoPedidoDetalhe::B_SolicitaCreditoClick()
+{
+    Query &c = Cabecalho();
+    if (c.fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).isNull()) {
+        erp::ui::messageDlg(QStringLiteral(
+                                "É Necessário Selecionar um Cliente Para Solicitar Crédito"),
+                            erp::ui::Icon::Information,
+                            {erp::ui::Result::Ok});
+        focaSePuder(DBEdit4);
+        erp::abort();
+    }
+    // Created unshown: it only holds the request row its editor works on, and goes (with the
+    // editor) when the editor closes or fails.
+    DialogoGlobal<TF_Solicita_Alteracao_Limite_Credito> lista(nullptr,
+                                                              F_Solicita_Alteracao_Limite_Credito);
+    F_Solicita_Alteracao_Limite_Credito_Detalhe
+        ->DadosCliente(c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat(),
+                       QStringLiteral("PD"));
 }
 
 void TF_DigitacaoPedidoDetalhe::CheckBox1Click()

@@ -14,8 +14,11 @@ struct ParsedEnvelope
     pugi::xml_node body;
 };
 
-/// Parses a message; throws `SoapMessageError` (Malformed with its offset, Doctype, NoEnvelope).
-ParsedEnvelope parseEnvelope(std::string_view text);
+/// Parses a message; throws `SoapMessageError` (Malformed with its offset, Doctype, NoEnvelope,
+/// BadCharacter with the element's path). The encoding is the XML declaration's, else the
+/// `contentType` header's charset, else UTF-8; text not valid in it, and characters XML 1.0
+/// forbids (raw or as references), are refused.
+ParsedEnvelope parseEnvelope(std::string_view text, std::string_view contentType = {});
 
 /// Throws `SoapFault` when the body holds a SOAP Fault.
 void throwIfFault(pugi::xml_node body);

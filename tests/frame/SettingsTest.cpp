@@ -67,6 +67,42 @@ TEST_F(Settings, ATimeOutThatIsNotAPositiveWholeNumberIsRefused)
     }
 }
 
+TEST_F(Settings, DotMatrixPrinter)
+{
+    const erp::report::TextPrinter padrao = erp::settings::textPrinter();
+    EXPECT_TRUE(padrao.queue.isEmpty());
+    EXPECT_EQ(padrao.device, QStringLiteral("/dev/lp0"));
+    EXPECT_FALSE(padrao.graphic);
+
+    escreve("[matricial]\nfila=Epson_LX-300.sala2\ndispositivo=/dev/usb/lp1\ngrafica=1\n");
+    const erp::report::TextPrinter lido = erp::settings::textPrinter();
+    EXPECT_EQ(lido.queue, QStringLiteral("Epson_LX-300.sala2"));
+    EXPECT_EQ(lido.device, QStringLiteral("/dev/usb/lp1"));
+    EXPECT_TRUE(lido.graphic);
+
+    struct Caso
+    {
+        const char *ini;
+        const char *chave;
+    };
+    const Caso recusados[] = {{"fila=-oraw", "matricial/fila"},
+                              {"fila=\"a b\"", "matricial/fila"},
+                              {"fila=a/b", "matricial/fila"},
+                              {"grafica=sim", "matricial/grafica"}};
+    for (const Caso &caso : recusados) {
+        SCOPED_TRACE(caso.ini);
+        escreve(QByteArray("[matricial]\n") + caso.ini + "\n");
+        try {
+            erp::settings::textPrinter();
+            ADD_FAILURE() << "accepted";
+        } catch (const erp::Error &e) {
+            EXPECT_TRUE(e.message().contains(arquivo())) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromLatin1(caso.chave)))
+                << e.message().toStdString();
+        }
+    }
+}
+
 TEST(SettingsPath, BesideTheHostExecutableWithoutTheVariable)
 {
     const QByteArray anterior = qgetenv("NUVRA_CONFIG");

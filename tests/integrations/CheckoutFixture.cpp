@@ -1,5 +1,7 @@
 #include "CheckoutFixture.h"
 
+#include "support/PlainPeerSettings.h"
+
 #include "frame/U_Datamodule_Library.h"
 
 #include <QDateTime>
@@ -167,7 +169,14 @@ void CheckoutTest::configura(const QString &conteudo)
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
     // The module's own lock wait applies: tests running beside this one may hold a table for a
     // moment, which a short wait would turn into a failure of an operation that is fine.
-    arquivo.write(conteudo.toUtf8());
+    // The fake provider listens on plain http: credentials may go to it, and to it only.
+    QString texto = conteudo;
+    const QString http = QStringLiteral("[http]\n");
+    if (texto.contains(http))
+        texto.replace(http, http + QString::fromLatin1(kPlainPeerSetting));
+    else
+        texto += http + QString::fromLatin1(kPlainPeerSetting);
+    arquivo.write(texto.toUtf8());
 }
 
 qint64 CheckoutTest::novaApi(const QString &url)

@@ -57,7 +57,13 @@ TEST_F(SefazTest, CachedRepliesServeForOneDayWhenTheyCarryAStatus)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         novoCnpj();
-        const int antes = manager.pedidos();
+        const auto comSenha = [this] {
+            int n = 0;
+            for (const auto &r : manager.recebidos())
+                n += r.headers.count("Authorization") > 0 ? 1 : 0;
+            return n;
+        };
+        const int antes = comSenha();
         sql(QStringLiteral("insert into nuvra.cache_cadastro (cnpj, uf, xml, data) "
                            "values ($1, 'SP', $2, localtimestamp(0) - make_interval(hours => $3))"),
             {cnpj, QString::fromStdString(c.guardado), c.horas});
@@ -92,7 +98,7 @@ TEST_F(SefazTest, RepliesUpTo4000CharactersAreCached)
     }
 }
 
-TEST_F(SefazTest, TheBaseAddressAddsHttpOnlyToAHostWithoutScheme)
+TEST_F(SefazTest, TheBaseAddressAddsHttpsToAHostWithoutScheme)
 {
     manager.responde(RetornoSefaz("111", "ok", {BlocoSefaz("1", "1", "X")}));
     struct Caso
@@ -100,18 +106,28 @@ TEST_F(SefazTest, TheBaseAddressAddsHttpOnlyToAHostWithoutScheme)
         const char *host;
         int resultado;
     };
-    // A host with its own https scheme keeps it: the plain fake cannot pass its TLS check.
-    const Caso casos[] = {{"127.0.0.1", 0},
-                          {"  127.0.0.1 ", 0},
+    // The manager's password goes with every request: a bare host is reached over TLS, which
+    // the plain fake cannot speak, and a host with its own scheme keeps it.
+    const Caso casos[] = {{"127.0.0.1", 9},
+                          {"  127.0.0.1 ", 9},
                           {"http://127.0.0.1", 0},
                           {"https://127.0.0.1", 9}};
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.host);
         novoCnpj();
+        const auto comSenha = [this] {
+            int n = 0;
+            for (const auto &r : manager.recebidos())
+                n += r.headers.count("Authorization") > 0 ? 1 : 0;
+            return n;
+        };
+        const int antes = comSenha();
         sql(QStringLiteral(
                 "update nuvra_nfe.parametros set edoc_host = $1 where codigo_empresa = $2"),
             {QString::fromLatin1(c.host), empresa});
         EXPECT_EQ(consulta(), c.resultado);
+        EXPECT_EQ(comSenha() > antes, c.resultado == 0);
+        EXPECT_FALSE(F->XMLCadastro.MotivoRetorno.contains(senha));
     }
 }
 

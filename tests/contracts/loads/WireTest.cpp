@@ -190,7 +190,9 @@ TEST_F(LoadServiceWire, PageOfIntegersIsReadWithItsTotal)
     ASSERT_NE(retorno, nullptr);
     EXPECT_EQ(retorno->CodigoMensagem(), 200);
     EXPECT_EQ(retorno->DataRetorno(), "17/12/2026 10:00:00");
-    EXPECT_FALSE(retorno->Mensagem_Specified());
+    // A nil string is present: stored, empty.
+    EXPECT_TRUE(retorno->Mensagem_Specified());
+    EXPECT_EQ(retorno->Mensagem(), "");
     EXPECT_TRUE(retorno->Status());
     ASSERT_NE(retorno->Objeto(), nullptr);
     EXPECT_EQ(retorno->Objeto()->Itens(), (std::vector<std::int32_t>{7, -8, 2147483647}));

@@ -57,6 +57,7 @@ TEST_F(HttpClientTest, SendsMethodBodyHeadersAndBasicAndReadsTheAnswer)
     request.body = R"({"a":1})";
     request.headers = {{"Content-Type", "application/json"}};
     request.basic = erp::http::BasicCredentials{"loja", "s3nh@"};
+    request.plainCredentialHosts = {"127.0.0.1"};
 
     const auto response = erp::http::send(request);
 
@@ -77,6 +78,7 @@ TEST_F(HttpClientTest, BearerTokenAndAnErrorStatusComeBackAsAnswers)
     Request request;
     request.url = url("/recusa");
     request.bearer = "abc.def";
+    request.plainCredentialHosts = {"127.0.0.1"};
 
     const auto response = erp::http::send(request);
 
@@ -108,6 +110,7 @@ TEST_F(HttpClientTest, TransportFailuresAreTypedAndCarryNoCredential)
         request.totalTimeoutMs = c.totalTimeoutMs;
         request.basic = erp::http::BasicCredentials{"usuario", "segredo-123"};
         request.bearer = "token-456";
+        request.plainCredentialHosts = {"127.0.0.1"};
         const auto started = std::chrono::steady_clock::now();
         try {
             erp::http::send(request);
@@ -138,7 +141,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndOnlyOverHttp)
     EXPECT_THROW(erp::http::send(request), TransportError);
 }
 
-TEST_F(HttpClientTest, CredentialsDoNotFollowARedirectToAnotherHost)
+TEST_F(HttpClientTest, CredentialsNeverFollowARedirectToAnotherHost)
 {
     FakeHttpServer other;
     other.server().Get("/outro", [](const httplib::Request &, httplib::Response &response) {
@@ -155,11 +158,18 @@ TEST_F(HttpClientTest, CredentialsDoNotFollowARedirectToAnotherHost)
     request.followRedirects = true;
     request.basic = erp::http::BasicCredentials{"usuario", "segredo"};
     request.bearer = "token";
-    const auto response = erp::http::send(request);
-
-    EXPECT_EQ(response.body, "outro");
-    ASSERT_EQ(other.received().size(), 1u);
-    EXPECT_EQ(other.received()[0].headers.count("Authorization"), 0u);
+    request.plainCredentialHosts = {"127.0.0.1", "localhost"};
+    try {
+        erp::http::send(request);
+        ADD_FAILURE() << "no error";
+    } catch (const TransportError &error) {
+        EXPECT_EQ(error.kind(), TransportError::Kind::Redirect);
+        const std::string text = error.what();
+        EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
+        EXPECT_NE(text.find("localhost"), std::string::npos) << text;
+        EXPECT_EQ(text.find("segredo"), std::string::npos) << text;
+    }
+    EXPECT_TRUE(other.received().empty());
 }
 
 TEST(HttpClientInput, RefusesOtherSchemesAndLineBreaksInHeaders)
