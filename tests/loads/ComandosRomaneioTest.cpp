@@ -5,12 +5,14 @@
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/NumEdit.h"
+#include "integrations/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "loads/U_Adiciona_Pedido_Romaneio.h"
 #include "loads/U_DigitacaoPedidoSelecionaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "ui/Clock.h"
 #include "ui/Grid.h"
 
+#include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -678,6 +680,41 @@ TEST_F(ComandosRomaneioTest, DaListaAoRomaneioEnviado)
         l.view_PedidoFocusedRecordChanged();
         EXPECT_FALSE(l.B_Carregamento->isEnabled());
     }
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// A category asking for the registry check: the send runs the check window on the load (here it
+// finds nothing to refuse), frees it, and sends.
+TEST_F(ComandosRomaneioTest, EnvioComConsultaDoCadastro)
+{
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 1 "
+                       "WHERE sequencial_categoria_pedido = $1"),
+        {c->categoriaVenda});
+    const qint64 carga = romaneio();
+    const qint64 p = novo();
+    carrega(p, carga, 1);
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    j.sequencial_romaneio = QString::number(carga);
+    j.AbreRomaneio();
+    int consultas = 0;
+    m_dialogs.onModal(QStringLiteral("F_ExpedicaoNovoConsultaClienteSefaz"), [&](QWidget *w) {
+        ++consultas;
+        EXPECT_EQ(w->parent(), &j);
+        QCoreApplication::processEvents();
+        return ui::Result::None;
+    });
+    j.b_EnviarClick();
+    EXPECT_EQ(consultas, 1);
+    EXPECT_EQ(F_ExpedicaoNovoConsultaClienteSefaz, nullptr);
+    EXPECT_EQ(sql(QStringLiteral("SELECT expedido FROM nuvra_ven.romaneio WHERE "
+                                 "sequencial_romaneio = $1"),
+                  {carga}),
+              Value(1));
 }
 
 } // namespace
