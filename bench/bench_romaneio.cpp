@@ -14,11 +14,20 @@
 
 #include "db/Database.h"
 #include "db/Query.h"
+#include "frame/Rotinas.h"
 #include "loads/RomaneioSql.h"
+#include "loads/U_Adiciona_Pedido_Romaneio.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "ui/Clock.h"
+#include "ui/Dialogs.h"
+#include "ui/Form.h"
+
+#include <QComboBox>
 
 #include <QDateTime>
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -42,6 +51,61 @@ SELECT P.SEQUENCIAL_PEDIDO, COUNT(*) AS ITENS, SUM(I.QUANTIDADE * I.VALOR_UNITAR
    AND P.DATA_EMISSAO < CAST(:DATA_FINAL AS timestamp) + interval '1 day'
  GROUP BY P.SEQUENCIAL_PEDIDO
  ORDER BY P.SEQUENCIAL_PEDIDO)";
+
+// ">>" of the first window over `n` candidate orders (every other order of company 1 parked on
+// the demo's open load 1) against one UPDATE placing the same orders.
+void medeAdicionaTodos(erp::db::Database &db, int n)
+{
+    db.exec(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = 1 WHERE "
+                           "codigo_empresa = 1"));
+    db.exec(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = NULL, "
+                           "ordem_carregamento = 0, data_emissao = $2 WHERE sequencial_pedido IN "
+                           "(SELECT sequencial_pedido FROM nuvra_ven.pedido WHERE codigo_empresa "
+                           "= 1 ORDER BY sequencial_pedido LIMIT $1)"),
+            {Value(n), Value(QDateTime(QDate(2026, 11, 15), QTime()))});
+    LimpaClausulaIn(2);
+    std::unique_ptr<TF_AdicionaPedidoRomaneio> janela(
+        erp::ui::create<TF_AdicionaPedidoRomaneio>(nullptr));
+    janela->vFiltro_digitacao_pedido = QStringLiteral("R");
+    janela->onShow();
+    const int listados = janela->Q_Pedidos->recordCount();
+    const double tJanela = tempo([&] { janela->b_Adiciona_TodosClick(); });
+    const Value carga(janela->sequencial_romaneio.toDouble());
+    const QString chaves = db.exec(QStringLiteral(
+                                       "SELECT '{' || string_agg(sequencial_pedido::text, "
+                                       "',') || '}' FROM nuvra_ven.pedido WHERE "
+                                       "sequencial_romaneio = $1"),
+                                   {carga})
+                               .value(0, 0)
+                               .toString();
+    const int colocados = int(
+        db.exec(QStringLiteral(
+                    "SELECT count(*) FROM nuvra_ven.pedido WHERE sequencial_romaneio = $1"),
+                {carga})
+            .value(0, 0)
+            .toInt());
+    janela.reset();
+    db.exec(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = NULL WHERE "
+                           "sequencial_romaneio = $1"),
+            {carga});
+    db.exec(QStringLiteral("DELETE FROM nuvra_ven.romaneio WHERE sequencial_romaneio = $1"),
+            {carga});
+    const double tUpdate = tempo([&] {
+        db.exec(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = 1 WHERE "
+                               "sequencial_pedido = ANY (CAST($1 AS numeric[]))"),
+                {Value(chaves)});
+    });
+    std::printf(
+        "  >> of %4d listed: %4d placed in %8.1f ms (%.3f ms an order); one UPDATE %7.1f ms; "
+        "ratio %6.1f\n",
+        listados,
+        colocados,
+        tJanela,
+        colocados ? tJanela / colocados : 0.0,
+        tUpdate,
+        tJanela / tUpdate);
+    std::fflush(stdout);
+}
 
 void mede(erp::db::Database &db, int itens)
 {
@@ -98,6 +162,21 @@ void mede(erp::db::Database &db, int itens)
                     mLista / mAgregado);
         std::fflush(stdout);
     }
+
+    // The load window reads the order list: company 1, searched for the demo's last month.
+    erp::ui::ScriptedDialogs dialogos;
+    dialogos.setMessageHandler([](const erp::ui::Message &) { return erp::ui::Result::No; });
+    erp::ui::ScopedDialogs comDialogos(&dialogos);
+    erp::ui::ScopedClocks relogios(erp::ui::fixedClock(QDateTime(Fim, QTime(12, 0))),
+                                   erp::ui::fixedClock(QDateTime(Fim, QTime(12, 0))));
+    std::unique_ptr<TF_DigitacaoPedido> lista(erp::ui::create<TF_DigitacaoPedido>(nullptr));
+    lista->SelecionaEmpresa(Value(1));
+    lista->ComboPeriodo->setCurrentText(QStringLiteral("Este Mês"));
+    lista->B_LocalizaClick();
+    F_DigitacaoPedido = lista.get();
+    for (const int n : {500, 2000})
+        medeAdicionaTodos(db, n);
+    F_DigitacaoPedido = nullptr;
 }
 
 } // namespace
