@@ -121,6 +121,9 @@ grant insert on nuvra_mat.inutilizacao_nfe to nuvra_user;
 -- and load.
 grant insert on nuvra_ven.romaneio to nuvra_user;
 grant insert, update on nuvra_ven.boletim_pedido_refaturado to nuvra_user;
+-- loads.sql: the load windows create, send and delete loads (the orders are granted above; the
+-- row lock before a command needs the update right).
+grant insert, delete, update (expedido, observacoes) on nuvra_ven.romaneio to nuvra_user;
 
 -- price_release.sql: the releases the release windows save (a changed release rewrites only its
 -- prices, flags and quantity, and who released it); the approval bands stay read-only.
