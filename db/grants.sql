@@ -121,6 +121,18 @@ grant insert on nuvra_mat.inutilizacao_nfe to nuvra_user;
 -- and load.
 grant insert on nuvra_ven.romaneio to nuvra_user;
 grant insert, update on nuvra_ven.boletim_pedido_refaturado to nuvra_user;
+-- loads.sql: the load windows create, send and delete loads (the orders are granted above; the
+-- row lock before a command needs the update right).
+grant insert, delete, update (expedido, observacoes) on nuvra_ven.romaneio to nuvra_user;
+
+-- price_release.sql: the releases the release windows save (a changed release rewrites only its
+-- prices, flags and quantity, and who released it); the approval bands stay read-only.
+grant insert, delete, update (preco_liberado, preco_custo_liberado, altera_preco_custo, altera_comissao, comissao, venda_liberada, liberado_preco_fora_alcada, peso_minimo_liberacao, rede, usuario) on nuvra_ven.liberacao_preco to nuvra_user;
+-- price_release.sql: the spreadsheet's default products.
+grant insert, delete on nuvra_ven.liberacao_preco_produto to nuvra_user;
+-- credit_requests.sql: the requests filed, changed in their reason and value, and deleted here (the
+-- approval columns stay the credit analysis's).
+grant insert, delete, update (motivo, valor_solicitado) on nuvra_fin.limite_solicitacao to nuvra_user;
 
 -- Rights tables: read-only, whatever was granted above.
 revoke insert, update, delete, truncate on nuvra.empresa_usuario from nuvra_user;

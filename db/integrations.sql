@@ -252,12 +252,6 @@ alter table nuvra_ven.item_pedido
     add column if not exists embalagem varchar(2),
     add column if not exists tipo_unidade_medida char(1);
 
--- PESO_MEDIO_ESTOQUE: the average weight of a unit in stock; CODIGO_UNIDADE_PESO: the unit the
--- product is weighed in, when not its unit of sale.
-alter table nuvra_ven.produto
-    add column if not exists peso_medio_estoque numeric(15,4),
-    add column if not exists codigo_unidade_peso varchar(6);
-
 -- The pre-authorisation margin of a company's card orders, in percent.
 alter table nuvra_ven.parametros
     add column if not exists perc_pre_autorizacao numeric(7,4);

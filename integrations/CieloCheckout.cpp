@@ -203,7 +203,7 @@ TCieloCheckout::TCieloCheckout(QObject *AOwner)
         QStringLiteral("                           ELSE IP.QUANTIDADE END AS PESO_DESCRICAO,"),
         QStringLiteral("                      ROUND(CASE"),
         QStringLiteral("                          WHEN IP.TIPO_UNIDADE_MEDIDA = 'U'"),
-        QStringLiteral("                           AND COALESCE(PR.CODIGO_UNIDADE_PESO, "
+        QStringLiteral("                           AND COALESCE(PR.UNIDADE_PESO, "
                        "PR.CODIGO_UNIDADE_MEDIDA) = 'KG'"),
         QStringLiteral("                          THEN CASE WHEN IP.EXPEDIDO = 1"),
         QStringLiteral("                                    THEN "
@@ -223,7 +223,7 @@ TCieloCheckout::TCieloCheckout(QObject *AOwner)
         QStringLiteral("                 JOIN NUVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = "
                        "IP.SEQUENCIAL_PRODUTO"),
         QStringLiteral("                 CROSS JOIN LATERAL (SELECT "
-                       "COALESCE(PR.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO, 0)"
+                       "COALESCE(IP.PESO_MEDIO, PR.PESO_LIQUIDO, 0)"
                        " AS MEDIO) M"),
         QStringLiteral(
             "                WHERE IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) X) I ON TRUE"),

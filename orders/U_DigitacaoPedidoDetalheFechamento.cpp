@@ -18,11 +18,13 @@
 #include <QChar>
 #include <QCheckBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
@@ -125,6 +127,7 @@ void TF_DigitacaoPedidoDetalhe::ExcluiSuperLinkCartao()
 
 void TF_DigitacaoPedidoDetalhe::ligaFechamento()
 {
+    B_Novo->OnClick = [this] { B_NovoClick(); };
     B_Grava->OnClick = [this] { B_GravaClick(); };
     B_FecharPedido->OnClick = [this] { B_FecharPedidoClick(); };
     onCloseQuery = [this](bool &podeFechar) { FormCloseQuery(podeFechar); };
@@ -171,16 +174,48 @@ void TF_DigitacaoPedidoDetalhe::B_GravaClick()
     ValidaPedidoCliente();
     ValidaPedidoMinimo();
     ValidaFecharAutomatico();
-    if (Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).isNull()
-        && erp::ui::messageDlg(QStringLiteral("Fechar o pedido?"),
-                               Icon::Confirmation,
-                               {Result::Yes, Result::No})
-               == Result::Yes) {
-        GeraSuperLinkCartao();
-        ValidaFechamentoPedido();
-    }
+    PerguntaFechamento();
     // saves and asks the window to close
     TF_DetailGrid5::B_GravaClick();
+}
+
+void TF_DigitacaoPedidoDetalhe::PerguntaFechamento()
+{
+    if (!Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).isNull())
+        return;
+    if (erp::ui::messageDlg(QStringLiteral("Fechar o pedido?"),
+                            Icon::Confirmation,
+                            {Result::Yes, Result::No})
+        != Result::Yes)
+        return;
+    GeraSuperLinkCartao();
+    ValidaFechamentoPedido();
+}
+
+void TF_DigitacaoPedidoDetalhe::B_NovoClick()
+{
+    // A new order takes any agent and customer again.
+    for (QWidget *w : std::initializer_list<QWidget *>{DBEdit1, b_representante, DBEdit4, B_Cliente})
+        w->setEnabled(true);
+    GravandoPedido = true;
+    const auto fim = qScopeGuard([this] { GravandoPedido = false; });
+    // As on saving: the purchase-order check first, as the minimum-value check saves the header
+    // when it passes.
+    ValidaPedidoCliente();
+    ValidaPedidoMinimo();
+    if (F_DigitacaoPedido != nullptr)
+        F_DigitacaoPedido->altera = false;
+    focaSePuder(vFiltro_digitacao_pedido == QStringLiteral("R") ? DBEdit1 : dbEquipeVenda);
+    AtualizaControlesMixProduto();
+    ValidaFecharAutomatico();
+    PerguntaFechamento();
+    // saves this order and starts the next one in the same window
+    TF_DetailGrid5::B_NovoClick();
+    if (F_DigitacaoPedido != nullptr) {
+        F_DigitacaoPedido->novo = true;
+        F_DigitacaoPedido->altera = false;
+    }
+    vExecutouAtualizacaoLimiteCredCliente = false;
 }
 
 void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool &CanClose)

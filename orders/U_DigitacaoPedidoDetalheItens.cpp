@@ -135,6 +135,7 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteDia(double valorPendente)
     } catch (const erp::Error &) {
         limite = 0;
     }
+    // The network is the head office (whose CGC is the branches' CGC_MATRIZ) and its branches.
     const auto dia = abre(QStringList{QStringLiteral(R"(
 SELECT /*PRG#270*/ COALESCE(SUM(IT.QUANTIDADE * IT.VALOR_UNITARIO), 0) AS VALOR_TOTAL
   FROM NUVRA_VEN.PEDIDO P
@@ -145,8 +146,8 @@ SELECT /*PRG#270*/ COALESCE(SUM(IT.QUANTIDADE * IT.VALOR_UNITARIO), 0) AS VALOR_
    AND DATE_TRUNC('day', P.DATA_EMISSAO) = CAST(:P_DATA_EMISSAO AS timestamp)
    AND (P.CODIGO_CLIENTE = :P_CODIGO_CLIENTE
         OR (COALESCE(:LIMITE_REDE, 0) > 0
-            AND C.CGC_MATRIZ = (SELECT C2.CGC_MATRIZ FROM NUVRA_FIN.CLIENTE C2
-                                 WHERE C2.CODIGO_CLIENTE = :P_CODIGO_CLIENTE))))")},
+            AND (SELECT COALESCE(C2.CGC_MATRIZ, C2.CGC) FROM NUVRA_FIN.CLIENTE C2
+                  WHERE C2.CODIGO_CLIENTE = :P_CODIGO_CLIENTE) IN (C.CGC, C.CGC_MATRIZ))))")},
                           {{QStringLiteral("P_CODIGO_CLIENTE"), campo(*Q_Cliente, "CODIGO_CLIENTE")},
                            {QStringLiteral("P_SEQUENCIAL_PEDIDO"), campo(c, "SEQUENCIAL_PEDIDO")},
                            {QStringLiteral("P_DATA_EMISSAO"),

@@ -9,12 +9,16 @@
 #include "forms/BaseForms.h"
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
+#include "orders/DialogoGlobal.h"
 #include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_HistoricoTransacaoPagamento.h"
+#include "price_release/U_Solicita_Alteracao_Limite_Credito.h"
+#include "price_release/U_Solicita_Alteracao_Limite_Credito_Detalhe.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
+#include "ui/Scale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -273,20 +277,16 @@ bool TF_DigitacaoPedidoDetalhe::NotaFiscalNaoAutorizada()
 
 void TF_DigitacaoPedidoDetalhe::AjustaAlturaPaineis()
 {
-    auto soma = [](QWidget *pai) {
-        int altura = 0;
-        for (QWidget *w : pai->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (w->isVisibleTo(pai))
-                altura += w->sizeHint().height();
-        return altura;
-    };
-    int categoria = soma(Panel_Categoria_Tabela_Condi_Esp);
-    if (gbConsultaSefaz->isVisibleTo(this))
-        categoria = std::max(categoria, 170);
-    Panel_Categoria_Tabela_Condi_Esp->setFixedHeight(categoria);
-    Panel_Abaixo_DbEdits->setFixedHeight(soma(Panel_Abaixo_DbEdits)
-                                         - Panel_Categoria_Tabela_Condi_Esp->sizeHint().height()
-                                         + categoria);
+    // Each panel as high as its shown sub-panels, spacing and margins included. The registry
+    // group lies in its own column beside these panels, and the row holding both is as high as
+    // the taller: the panel needs no height of its own for it (one would only leave an empty
+    // band between its rows).
+    for (QWidget *painel : {Panel_Categoria_Tabela_Condi_Esp, Panel_Abaixo_DbEdits}) {
+        painel->setMinimumHeight(0);
+        painel->setMaximumHeight(QWIDGETSIZE_MAX);
+        painel->layout()->invalidate();
+        painel->setFixedHeight(painel->layout()->sizeHint().height());
+    }
     QApplication::processEvents();
 }
 
@@ -620,15 +620,30 @@ void TF_DigitacaoPedidoDetalhe::ExibeLimitesRede()
 
 void TF_DigitacaoPedidoDetalhe::AjustaPainelSituacaoCliente()
 {
+    // The design's heights in our font, never below what the panels' rows need: a height under
+    // it drew the rows of the credit panel over each other. Where the rows need more than the
+    // design, the layout alone sizes the panel, so it keeps up with rows shown later.
+    const auto conteudo = [](QWidget *painel) {
+        painel->layout()->invalidate();
+        return painel->layout()->minimumSize().height();
+    };
+    const auto pelo = [&](QWidget *painel, int altura) {
+        painel->setMinimumHeight(0);
+        painel->setMinimumHeight(altura > conteudo(painel) ? altura : 0);
+    };
+    pnlVencimentos->setMinimumHeight(0);
     pnlVencimentos->setFixedHeight(
-        B_SolicitaCredito->isVisibleTo(this) ? 35 : 35 - B_SolicitaCredito->sizeHint().height());
-    pnlSituacao->setMinimumHeight(116);
-    int altura = 168;
+        std::max(B_SolicitaCredito->isVisibleTo(this)
+                     ? erp::ui::scaledHeight(35, this)
+                     : erp::ui::scaledHeight(35, this) - B_SolicitaCredito->sizeHint().height(),
+                 conteudo(pnlVencimentos)));
+    pelo(pnlSituacao, erp::ui::scaledHeight(116, this));
+    int altura = erp::ui::scaledHeight(168, this);
     if (pnlSituacaoPagamento->isVisibleTo(this))
         altura += pnlSituacaoPagamento->sizeHint().height();
     if (pnlVencimentos->isVisibleTo(this))
         altura += pnlVencimentos->height();
-    gbSituacaoCliente->setMinimumHeight(altura);
+    pelo(gbSituacaoCliente, altura);
 }
 
 double TF_DigitacaoPedidoDetalhe::QuantidadeItensPedido(double seqPedido)
@@ -855,6 +870,26 @@ void TF_DigitacaoPedidoDetalhe::ajustaSolicitaCredito()
         B_SolicitaCredito->isEnabled()
             ? QStringLiteral("Criar Solicitação de Crédito")
             : QStringLiteral("Você não possui permissão para Solicitar Crédito!"));
+}
+
+void TF_DigitacaoPedidoDetalhe::B_SolicitaCreditoClick()
+{
+    Query &c = Cabecalho();
+    if (c.fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).isNull()) {
+        erp::ui::messageDlg(QStringLiteral(
+                                "É Necessário Selecionar um Cliente Para Solicitar Crédito"),
+                            erp::ui::Icon::Information,
+                            {erp::ui::Result::Ok});
+        focaSePuder(DBEdit4);
+        erp::abort();
+    }
+    // Created unshown: it only holds the request row its editor works on, and goes (with the
+    // editor) when the editor closes or fails.
+    DialogoGlobal<TF_Solicita_Alteracao_Limite_Credito> lista(nullptr,
+                                                              F_Solicita_Alteracao_Limite_Credito);
+    F_Solicita_Alteracao_Limite_Credito_Detalhe
+        ->DadosCliente(c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat(),
+                       QStringLiteral("PD"));
 }
 
 void TF_DigitacaoPedidoDetalhe::CheckBox1Click()

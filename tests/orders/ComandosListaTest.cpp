@@ -8,6 +8,7 @@
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/U_Preview.h"
+#include "orders/AberturaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoCancelamento.h"
 #include "orders/U_DigitacaoPedidoConsultaSaldo.h"
@@ -56,7 +57,7 @@ protected:
 
     qint64 romaneio(int expedido)
     {
-        return sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (codigo_empresa, rom_expedido) "
+        return sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (codigo_empresa, expedido) "
                                   "VALUES ($1, $2) RETURNING sequencial_romaneio"),
                    {c->empresa, expedido})
             .toInt();
@@ -131,7 +132,7 @@ TEST_F(ComandosListaTest, EstadoDosBotoes)
     {
         const char *nome;
         int direitoCancelar;
-        int romaneio; ///< -1 none; else ROM_EXPEDIDO of the order's load
+        int romaneio; ///< -1 none; else EXPEDIDO of the order's load
         bool cancelado;
         bool contrato;
         bool carregamento, cancela, altera;
@@ -164,9 +165,16 @@ TEST_F(ComandosListaTest, EstadoDosBotoes)
 }
 
 // The load button hands the orders the grid shows over under key 2 (the print marks play no
-// part), after checking the user's right; with no orders listed the key is left empty.
+// part) to the registered load window, after checking the user's right; with no orders listed the
+// key is left empty. Without a registered window the button fails loudly.
 TEST_F(ComandosListaTest, CarregamentoPassaOsPedidosDaGrade)
 {
+    QList<bool> aberturas;
+    RegistraAberturaRomaneio([&](TF_DigitacaoPedido &, bool selecao) { aberturas << selecao; });
+    struct Desregistra
+    {
+        ~Desregistra() { RegistraAberturaRomaneio({}); }
+    } desregistra;
     const qint64 outroCliente = c->cliente(QStringLiteral("22222222000191"));
     const qint64 a = pedido();
     Pedido p;
@@ -208,6 +216,7 @@ TEST_F(ComandosListaTest, CarregamentoPassaOsPedidosDaGrade)
     l.b_InverterSelecaoClick();
     l.B_CarregamentoClick();
     EXPECT_EQ(pesquisas, 1);
+    EXPECT_EQ(aberturas, QList<bool>{true});
     EXPECT_EQ(entregues, (QList<qint64>{std::min(b, d), std::max(b, d)}));
     EXPECT_FALSE(l.ChamadaTelaDetalhe);
     Q_UNUSED(a);
@@ -220,7 +229,12 @@ TEST_F(ComandosListaTest, CarregamentoPassaOsPedidosDaGrade)
     l.B_Carregamento->setEnabled(true);
     l.B_CarregamentoClick();
     EXPECT_EQ(pesquisas, 2);
+    EXPECT_EQ(aberturas, (QList<bool>{true, false}));
     EXPECT_TRUE(entregues.isEmpty());
+
+    RegistraAberturaRomaneio({});
+    EXPECT_THROW(l.B_CarregamentoClick(), erp::Error);
+    EXPECT_EQ(pesquisas, 2);
 }
 
 // One freight modality per load when the company asks for it (orders without one count as one

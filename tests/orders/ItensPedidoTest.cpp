@@ -722,6 +722,46 @@ TEST_F(ItensPedidoTest, TheReleasedPriceIsTheFloorOfAnAddingCondition)
                      10);
 }
 
+// A release of the order's customer, agent, table and product valid on the order's day is the
+// item's floor in place of the table's, and a release bound to another item is not.
+TEST_F(ItensPedidoTest, AReleaseOfTheItemsKeyIsItsFloor)
+{
+    const qint64 p = pedido();
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET condicao_desconto_acrescer = 1 WHERE "
+                       "sequencial_pedido = $1"),
+        {p});
+    auto libera = [&](double preco, const Value &item) {
+        sql(QStringLiteral(
+                "INSERT INTO nuvra_ven.liberacao_preco (codigo_empresa, codigo_cliente, "
+                "codigo_representante, sequencial_tabela_preco, sequencial_produto, "
+                "preco_anterior, preco_liberado, data_vencimento, sequencial_item_pedido) "
+                "SELECT codigo_empresa, codigo_cliente, codigo_representante, $2, $3, 10, "
+                "$4, data_emissao::date, $5 FROM nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+            {p, tabela, produtoPeca, preco, item});
+    };
+    libera(8.5, Value(c->chave()));
+    libera(9, Value());
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool recusado = false;
+        digitaItem(1, 8.9, &recusado, {}, true);
+        j.B_AdicionaClick();
+        EXPECT_TRUE(recusado);
+        EXPECT_TRUE(
+            textos().contains(QStringLiteral("Valor unitário não pode ser menor que 9,0000 !")))
+            << textos().join(QLatin1Char('|')).toStdString();
+        recusado = false;
+        digitaItem(1, 9, &recusado, {}, true);
+        j.B_AdicionaClick();
+        EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
+                                        "sequencial_pedido = $1"),
+                         {p})
+                         .toDouble(),
+                     9);
+}
+
 // The commission rights of the user against the commission the system proposed (5 %): mode 0
 // may not reduce it, mode 1 may not raise it, and a user who does not see commissions changes it
 // freely.
@@ -784,6 +824,50 @@ TEST_F(ItensPedidoTest, TheDailyLimitCountsTheDaysOtherOrders)
     Pedido cancelado;
     cancelado.situacao = QStringLiteral("C");
     item(pedido(cancelado), 50, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const qint64 p = pedido();
+    item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.Q_Cliente->close();
+        j.Q_Cliente
+            ->setParam(QStringLiteral("CODIGO_ENTIDADE"),
+                       j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value());
+        j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
+        j.Q_Cliente->open();
+        j.Q_Credito_Cliente->close();
+        ASSERT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 30);
+        EXPECT_TRUE(j.UltrapassouLimiteDia(20));
+        EXPECT_FALSE(j.UltrapassouLimiteDia(5));
+    });
+}
+
+// With a network limit (the head office's), the day's orders of the whole network count: the head
+// office's own and its other branch's, not those of a customer outside it. With a limit of 100,
+// the network's other orders worth 40 + 20 and this branch's order worth 30, 20 more exceed it and
+// 5 do not.
+TEST_F(ItensPedidoTest, TheDailyNetworkLimitCountsTheHeadOfficeAndItsBranches)
+{
+    const QString matriz = QStringLiteral("%1").arg(c->chave(), 14, 10, QLatin1Char('0'));
+    const qint64 sede = c->cliente(matriz);
+    const qint64 filial = c->cliente(QStringLiteral("%1").arg(c->chave(), 14, 10, QLatin1Char('0')),
+                                     matriz);
+    const qint64 fora = c->cliente(QStringLiteral("%1").arg(c->chave(), 14, 10, QLatin1Char('0')));
+    sql(QStringLiteral(
+            "UPDATE nuvra_fin.cliente SET limite_pedido = 100 WHERE codigo_cliente = $1"),
+        {sede});
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET limite_pedido = 0, tipo_limite_pedido = 'D', "
+                       "cgc_matriz = $2 WHERE codigo_cliente = $1"),
+        {c->clientePadrao, matriz});
+    const struct
+    {
+        qint64 cliente;
+        double quantidade;
+    } outros[] = {{sede, 4}, {filial, 2}, {fora, 50}};
+    for (const auto &o : outros) {
+        Pedido outro;
+        outro.cliente = o.cliente;
+        item(pedido(outro), o.quantidade, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    }
     const qint64 p = pedido();
     item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
     TF_DigitacaoPedido &l = listaDoPedido(p);
@@ -931,6 +1015,60 @@ TEST_F(ItensPedidoTest, ANewItemTakesItsDefaults)
             it.cancel();
         }
     });
+}
+
+// Only a product classified "CCO" goes to slaughter: the destination's controls are shown for its
+// item when the item window opens and when the product is typed; for any other product they are
+// hidden and a destination typed before is dropped.
+TEST_F(ItensPedidoTest, TheSlaughterDestinationFollowsTheProductsClassification)
+{
+    sql(QStringLiteral("INSERT INTO nuvra_pec.destino_abate (id_destino_abate, descricao, ativo) "
+                       "VALUES (770001, 'Europa', 1)"));
+    const qint64 p = pedido();
+    const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const auto mostrados = [](TF_DigitacaoPedidoDetalheProduto &d) {
+        int n = 0;
+        for (QWidget *w : std::initializer_list<QWidget *>{d.lblDestinoAbate,
+                                                           d.dbedtDestinoAbate,
+                                                           d.btnDestinoAbate,
+                                                           d.lblDescricaoDestinoAbate})
+            n += w->isHidden() ? 0 : 1;
+        return n;
+    };
+    for (const char *classificacao : {"CCO", "MIX"}) {
+        SCOPED_TRACE(classificacao);
+        const bool abate = QByteArray(classificacao) == "CCO";
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_ven.produto SET tipo_classificacao = $2 WHERE "
+                           "sequencial_produto = $1"),
+            {produtoPeca, Value(QString::fromUtf8(classificacao))});
+        TF_DigitacaoPedido &l = listaDoPedido(p);
+        abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+            ASSERT_TRUE(
+                j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(i)}));
+            int aoAbrir = -1;
+            m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+                aoAbrir = mostrados(*static_cast<TF_DigitacaoPedidoDetalheProduto *>(w));
+                respondeNao();
+                return ui::Result::Cancel;
+            });
+            j.B_Altera->setEnabled(true);
+            j.B_AlteraClick();
+            EXPECT_EQ(aoAbrir, abate ? 4 : 0);
+            m_dialogs.setMessageHandler({});
+            novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
+                EXPECT_EQ(mostrados(d), 0);
+                d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).setValue(Value(770001));
+                digitaProduto(d);
+                EXPECT_EQ(mostrados(d), abate ? 4 : 0);
+                EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).isNull(),
+                          !abate);
+                respondeNao();
+                return ui::Result::Cancel;
+            });
+            m_dialogs.setMessageHandler({});
+        });
+    }
 }
 
 // A weight item read as "KG" is saved back as "P".
