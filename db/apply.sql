@@ -38,6 +38,9 @@ select coalesce((select obj_description(oid, 'pg_namespace') from pg_namespace w
     \i order_item_tabs.sql
     \i order_master_checks.sql
     \i order_reinvoicing.sql
+    \i price_release.sql
+    \i credit_requests.sql
+    \i loads.sql
     \i grants.sql
     comment on schema nuvra is :'db_mark';
 \endif

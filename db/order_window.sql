@@ -401,45 +401,6 @@ begin
 end
 $$;
 
--- The price-list line of one product in an order's context: the product's line on the table, its
--- FIFO campaign price, and whether the table sells it at all.
-create or replace function nuvra_ven.pkg_tabela_preco__ppl_tabela_preco(
-    p_seq_tabela_preco numeric, p_seq_produto numeric, p_codigo_empresa numeric,
-    p_codigo_cliente numeric, p_seq_condicao_pagamento numeric, p_data timestamp,
-    p_sequencial_linha numeric, p_sequencial_regiao_venda numeric, p_codigo_representante numeric,
-    p_seq_especie_cobranca numeric, p_id_secao_comercial numeric, p_peso numeric,
-    p_quantidade_prevista numeric, p_sequencial_item_pedido numeric, p_id_campanha_fifo numeric)
-    returns table (sequencial_tabela_preco numeric, sequencial_produto numeric, preco numeric,
-                   preco_minimo numeric, preco_maximo numeric, preco_custo numeric,
-                   comissao numeric, acrescimo_financeiro numeric, peso_minimo_expedicao numeric,
-                   desativar_contrato numeric, id_campanha_fifo numeric, venda_liberada numeric,
-                   preco_tabela numeric, preco_liberado numeric, preco_promocao numeric,
-                   preco_acordo numeric, preco_fifo numeric, preco_minimo_tabela numeric,
-                   peso_minimo_negociado numeric, tabela_preco_base numeric,
-                   sequencial_produto_base numeric, numero_tabela_base numeric, preco_base numeric)
-    language sql stable
-as $$
-    select p_seq_tabela_preco, p_seq_produto, coalesce(ip.preco, 0),
-           coalesce(ip.preco_minimo, 0), coalesce(ip.preco_maximo, 0), 0::numeric,
-           coalesce(ip.comissao, 0), 0::numeric, coalesce(pr.peso_minimo_expedicao, 0),
-           0::numeric, p_id_campanha_fifo,
-           case when ip.sequencial_item_preco is null then 0 else 1 end::numeric,
-           coalesce(ip.preco, 0), coalesce(ip.preco_liberado, 0), coalesce(ip.preco_promocao, 0),
-           coalesce(ip.preco_acordo, 0),
-           coalesce((select max(ci.preco_fifo)
-                       from nuvra_ven.campanha_fifo_item ci
-                      where ci.id_campanha_fifo = p_id_campanha_fifo
-                        and ci.sequencial_produto = p_seq_produto), 0),
-           coalesce(ip.preco_minimo, ip.preco, 0), 0::numeric, 0::numeric, null::numeric,
-           null::numeric, 0::numeric
-      from nuvra_ven.produto pr
-      left join lateral (select * from nuvra_ven.item_preco i
-                          where i.sequencial_tabela_preco = p_seq_tabela_preco
-                            and i.sequencial_produto = pr.sequencial_produto
-                          order by i.sequencial_item_preco limit 1) ip on true
-     where pr.sequencial_produto = p_seq_produto
-$$;
-
 -- Refreshes the replicated credit history of one customer from the live figures.
 create or replace function nuvra_ven.atualiza_hist_credito_cliente(p_codigo_cliente numeric,
                                                                    p_empresa_local numeric,

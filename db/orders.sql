@@ -193,12 +193,11 @@ create index if not exists ix_composicao_produto on nuvra_mat.composicao_produto
 -- Loads
 ------------------------------------------------------------------------------------------------------
 
--- ROM_EXPEDIDO 1 once the load was sent to dispatch.
+-- EXPEDIDO (integrations.sql) is 1 once the load was sent to dispatch.
 alter table nuvra_ven.romaneio
     add column if not exists codigo_empresa  numeric,
     add column if not exists data            timestamp(0),
-    add column if not exists numero_lacre    varchar(30),
-    add column if not exists rom_expedido    numeric(1) default 0;
+    add column if not exists numero_lacre    varchar(30);
 
 ------------------------------------------------------------------------------------------------------
 -- The order header and its items
@@ -457,24 +456,6 @@ as $$
     select p_quantidade
 $$;
 
--- Items of the order sold below their table price that no release has cleared yet.
-create or replace function nuvra_ven.pkg_item_pedido__aguardando_liberacao_preco(
-    p_sequencial_pedido numeric, p_sequencial_tabela_preco numeric, p_codigo_empresa numeric,
-    p_codigo_cliente numeric, p_sequencial_condicao_pagamento numeric, p_data_emissao timestamp,
-    p_sequencial_regiao_venda numeric, p_codigo_representante numeric, p_id_especie_cobranca numeric,
-    p_id_secao_comercial numeric, p_quantidade_prevista numeric)
-    returns numeric
-    language sql stable parallel safe
-as $$
-    select count(*)::numeric
-      from nuvra_ven.item_pedido it
-     where it.sequencial_pedido = p_sequencial_pedido
-       and it.valor_unitario < it.valor_unitario_tabela
-       and not exists (select 1 from nuvra_ven.log_liberacao_preco l
-                        where l.sequencial_item_pedido = it.sequencial_item_pedido
-                          and l.liberacao = 1)
-$$;
-
 ------------------------------------------------------------------------------------------------------
 -- Demo data of order entry: the generator calls this after it wrote the orders, to fill what only the
 -- order list reads (billing species with card links, price tables, loads, shipped and cut items,
@@ -516,13 +497,13 @@ begin
 
     -- One load per company and invoicing day, sent to dispatch; a few approved orders wait on a
     -- load not sent yet.
-    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, numero_lacre, rom_expedido)
+    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, numero_lacre, expedido)
     select distinct p.codigo_empresa * 100000 + (p.data_faturamento::date - date '2020-01-01'),
            p.codigo_empresa, p.data_faturamento::date,
            'LC' || (p.codigo_empresa * 100000 + (p.data_faturamento::date - date '2020-01-01')), 1
       from nuvra_ven.pedido p
      where p.sequencial_pedido < limite_chave() and p.situacao = 'F';
-    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, rom_expedido)
+    insert into nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, data, expedido)
     values (1, 1, null, 0), (2, 2, null, 0), (3, 3, null, 0);
 
     v_clientes := (select count(*) from nuvra_fin.cliente where codigo_cliente < limite_chave());
@@ -532,8 +513,13 @@ begin
                       then p.codigo_empresa * 100000 + (p.data_faturamento::date - date '2020-01-01')
                       when p.situacao = 'A' and rnd(seed, 190, p.sequencial_pedido::bigint) < 0.3 then p.codigo_empresa end,
            sequencial_tabela_preco = p.codigo_empresa,
-           id_especie_cobranca = x.especie,
-           cartao_situacao = case when x.especie = 2
+           -- the billing species from the order's own key: no join that an empty table's
+           -- statistics could plan row by row
+           id_especie_cobranca = case when rnd(seed, 191, p.sequencial_pedido::bigint) < 0.6 then 1
+                                     when rnd(seed, 191, p.sequencial_pedido::bigint) < 0.75 then 2
+                                     when rnd(seed, 191, p.sequencial_pedido::bigint) < 0.9 then 3 else 4 end,
+           cartao_situacao = case when rnd(seed, 191, p.sequencial_pedido::bigint) >= 0.6
+                                       and rnd(seed, 191, p.sequencial_pedido::bigint) < 0.75
                                   then (array['P', 'A', 'R', 'C'])[1 + floor(rnd(seed, 192, p.sequencial_pedido::bigint) * 4)::integer] end,
            situacao_sintegra = case when rnd(seed, 193, p.sequencial_pedido::bigint) < 0.03 then 'N'
                                     when rnd(seed, 193, p.sequencial_pedido::bigint) < 0.04 then 'B'
@@ -545,12 +531,7 @@ begin
            usuario_digitacao = case when rnd(seed, 195, p.sequencial_pedido::bigint) < 0.7 then 'VENDAS' else 'GERENTE' end,
            usuario_criacao = case when rnd(seed, 195, p.sequencial_pedido::bigint) < 0.7 then 'VENDAS' else 'GERENTE' end,
            tipo_frete = 'C', mercado = 'I'
-      from (select q.sequencial_pedido,
-                   case when rnd(seed, 191, q.sequencial_pedido::bigint) < 0.6 then 1
-                        when rnd(seed, 191, q.sequencial_pedido::bigint) < 0.75 then 2
-                        when rnd(seed, 191, q.sequencial_pedido::bigint) < 0.9 then 3 else 4 end as especie
-              from nuvra_ven.pedido q where q.sequencial_pedido < limite_chave()) x
-     where x.sequencial_pedido = p.sequencial_pedido;
+     where p.sequencial_pedido < limite_chave();
 
     -- Items are sold by the unit (KG products counted in boxes); invoiced orders shipped every item
     -- (what went short of the order is its cut); approved orders shipped every item, part of them or

@@ -233,6 +233,12 @@ void TF_Preview::Execute(erp::report::Report &Report, erp::report::RowSource *Da
     showModal();
 }
 
+void TF_Preview::Execute(erp::report::Document Documento)
+{
+    ppViewer1->setDocument(std::move(Documento));
+    showModal();
+}
+
 void TF_Preview::FormShow()
 {
     Executed = false;
@@ -354,6 +360,10 @@ void TF_Preview::SpeedButton6Click()
 
 void TF_Preview::B_ImprimeClick()
 {
+    if (AcaoImprime) {
+        AcaoImprime();
+        return;
+    }
     ImprimeDocumento(ppViewer1->document(), this);
 }
 
@@ -396,6 +406,22 @@ void ExecutaPreview(QObject *Dono,
     if (PaginaInteira)
         preview->ppViewer1->setZoomMode(ReportPreview::ZoomMode::WholePage);
     preview->Execute(Report, Dados);
+}
+
+void ExecutaPreview(QObject *Dono,
+                    erp::report::Document Documento,
+                    const QString &Titulo,
+                    std::function<void()> Imprime)
+{
+    std::unique_ptr<TF_Preview> preview(erp::ui::create<TF_Preview>(Dono));
+    F_Preview = preview.get();
+    struct Libera
+    {
+        ~Libera() { F_Preview = nullptr; }
+    } libera;
+    preview->setCaption(Titulo);
+    preview->AcaoImprime = std::move(Imprime);
+    preview->Execute(std::move(Documento));
 }
 
 erp::report::Document RenderizaRelatorio(erp::report::Report &Report, erp::report::RowSource *Dados)

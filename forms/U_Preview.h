@@ -2,6 +2,8 @@
 
 #include "ui/Form.h"
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -49,6 +51,9 @@ public:
 
     /// Whether the report has been generated completely once in this showing.
     bool Executed = false;
+    /// What "&Imprime" does when the caller has its own way to print what it showed; empty: asks
+    /// for a printer and prints the document.
+    std::function<void()> AcaoImprime;
 
     /// Creates the preview (owned by Dono) into `F_Preview`, shows the report over the records of
     /// Dados in it modally, at page width or with the whole page in view, and frees it, also when
@@ -58,9 +63,20 @@ public:
                         erp::report::RowSource *Dados,
                         bool PaginaInteira = false);
 
+    /// Creates the preview (owned by Dono) into `F_Preview` under the caption Titulo, shows the pages
+    /// of Documento in it modally, and frees it. Its print command runs Imprime (empty: asks for a
+    /// printer).
+    void ExecutaPreview(QObject *Dono,
+                        erp::report::Document Documento,
+                        const QString &Titulo,
+                        std::function<void()> Imprime = {});
+
     /// Lays the report out over the records of Dados (nullptr: none) and shows it modally. The
     /// print date is the local clock's when the report has none of its own.
     void Execute(erp::report::Report &Report, erp::report::RowSource *Dados = nullptr);
+
+    /// Shows pages laid out beforehand modally.
+    void Execute(erp::report::Document Documento);
 
     void FormShow();
     void AdrockComboBox1Change();
@@ -93,6 +109,14 @@ void ExecutaPreview(QObject *Dono,
                     erp::report::Report &Report,
                     erp::report::RowSource *Dados,
                     bool PaginaInteira = false);
+
+/// Creates the preview (owned by Dono) into `F_Preview` under the caption Titulo, shows the pages
+/// of Documento in it modally, and frees it. Its print command runs Imprime (empty: asks for a
+/// printer).
+void ExecutaPreview(QObject *Dono,
+                    erp::report::Document Documento,
+                    const QString &Titulo,
+                    std::function<void()> Imprime = {});
 
 /// Lays the report out over the records of Dados (nullptr: none); a report without a print date
 /// of its own prints the local clock's.

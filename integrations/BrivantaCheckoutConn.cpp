@@ -25,6 +25,19 @@ std::string utf8(const QString &texto)
     return texto.toStdString();
 }
 
+/// What the log keeps of a reply: the peer decides its length, the log does not grow with it.
+constexpr qsizetype LimiteRetornoLog = 64 * 1024;
+
+QString retornoParaLog(const QString &retorno)
+{
+    if (retorno.size() <= LimiteRetornoLog)
+        return retorno;
+    qsizetype corte = LimiteRetornoLog;
+    if (retorno.at(corte - 1).isHighSurrogate())
+        --corte;
+    return retorno.left(corte) + QStringLiteral(" [...cortado]");
+}
+
 /// The number an API key text stands for; nullopt when it is not one.
 std::optional<double> chaveNumerica(const QString &AIdAPI)
 {
@@ -87,7 +100,8 @@ TBrivantaCheckoutConn::TBrivantaCheckoutConn(QObject *AOwner)
     // Oracle reads an empty text as null: an empty address is no address.
     TDadosAPI->setSql(
         {QStringLiteral("SELECT ID_INTEGRACAO_API, NOME,"),
-         QStringLiteral("       NULLIF(CASE WHEN URL LIKE '%/' THEN SUBSTR(URL, 1, LENGTH(URL) - 1)"),
+         QStringLiteral(
+             "       NULLIF(CASE WHEN URL LIKE '%/' THEN SUBSTR(URL, 1, LENGTH(URL) - 1)"),
          QStringLiteral("                   ELSE URL END, '') AS URL,"),
          QStringLiteral("       TRIM(USUARIO) AS USUARIO, TRIM(SENHA) AS SENHA,"),
          QStringLiteral("       TRIM(TOKEN) AS TOKEN"),
@@ -301,7 +315,7 @@ void TBrivantaCheckoutConn::GravaLogIntegracao(const QString &AIdAPI,
                         Value(QString::fromUtf8(faixa.situacao)),
                         Value(faixa.resolve),
                         Value(AJsonEnvio),
-                        Value(AJsonRetorno)});
+                        Value(retornoParaLog(AJsonRetorno))});
             FDConnection->exec(QStringLiteral("UPDATE NUVRA_MAT.INTEGRACAO_RECURSO SET "
                                               "PONTEIRO_INTEGRACAO = $1, ULTIMA_MENSAGEM = $2 "
                                               "WHERE ID_INTEGRACAO_RECURSO = $3"),

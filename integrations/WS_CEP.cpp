@@ -148,6 +148,9 @@ std::unique_ptr<IKRXCep> GetIKRXCep(bool UseWSDL, const QString &Addr)
     transporte.connectTimeoutMs = http.connectTimeoutMs;
     transporte.totalTimeoutMs = http.totalTimeoutMs;
     transporte.caFile = http.caFile;
+    transporte.plainCredentialHosts = http.plainCredentialHosts;
+    transporte.maxReplyBytes = erp::settings::bytes(QStringLiteral("soap/max_reply_bytes"),
+                                                    erp::soap::kDefaultMaxReplyBytes);
 
     QString endereco = Addr;
     if (endereco.isEmpty()) {

@@ -13,6 +13,8 @@
 #include "forms/U_PesquisaGlobal5Report.h"
 #include "i18n/Translation.h"
 #include "integrations/UDeDadosParaJSON.h"
+#include "loads/JanelasRomaneio.h"
+#include "orders/AberturaRomaneio.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "ui/Clock.h"
 #include "ui/Dialogs.h"
@@ -97,6 +99,7 @@ void load()
         F_Erro = erp::ui::create<TF_Erro>(app);
         DataModule_Library = new TDataModule_Library(app);
         CriaListaCampos();
+        RegistraJanelasRomaneio();
     } catch (...) {
         carregado = true;
         unload();
@@ -164,6 +167,7 @@ void unload()
     }
     naoModais.clear();
     F_ResumoVendasLinhaProduto = nullptr;
+    RegistraAberturaRomaneio({});
     // Any other window of the module still alive would outlive the data module it reads and,
     // once the host unloads the library, the code it runs.
     const QList<QObject *> globais{F_PesquisaGlobal,

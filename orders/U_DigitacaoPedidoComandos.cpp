@@ -1,6 +1,7 @@
 // The order list's commands on the current or the listed orders (load, cancellation, move, stock
 // balance, export), the checks the load windows call, and the routing-link helpers.
 
+#include "orders/AberturaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
 
 #include "core/Error.h"
@@ -107,6 +108,28 @@ void TF_DigitacaoPedido::view_PedidoFocusedRecordChanged()
 
 // --- load -------------------------------------------------------------------------------------------
 
+namespace {
+
+AberturaRomaneio &aberturaRomaneio()
+{
+    static AberturaRomaneio abertura;
+    return abertura;
+}
+
+} // namespace
+
+void RegistraAberturaRomaneio(AberturaRomaneio abertura)
+{
+    aberturaRomaneio() = std::move(abertura);
+}
+
+const AberturaRomaneio &AberturaRomaneioRegistrada()
+{
+    if (!aberturaRomaneio())
+        throw erp::Error(QStringLiteral("A janela de romaneio não foi registrada no módulo."));
+    return aberturaRomaneio();
+}
+
 void TF_DigitacaoPedido::B_CarregamentoClick()
 {
     if (!B_Carregamento->isEnabled())
@@ -122,7 +145,9 @@ void TF_DigitacaoPedido::B_CarregamentoClick()
             return;
         }
     }
+    const AberturaRomaneio abre = AberturaRomaneioRegistrada();
     LimpaClausulaIn(2);
+    bool selecao = false;
     if (MainTable->isActive() && !MainTable->isEmpty()) {
         MainTable->disableControls();
         struct Reabilita
@@ -134,13 +159,25 @@ void TF_DigitacaoPedido::B_CarregamentoClick()
         // The orders the grid shows after its own column filter; the print marks play no part.
         for (const int r : view_Pedido->shownRecords()) {
             const Value pedido = MainTable->valueAt(r, chave);
-            if (!pedido.isNull())
+            if (!pedido.isNull()) {
                 InsereClausulaIn(2, pedido);
+                selecao = true;
+            }
         }
         MainTable->first();
     }
-    // The load assignment windows (by loading order or not, by the company's parameters) receive
-    // the keys here and are shown modally; until they exist the command ends with the search.
+    // The list is searched again whatever happened in the load window, which may have changed
+    // orders before it failed; a failure of that search does not hide the window's own.
+    try {
+        abre(*this, selecao);
+    } catch (...) {
+        const std::exception_ptr erro = std::current_exception();
+        try {
+            localizaDeNovo();
+        } catch (...) {
+        }
+        std::rethrow_exception(erro);
+    }
     localizaDeNovo();
 }
 

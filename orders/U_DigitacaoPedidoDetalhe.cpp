@@ -6,7 +6,9 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/PedidoDetalheSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "price_release/U_LiberacaoPreco.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
@@ -137,6 +139,11 @@ void PostaObservacoesPedido(short operacao)
     Query &obs = *F_DigitacaoPedido->Q_Observacoes;
     if (obs.state() == DataSetState::Edit)
         obs.post();
+    // The audit row of a change the list prepared goes in with the first save that stores it.
+    if (!F_DigitacaoPedido->Log.isEmpty())
+        F_DigitacaoPedido->Registra_Log_Nuvra(F_DigitacaoPedido->Log,
+                                              QStringLiteral("Alteração"),
+                                              QStringLiteral("F_DigitacaoPedido"));
 }
 
 TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
@@ -163,6 +170,9 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     });
     erp::ui::bind(btnAtualizaLimiteCredito, &QPushButton::clicked, this, [this] {
         btnAtualizaLimiteCreditoClick();
+    });
+    erp::ui::bind(B_SolicitaCredito, &QPushButton::clicked, this, [this] {
+        B_SolicitaCreditoClick();
     });
     erp::ui::bind(CheckBox1, &QCheckBox::clicked, this, [this] { CheckBox1Click(); });
     erp::ui::bind(chkCobrarFrete, &QCheckBox::clicked, this, [this] {
@@ -193,6 +203,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     LigaEventosItens();
     ligaFechamento();
     LigaEventosCortes();
+    LigaEventosLiberacaoPreco();
     LigaEventosRefaturamento();
     ligaDistribuicaoRede();
     m_construida = true;
@@ -216,6 +227,7 @@ void TF_DigitacaoPedidoDetalhe::criaConsultas()
     UpdQ_Item_Pedido->insertSql = TextoInsereItemPedido();
     UpdQ_Item_Pedido->modifySql = TextoAlteraItemPedido();
     UpdQ_Item_Pedido->deleteSql = TextoExcluiItemPedido();
+    UpdQ_Item_Pedido->conflictMessage = QString::fromUtf8(TextoRegistroAlterado);
     Q_Item_Pedido->setUpdateObject(UpdQ_Item_Pedido);
     Q_UpdateItemPedido = consulta(this,
                                   QStringLiteral("Q_UpdateItemPedido"),
@@ -1197,11 +1209,19 @@ void TF_DigitacaoPedidoDetalhe::FormCreate()
     promocional_ate = 0;
     especial_ate = 0;
     financeiro_ate = 0;
+    // The release list stays hidden: the release command drives it.
+    F_LiberacaoPreco = erp::ui::create<TF_LiberacaoPreco>(this);
 }
 
 void TF_DigitacaoPedidoDetalhe::FormDestroy()
 {
     Q_Item_Pedido->cancelUpdates();
+    // The list releases its editor with it; both globals end empty.
+    TF_LiberacaoPreco *lista = F_LiberacaoPreco;
+    if (lista && lista->owner() == this) {
+        F_LiberacaoPreco = nullptr;
+        delete lista;
+    }
 }
 
 void TF_DigitacaoPedidoDetalhe::B_SairClick()
@@ -1521,14 +1541,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
     }
     B_Altera->setEnabled(true);
     // 28
-    const bool refaturamento = lista.origem == QStringLiteral("BO");
-    gbAdicionaItensBO->setVisible(refaturamento);
-    for (int i : {7, 8})
-        PopupMenu5->actions().at(i)->setVisible(refaturamento);
-    HabilitaControles(gbAdicionaItensBO,
-                      refaturamento && emEdicao(c)
-                          && cab("SITUACAO_PED").toString() != QStringLiteral("Faturado"));
-    cxGridItens->columnByField(QStringLiteral("QUANTIDADE_EXPEDIDO"))->setVisible(refaturamento);
+    AjustaControlesRefaturamento();
     // 29
     try {
         gbConsultaSefaz->setVisible(
@@ -1631,4 +1644,22 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
         }
     }
     mostraCampos();
+}
+
+void TF_DigitacaoPedidoDetalhe::AjustaControlesRefaturamento()
+{
+    Query &c = Cabecalho();
+    const bool refaturamento = F_DigitacaoPedido != nullptr
+                               && F_DigitacaoPedido->origem == QStringLiteral("BO");
+    gbAdicionaItensBO->setVisible(refaturamento);
+    // The popup's entries by position, its separators counted: "Incluir Produto do Boletim
+    // Ocorrência" and "Incluir Produto Composição".
+    const QList<QAction *> entradas = PopupMenu5->actions();
+    for (int i : {7, 8})
+        entradas.at(i)->setVisible(refaturamento);
+    HabilitaControles(gbAdicionaItensBO,
+                      refaturamento && emEdicao(c)
+                          && c.fieldByName(QStringLiteral("SITUACAO_PED")).asString()
+                                 != QStringLiteral("Faturado"));
+    cxGridItens->columnByField(QStringLiteral("QUANTIDADE_EXPEDIDO"))->setVisible(refaturamento);
 }

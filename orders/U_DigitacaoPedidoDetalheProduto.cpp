@@ -655,6 +655,7 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow()
         Estoque_Vendas(numero(item("CODIGO_PRODUTO")));
     if (erp::db::Field *q = it.findField(QStringLiteral("QUANTIDADE")))
         q->setDisplayFormat(QStringLiteral("###,###,##0.000"));
+    mostraDestinoAbate(item("TIPO_CLASSIFICACAO").toString() == QLatin1String("CCO"));
 
     if (editando) {
         for (QWidget *w : {static_cast<QWidget *>(AdrockDBRadioGroup2),
@@ -964,7 +965,9 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit()
         }
         if (item("CODIGO_PRODUTO").toString() != Old_produto) {
             poeItem("PERMITE_CARREGAR_PRODUCAO_DIA", p("PERMITE_CARREGAR_PRODUCAO_DIA"));
-            if (p("TIPO_CLASSIFICACAO").toString() != QLatin1String("CCO")) {
+            const bool abate = p("TIPO_CLASSIFICACAO").toString() == QLatin1String("CCO");
+            mostraDestinoAbate(abate);
+            if (!abate) {
                 poeItem("ID_DESTINO_ABATE", Value());
                 poeItem("DESCRICAO_DESTINO_ABATE", Value());
             }

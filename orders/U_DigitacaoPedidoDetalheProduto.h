@@ -252,6 +252,9 @@ public:
     void DBCheckBox2Click();
     void btnDestinoAbateClick();
     void dbedtDestinoAbateExit();
+    /// Shows or hides the slaughter destination's label, edit, button and description: only a
+    /// product classified "CCO" goes to slaughter.
+    void mostraDestinoAbate(bool visivel);
     void btnReservaPalletClick();
     void btnExcluiReservaPalletClick();
     void btnReservaCaixaClick();

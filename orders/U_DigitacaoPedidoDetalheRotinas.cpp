@@ -9,8 +9,12 @@
 #include "forms/BaseForms.h"
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
+#include "orders/DialogoGlobal.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_HistoricoTransacaoPagamento.h"
+#include "price_release/U_Solicita_Alteracao_Limite_Credito.h"
+#include "price_release/U_Solicita_Alteracao_Limite_Credito_Detalhe.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
@@ -451,7 +455,9 @@ bool TF_DigitacaoPedidoDetalhe::ValidaPedidoMinimo()
             erp::abort();
         }
         Q_ExcluirPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
-        DataBase().transact([this] { Q_ExcluirPedido->execSql(); });
+        ExigenciasPedido exigencias;
+        exigencias.empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+        EscreveNoPedido(pedido, exigencias, [this] { Q_ExcluirPedido->execSql(); });
         permiteFechar = true;
         FechandoPedido = false;
     } else if (emEdicao(c) && !sair) {
@@ -470,10 +476,12 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteCredito(double valorPendente, b
         return false;
     if (!Q_Credito_Cliente->isActive() || vUtilizaLimiteCreditoRpl.toInt() == 0)
         AtualizaCreditoCliente();
-    const double disponivel
-        = Q_Credito_Cliente->isActive()
-              ? Q_Credito_Cliente->fieldByName(QStringLiteral("valor_disponivel")).asFloat()
-              : 0;
+    // Without the customer's record there are no credit figures to compare with: that is an
+    // error for the error window, never "not exceeded".
+    if (!Q_Credito_Cliente->isActive())
+        throw erp::Error(QStringLiteral("Operação não permitida em um conjunto de dados fechado"));
+    const double disponivel = Q_Credito_Cliente->fieldByName(QStringLiteral("valor_disponivel"))
+                                  .asFloat();
     if (atualizaItem) {
         if (!emEdicao(*Q_Item_Pedido))
             Q_Item_Pedido->edit();
@@ -485,7 +493,6 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteCredito(double valorPendente, b
                           c.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).value());
     Q_Categoria->open();
     return Q_Categoria->fieldByName(QStringLiteral("BLOQUEIO_POR_LIMITE")).asInteger() == 1
-           && Q_Credito_Cliente->isActive()
            && Q_Credito_Cliente->fieldByName(QStringLiteral("bloqueio_limite_cliente")).asInteger()
                   == 1
            && valorPendente > disponivel;
@@ -863,6 +870,26 @@ void TF_DigitacaoPedidoDetalhe::ajustaSolicitaCredito()
         B_SolicitaCredito->isEnabled()
             ? QStringLiteral("Criar Solicitação de Crédito")
             : QStringLiteral("Você não possui permissão para Solicitar Crédito!"));
+}
+
+void TF_DigitacaoPedidoDetalhe::B_SolicitaCreditoClick()
+{
+    Query &c = Cabecalho();
+    if (c.fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).isNull()) {
+        erp::ui::messageDlg(QStringLiteral(
+                                "É Necessário Selecionar um Cliente Para Solicitar Crédito"),
+                            erp::ui::Icon::Information,
+                            {erp::ui::Result::Ok});
+        focaSePuder(DBEdit4);
+        erp::abort();
+    }
+    // Created unshown: it only holds the request row its editor works on, and goes (with the
+    // editor) when the editor closes or fails.
+    DialogoGlobal<TF_Solicita_Alteracao_Limite_Credito> lista(nullptr,
+                                                              F_Solicita_Alteracao_Limite_Credito);
+    F_Solicita_Alteracao_Limite_Credito_Detalhe
+        ->DadosCliente(c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat(),
+                       QStringLiteral("PD"));
 }
 
 void TF_DigitacaoPedidoDetalhe::CheckBox1Click()

@@ -1,16 +1,20 @@
 #include "orders/U_DigitacaoPedidoParametroRelatorio.h"
 
 #include "core/Error.h"
+#include "core/Format.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/RadioGroup.h"
 #include "forms/U_Preview.h"
 #include "frame/Rotinas.h"
+#include "frame/Settings.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/PedidoImpressaoSql.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "report/CharacterPages.h"
 #include "report/Document.h"
 #include "report/RowSource.h"
+#include "report/TextPrinting.h"
 #include "ui/Dialogs.h"
 
 #include <QCheckBox>
@@ -26,6 +30,12 @@ namespace {
 
 enum Layout { Venda = 0, VendaMatricial = 1, Distribuicao = 2 };
 enum Formato { Continuo = 0, UmPorPagina = 1, DoisPorPagina = 2 };
+
+// The text print-out's title, for the preview and the print job.
+const QString TituloMatricial = QStringLiteral("Impressão de Pedidos");
+// Lines of an order from its base line: items up to B + 28, then "Continua" on B + 29.
+constexpr int UltimaLinhaItens = 28;
+constexpr int LinhaContinua = 29;
 
 } // namespace
 
@@ -150,6 +160,8 @@ std::unique_ptr<MemoryRowSource> TF_DigitacaoPedidoParametroRelatorio::montaDado
     const QStringList camposItem = RelatorioPedidos::CamposItem();
     auto dados = std::make_unique<MemoryRowSource>(camposPedido + camposItem);
     for (Q_Pedidos->first(); !Q_Pedidos->eof(); Q_Pedidos->next()) {
+        // A null IMPRESSO counts as not printed: this module never sets the flag, so an order
+        // another program has not marked is printed again.
         if (somenteNaoImpressos && Q_Pedidos->fieldByName(QStringLiteral("IMPRESSO")).asFloat() != 0)
             continue;
         std::vector<Value> pedido;
@@ -216,12 +228,7 @@ void TF_DigitacaoPedidoParametroRelatorio::B_ImprimeClick(QObject *Sender)
     else if (RadioGroup1->ItemIndex() == Distribuicao)
         relatorio = &Report2;
     else {
-        // Dot-matrix text print-outs are not made here: the layout stays on offer, as users know
-        // it, and says so.
-        erp::ui::messageDlg(QStringLiteral("A impressão \"Venda (Matricial)\" não está disponível "
-                                           "neste módulo. Escolha o layout \"Venda\"."),
-                            erp::ui::Icon::Information,
-                            {erp::ui::Result::Ok});
+        ImprimeMatricial(Sender);
         return;
     }
     const bool somenteNaoImpressos = relatorio == &Report2 && CheckBox2->isChecked();
@@ -276,4 +283,123 @@ void TF_DigitacaoPedidoParametroRelatorio::ppDetailBand4BeforePrint(RelatorioPed
     const double decimais = m_dados->value(QStringLiteral("QTDE_DECIMAL")).toDouble();
     Relatorio.dbValorUnitario->setDisplayFormat(decimais < 3 ? QStringLiteral("#,0.00")
                                                              : QStringLiteral("#,0.0000"));
+}
+
+void TF_DigitacaoPedidoParametroRelatorio::ImprimeMatricial(QObject *Sender)
+{
+    // A job without orders sends nothing and shows nothing.
+    if (Q_Pedidos->isEmpty())
+        return;
+    const bool umPorPagina = RadioGroup2->ItemIndex() == UmPorPagina;
+    RDprint1 = std::make_unique<erp::report::CharacterPages>(umPorPagina ? 33 : 66);
+    struct Fim
+    {
+        std::unique_ptr<erp::report::CharacterPages> &job;
+        ~Fim() { job.reset(); }
+    } fim{RDprint1};
+
+    int B = 1;
+    vQtdePedidos = 1;
+    for (Q_Pedidos->first(); !Q_Pedidos->eof(); Q_Pedidos->next()) {
+        ImprimePedidoMatricial(B);
+        if (umPorPagina) {
+            RDprint1->newPage();
+            B = 1;
+        } else if (vQtdePedidos < 2) {
+            B = 35;
+        } else {
+            RDprint1->newPage();
+            vQtdePedidos = 0;
+            B = 1;
+        }
+        ++vQtdePedidos;
+    }
+    RDprint1->close();
+
+    // The preview's print button sends the very job "&Imprime" sends, by the settings of the
+    // moment it is pressed.
+    auto job = std::make_shared<const erp::report::CharacterPages>(std::move(*RDprint1));
+    auto imprime = [job] {
+        erp::report::printText(*job, erp::settings::textPrinter(), TituloMatricial);
+    };
+    if (Sender == B_Visualiza)
+        ExecutaPreview(this, job->document(), TituloMatricial, imprime);
+    else
+        imprime();
+}
+
+void TF_DigitacaoPedidoParametroRelatorio::CabecalhoMatricial(int B)
+{
+    erp::report::CharacterPages &p = *RDprint1;
+    auto campo = [this](const char *nome) {
+        return Q_Pedidos->fieldByName(QString::fromLatin1(nome)).asString();
+    };
+    p.text(B + 1, 2, QStringLiteral("PEDIDO ") + campo("NUMERO_PEDIDO"));
+    p.textRight(B + 1,
+                80,
+                QStringLiteral("DATA ")
+                    + erp::formatValue(Q_Pedidos->fieldByName(QStringLiteral("DATA_EMISSAO")).value(),
+                                       QStringLiteral("dd/mm/yyyy")));
+    p.rule(B + 2);
+    p.text(B + 3,
+           2,
+           (QStringLiteral("CLIENTE    ") + campo("CODIGO_CLIENTE") + QStringLiteral(" - ")
+            + campo("NOME_CLIENTE"))
+               .left(49));
+    p.text(B + 3, 50, (QStringLiteral("VENDEDOR ") + campo("NOME_FANTASIA_REPRESENTANTE")).left(40));
+    p.text(B + 4, 2, QStringLiteral("ENDERECO   ") + campo("CLIENTE_ENDERECO_NUMERO"));
+    p.text(B + 4, 50, QStringLiteral("BAIRRO   ") + campo("CLIENTE_BAIRRO"));
+    p.text(B + 5,
+           2,
+           QStringLiteral("CIDADE     ") + campo("CLIENTE_CIDADE") + QStringLiteral("-")
+               + campo("CLIENTE_UF"));
+    p.text(B + 5, 50, QStringLiteral("FONE     ") + campo("FONE_CLIENTE"));
+    p.text(B + 6,
+           2,
+           QStringLiteral("COND PAGTO ") + campo("DESCRICAO_CONDICAO_PAGAMENTO")
+               + QStringLiteral(" - ") + campo("ESPECIE_COBRANCA"));
+    p.rule(B + 7);
+    p.text(B + 8, 2, QStringLiteral("PRODUTO"));
+    p.text(B + 8, 10, QStringLiteral("DESCRIÇÃO"));
+    p.text(B + 8, 52, QStringLiteral("UNID."));
+    p.text(B + 8, 60, QStringLiteral("QTDE"));
+    p.textRight(B + 8, 80, QStringLiteral("UNITÁRIO"));
+    p.rule(B + 9);
+}
+
+void TF_DigitacaoPedidoParametroRelatorio::ImprimePedidoMatricial(int B)
+{
+    erp::report::CharacterPages &p = *RDprint1;
+    CabecalhoMatricial(B);
+
+    Q_ItemPedido->close();
+    Q_ItemPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"),
+                           Q_Pedidos->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
+    Q_ItemPedido->open();
+    auto item = [this](const char *nome) {
+        return Q_ItemPedido->fieldByName(QString::fromLatin1(nome));
+    };
+    // An item that would pass line B + 28 goes on a new page under the order's heading again,
+    // from B + 11, and the page it leaves says it goes on.
+    int linha = B + 9;
+    for (Q_ItemPedido->first(); !Q_ItemPedido->eof(); Q_ItemPedido->next()) {
+        ++linha;
+        if (linha > B + UltimaLinhaItens) {
+            p.textRight(B + LinhaContinua, 80, QStringLiteral("**Continua**"));
+            p.newPage();
+            CabecalhoMatricial(B);
+            linha = B + 11;
+        }
+        const QString unitario = item("QTDE_DECIMAL").asFloat() < 3 ? QStringLiteral(",0.00#")
+                                                                    : QStringLiteral(",0.0000#");
+        p.text(linha, 2, item("CODIGO_PRODUTO").asString());
+        p.text(linha, 10, item("NOME").asString().left(40));
+        p.text(linha, 52, item("TIPO_UNIDADE_MEDIDA_PRODUTO").asString());
+        p.text(linha, 60, erp::formatFloat(QStringLiteral(",0.00#"), item("QUANTIDADE").asFloat()));
+        p.textRight(linha, 80, erp::formatFloat(unitario, item("VALOR_UNITARIO").asFloat()));
+    }
+    // The footer never shares a line with an item.
+    const int rodape = std::max(B + UltimaLinhaItens, linha + 1);
+    p.text(rodape, 3, QStringLiteral("FAVOR CONFERIR A MERCADORIA NO ATO DA ENTREGA"));
+    p.text(rodape + 1, 3, QStringLiteral("NAO ACEITAREMOS RECLAMACOES POSTERIORES"));
 }

@@ -12,6 +12,7 @@ class QLabel;
 class TcxRadioGroup;
 
 namespace erp::report {
+class CharacterPages;
 class MemoryRowSource;
 } // namespace erp::report
 
@@ -59,10 +60,22 @@ public:
     /// use three or more.
     void ppDetailBand4BeforePrint(RelatorioPedidos &Relatorio);
 
+    /// The text print-out of the current order of `Q_Pedidos` from line B + 1 of the page under
+    /// way of `RDprint1`; its items are read again for it.
+    void ImprimePedidoMatricial(int B);
+
     /// The list's print model ("B": the sheet with taxes per item).
     static QString ModeloImpressao();
 
+    /// The job of the text print-out ("Venda (Matricial)") while it is being made.
+    std::unique_ptr<erp::report::CharacterPages> RDprint1;
+
 private:
+    /// "Venda (Matricial)": the chosen orders, one or two a page, to the preview or the printer.
+    void ImprimeMatricial(QObject *Sender);
+    /// The heading of an order's text print-out, lines B + 1 to B + 9.
+    void CabecalhoMatricial(int B);
+
     /// The records of the print-out: each chosen order with its items read again for it.
     std::unique_ptr<erp::report::MemoryRowSource> montaDados(bool somenteNaoImpressos);
 

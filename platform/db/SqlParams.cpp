@@ -125,17 +125,26 @@ ParsedSql parseSqlParams(const QString &sql)
                 // a cast: skip the whole run of colons so "a:::b" never yields a name
                 while (end < n && sql.at(end) == QLatin1Char(':'))
                     ++end;
-            } else if (isNameStart(next) && (i == 0 || !isIdentPart(sql.at(i - 1)))) {
+            } else if ((isNameStart(next) || next == QLatin1Char('"'))
+                       && (i == 0 || !isIdentPart(sql.at(i - 1)))) {
                 // after a word or number the colon is an array slice bound ("a[1:n]"), not a name
                 qsizetype j = i + 1;
-                if (next.isDigit()) {
-                    while (j < n && sql.at(j).isDigit())
-                        ++j;
+                QString name;
+                if (next == QLatin1Char('"')) {
+                    // a quoted name (:"Preço Anterior") names a column whose alias is no identifier
+                    j = skipQuoted(sql, i + 1, next, false);
+                    name = sql.mid(i + 2, j - i - 3)
+                               .replace(QStringLiteral("\"\""), QStringLiteral("\""));
                 } else {
-                    while (j < n && isNamePart(sql.at(j)))
-                        ++j;
+                    if (next.isDigit()) {
+                        while (j < n && sql.at(j).isDigit())
+                            ++j;
+                    } else {
+                        while (j < n && isNamePart(sql.at(j)))
+                            ++j;
+                    }
+                    name = sql.mid(i + 1, j - i - 1);
                 }
-                const QString name = sql.mid(i + 1, j - i - 1);
                 const QString key = name.toUpper();
                 qsizetype slot = folded.indexOf(key);
                 if (slot < 0) {

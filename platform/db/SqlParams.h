@@ -16,7 +16,8 @@ struct ParsedSql
 /// Rewrites `:name` to `$n` once per text. Names are case-insensitive (every occurrence of a name
 /// takes one value and one `$n`). Leaves `::` casts, `:=` assignments, text inside '...' literals,
 /// "..." identifiers, -- and /* */ comments and $tag$ bodies alone. A name is a letter or '_'
-/// followed by letters, digits, '_' (and '$' / '#' as Oracle names allow), or a run of digits (":1").
+/// followed by letters, digits, '_' (and '$' / '#' as Oracle names allow), a run of digits (":1"),
+/// or a double-quoted name (`:"Preço Anterior"`, for columns whose alias is no identifier).
 ParsedSql parseSqlParams(const QString &sql);
 
 } // namespace erp::db

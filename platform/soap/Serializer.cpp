@@ -29,10 +29,9 @@ std::string demangle(const char *name)
                            const std::string &path,
                            std::string_view text)
 {
-    throw SoapMessageError(reason,
-                           what + " em " + path + ": \"" + std::string(text) + "\"",
-                           path,
-                           std::string(text));
+    // The peer decides the text's length: an error carries only its start.
+    const std::string shown = wire::clip(text);
+    throw SoapMessageError(reason, what + " em " + path + ": \"" + shown + "\"", path, shown);
 }
 
 std::string elementText(pugi::xml_node element)
@@ -479,9 +478,17 @@ void MessageWriter::writeRecordContent(pugi::xml_node element,
 // ---------------------------------------------------------------------------------------------
 // Reading
 
-MessageReader::MessageReader(const RemotableTypeRegistry &types, bool encoded, pugi::xml_node body)
+MessageReader::MessageReader(const RemotableTypeRegistry &types,
+                             bool encoded,
+                             pugi::xml_node body,
+                             std::size_t messageBytes)
     : m_types(types)
     , m_encoded(encoded)
+    // Without references a message materialises at most about twice its size; the slack keeps
+    // tiny messages clear of the bound.
+    , m_budget(messageBytes >= std::numeric_limits<std::size_t>::max() / kExpansion
+                   ? std::numeric_limits<std::size_t>::max()
+                   : kExpansion * messageBytes + 64 * 1024)
 {
     if (!encoded || !body)
         return;
@@ -532,15 +539,76 @@ pugi::xml_node MessageReader::resolve(pugi::xml_node element,
     throw SoapMessageError(Reason::TooDeep, "Referências encadeadas demais em " + path, path);
 }
 
+void MessageReader::charge(std::size_t cost, const std::string &path)
+{
+    if (cost > m_budget)
+        throw SoapMessageError(Reason::TooLarge,
+                               "A resposta cresce além de " + std::to_string(kExpansion)
+                                   + " vezes o seu tamanho por referências em " + path,
+                               path);
+    m_budget -= cost;
+}
+
 bool MessageReader::readValue(pugi::xml_node element,
                               const ValueType &type,
                               void *storage,
                               const std::string &path,
-                              int depth)
+                              int depth,
+                              std::string_view itemName)
 {
     element = resolve(element, path, depth);
-    if (isNil(element))
-        return false;
+    charge(kElementCost, path);
+    if (isNil(element)) {
+        // A nil element is present: its field is stored, empty. Only object fields stay null.
+        switch (type.kind) {
+        case Kind::Record:
+        case Kind::Decimal:
+        case Kind::DateTime:
+            return false;
+        case Kind::String:
+            static_cast<std::string *>(storage)->clear();
+            break;
+        case Kind::Int:
+            *static_cast<std::int32_t *>(storage) = 0;
+            break;
+        case Kind::Long:
+            *static_cast<std::int64_t *>(storage) = 0;
+            break;
+        case Kind::Short:
+            *static_cast<std::int16_t *>(storage) = 0;
+            break;
+        case Kind::UnsignedByte:
+            *static_cast<std::uint8_t *>(storage) = 0;
+            break;
+        case Kind::Double:
+            *static_cast<double *>(storage) = 0;
+            break;
+        case Kind::Boolean:
+            *static_cast<bool *>(storage) = false;
+            break;
+        case Kind::Enumeration:
+            type.setOrdinal(storage, 0);
+            break;
+        case Kind::Array:
+            type.clear(storage);
+            break;
+        case Kind::Any:
+            *static_cast<AnyValue *>(storage) = AnyValue();
+            break;
+        case Kind::Stream:
+            static_cast<StreamBody *>(storage)->bytes.clear();
+            break;
+        case Kind::XmlDocument:
+            static_cast<XmlDocument *>(storage)->reset();
+            break;
+        }
+        return true;
+    }
+    const auto elementText = [&](pugi::xml_node e) {
+        std::string text = soap::elementText(e);
+        charge(text.size(), path);
+        return text;
+    };
     const auto integer = [&](std::int64_t min, std::int64_t max) {
         const std::string text = elementText(element);
         const auto value = wire::parseInteger(text, min, max);
@@ -632,9 +700,19 @@ bool MessageReader::readValue(pugi::xml_node element,
     }
     case Kind::Array: {
         std::size_t index = 0;
-        for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling())
-            if (item.type() == pugi::node_element)
-                readArrayItem(item, type, storage, path + "[" + std::to_string(index++) + "]", depth);
+        for (pugi::xml_node item = element.first_child(); item; item = item.next_sibling()) {
+            if (item.type() != pugi::node_element)
+                continue;
+            // Items are read under their item name; another element is not an item.
+            if (!itemName.empty() && localName(item.name()) != itemName)
+                throw SoapMessageError(Reason::BadValue,
+                                       "Elemento " + std::string(localName(item.name()))
+                                           + " onde se esperava um item " + std::string(itemName)
+                                           + " em " + path + "/"
+                                           + std::string(localName(item.name())),
+                                       path + "/" + std::string(localName(item.name())));
+            readArrayItem(item, type, storage, path + "[" + std::to_string(index++) + "]", depth);
+        }
         break;
     }
     case Kind::Any: {
@@ -709,6 +787,19 @@ bool MessageReader::readValue(pugi::xml_node element,
         break;
     }
     case Kind::XmlDocument: {
+        // The copy costs what its nodes and texts cost.
+        for (pugi::xml_node n = element; n;) {
+            charge(kElementCost + std::char_traits<char>::length(n.value()), path);
+            if (n.first_child()) {
+                n = n.first_child();
+                continue;
+            }
+            while (n && n != element && !n.next_sibling())
+                n = n.parent();
+            if (!n || n == element)
+                break;
+            n = n.next_sibling();
+        }
         auto document = std::make_shared<pugi::xml_document>();
         pugi::xml_node root = document->append_copy(element);
         // The copy keeps its meaning alone: the namespaces declared above it come along.
@@ -750,12 +841,16 @@ void MessageReader::readRecord(pugi::xml_node element,
         if (const TypeEntry *first = m_types.find(entry->ns, entry->xmlName))
             owner = first->type;
     std::vector<std::string> unboundedItems(info.fields.size());
+    std::vector<std::string> wrappedItems(info.fields.size());
     for (std::size_t i = 0; i < info.fields.size(); ++i) {
         const FieldInfo &f = info.fields[i];
         if (f.type->kind == Kind::Array && (f.flags & IS_UNBD))
             unboundedItems[i] = m_types.itemName(owner, f.name)
                                     .value_or(f.itemName.empty() ? std::string(f.name)
                                                                  : std::string(f.itemName));
+        else if (f.type->kind == Kind::Array && !m_encoded)
+            // Encoded arrays name their items as they like; literal ones by the registration.
+            wrappedItems[i] = m_types.itemName(owner, f.name).value_or(std::string(f.itemName));
     }
     std::vector<bool> seen(info.fields.size(), false);
     std::vector<std::size_t> counts(info.fields.size(), 0);
@@ -787,7 +882,7 @@ void MessageReader::readRecord(pugi::xml_node element,
         }
         if (f.type->kind == Kind::Array)
             f.type->clear(member);
-        if (readValue(child, *f.type, member, fieldPath, depth))
+        if (readValue(child, *f.type, member, fieldPath, depth, wrappedItems[index]))
             f.markSpecified(record);
     }
     for (std::size_t i = 0; i < info.fields.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include <pugixml.hpp>
 
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
@@ -75,22 +76,34 @@ private:
 };
 
 /// Reads values from the elements of one message. Encoded messages resolve `href` references
-/// to the elements of the body that carry the matching `id`.
+/// to the elements of the body that carry the matching `id`. What the reader materialises is
+/// counted: a message may not grow past `kExpansion` times its size through references.
 class MessageReader
 {
 public:
     static constexpr int kMaxDepth = 64;
+    static constexpr std::size_t kExpansion = 4;
+    /// What one element costs against the bound, besides its text.
+    static constexpr std::size_t kElementCost = 8;
 
-    MessageReader(const RemotableTypeRegistry &types, bool encoded, pugi::xml_node body);
+    /// Without `messageBytes` (a document built here, not a peer's message) nothing is counted.
+    MessageReader(const RemotableTypeRegistry &types,
+                  bool encoded,
+                  pugi::xml_node body,
+                  std::size_t messageBytes = std::numeric_limits<std::size_t>::max());
 
-    /// Reads `element` into `storage`. A nil element stores nothing and returns false.
+    /// Reads `element` into `storage`. A nil element of a record, decimal or dateTime stores
+    /// nothing and returns false; of any other kind it stores the empty value. The items of an
+    /// array must be named `itemName` when one is given.
     bool readValue(pugi::xml_node element,
                    const ValueType &type,
                    void *storage,
                    const std::string &path,
-                   int depth);
+                   int depth,
+                   std::string_view itemName = {});
 
 private:
+    void charge(std::size_t cost, const std::string &path);
     pugi::xml_node resolve(pugi::xml_node element, const std::string &path, int depth) const;
     void readRecord(pugi::xml_node element, Remotable &record, const std::string &path, int depth);
     void readArrayItem(pugi::xml_node item,
@@ -103,6 +116,7 @@ private:
     const RemotableTypeRegistry &m_types;
     bool m_encoded;
     std::unordered_map<std::string, pugi::xml_node> m_ids;
+    std::size_t m_budget;
 };
 
 /// The built-in XML Schema name of a simple kind ("string", "int" …), empty for others.

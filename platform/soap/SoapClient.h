@@ -67,16 +67,23 @@ struct Credentials
     std::string password;
 };
 
+/// The largest SOAP reply read by default.
+inline constexpr std::size_t kDefaultMaxReplyBytes = 64 * 1024 * 1024;
+
 /// Where and how a client sends its messages; all from the caller.
 struct TransportSettings
 {
-    /// http or https only.
+    /// http or https only; without a scheme, https.
     std::string url;
     long connectTimeoutMs = 15000;
     long totalTimeoutMs = 60000;
     std::optional<Credentials> basic;
     /// Extra CA bundle for the peer's certificate; the peer and host are always verified.
     std::string caFile;
+    /// A longer reply is a SoapTransportError (TooLarge), read no further.
+    std::size_t maxReplyBytes = kDefaultMaxReplyBytes;
+    /// Hosts to which credentials may go over plain http: test peers only.
+    std::vector<std::string> plainCredentialHosts;
 };
 
 /// A built request: what goes over HTTP.
@@ -115,11 +122,13 @@ public:
 
     /// The request `invoke` would send (no traffic).
     SoapRequest buildRequest(std::string_view operation, const std::vector<Arg> &args) const;
-    /// Reads a response body as `invoke` does after the HTTP exchange.
+    /// Reads a response body as `invoke` does after the HTTP exchange. `contentType` is the
+    /// reply's header: its charset decodes a body without an XML declaration.
     void readResponse(std::string_view operation,
                       std::string_view body,
                       const std::vector<Arg> &args,
-                      const Arg &result) const;
+                      const Arg &result,
+                      std::string_view contentType = {}) const;
 
 private:
     InterfaceInfo interfaceInfo() const;

@@ -1,5 +1,7 @@
 #include "soap/SoapError.h"
 
+#include "soap/WireFormat.h"
+
 namespace erp::soap {
 
 SoapError::SoapError(const std::string &message)
@@ -11,11 +13,11 @@ SoapFault::SoapFault(std::string faultCode,
                      std::string faultActor,
                      std::string detail,
                      const std::string &context)
-    : SoapError(context + (faultString.empty() ? faultCode : faultString))
-    , m_faultCode(std::move(faultCode))
-    , m_faultString(std::move(faultString))
-    , m_faultActor(std::move(faultActor))
-    , m_detail(std::move(detail))
+    : SoapError(context + wire::clip(faultString.empty() ? faultCode : faultString))
+    , m_faultCode(wire::clip(faultCode))
+    , m_faultString(wire::clip(faultString))
+    , m_faultActor(wire::clip(faultActor))
+    , m_detail(wire::clip(detail))
 {}
 
 SoapTransportError::SoapTransportError(Kind kind,
@@ -25,7 +27,7 @@ SoapTransportError::SoapTransportError(Kind kind,
     : SoapError(message)
     , m_kind(kind)
     , m_httpStatus(httpStatus)
-    , m_excerpt(std::move(excerpt))
+    , m_excerpt(wire::clip(excerpt, 256))
 {}
 
 SoapMessageError::SoapMessageError(Reason reason,

@@ -14,7 +14,8 @@ public:
     explicit SoapError(const std::string &message);
 };
 
-/// The peer answered with a SOAP Fault, whatever the HTTP status.
+/// The peer answered with a SOAP Fault, whatever the HTTP status. Its texts are kept cut to 1,000
+/// characters, marked as cut: a peer decides their length.
 class SoapFault : public SoapError
 {
 public:
@@ -49,6 +50,8 @@ public:
         Tls,
         /// An HTTP status other than 200 without a SOAP envelope.
         HttpStatus,
+        /// The reply passed the transport's size limit.
+        TooLarge,
         Other,
     };
 
@@ -59,7 +62,7 @@ public:
 
     Kind kind() const { return m_kind; }
     long httpStatus() const { return m_httpStatus; }
-    /// The start of the body the peer sent with a failing status.
+    /// The start of the body the peer sent with a failing status, cut and marked.
     const std::string &excerpt() const { return m_excerpt; }
 
 private:
@@ -82,7 +85,8 @@ public:
         UnknownLiteral, ///< text that is no literal of the enumeration
         TooDeep,        ///< records nested beyond the limit
         NotRegistered,  ///< "Remotable Type %s not registered"
-        BadCharacter,   ///< text that XML 1.0 cannot carry
+        BadCharacter,   ///< text that XML 1.0 cannot carry, or not valid in its encoding
+        TooLarge,       ///< references would make the reply grow past its bound
     };
 
     SoapMessageError(Reason reason,

@@ -20,27 +20,16 @@ SoapTransportError::Kind kindOf(erp::http::TransportError::Kind kind)
     case From::TimedOut:
         return To::TimedOut;
     case From::Tls:
+    case From::Insecure:
         return To::Tls;
+    case From::TooLarge:
+        return To::TooLarge;
+    case From::Redirect:
     case From::Protocol:
     case From::Other:
         break;
     }
     return To::Other;
-}
-
-// The endpoint as an error may show it: scheme, host, port and path, never user information,
-// query or fragment.
-std::string endpointForMessages(std::string_view url)
-{
-    const auto scheme = url.find("://");
-    const std::size_t authority = scheme == std::string_view::npos ? 0 : scheme + 3;
-    std::string_view rest = url.substr(authority);
-    rest = rest.substr(0, rest.find_first_of("?#"));
-    const auto slash = rest.find('/');
-    const auto at = rest.substr(0, slash).rfind('@');
-    if (at != std::string_view::npos)
-        rest = rest.substr(at + 1);
-    return std::string(url.substr(0, authority)) + std::string(rest);
 }
 
 } // namespace
@@ -49,7 +38,7 @@ void SoapClient::invoke(std::string_view operation, const std::vector<Arg> &args
 {
     // Every failure names the call and the endpoint; none repeats a request body or a parameter.
     const std::string where = m_interfaceName + "." + std::string(operation) + " em "
-                              + endpointForMessages(m_transport.url) + ": ";
+                              + erp::http::addressForMessages(m_transport.url) + ": ";
     try {
         invokeUnnamed(operation, args, result);
     } catch (const SoapFault &e) {
@@ -81,6 +70,8 @@ void SoapClient::invokeUnnamed(std::string_view operation,
     http.totalTimeoutMs = m_transport.totalTimeoutMs;
     http.followRedirects = false;
     http.caFile = m_transport.caFile;
+    http.maxResponseBytes = m_transport.maxReplyBytes;
+    http.plainCredentialHosts = m_transport.plainCredentialHosts;
 
     erp::http::Response response;
     try {
@@ -94,7 +85,8 @@ void SoapClient::invokeUnnamed(std::string_view operation,
     if (response.status != 200) {
         // A Fault is the peer's answer whatever the status it came with (SOAP 1.1 sends 500).
         try {
-            const ParsedEnvelope parsed = parseEnvelope(response.body);
+            const ParsedEnvelope parsed = parseEnvelope(response.body,
+                                                        response.header("Content-Type"));
             throwIfFault(parsed.body);
         } catch (const SoapMessageError &) {
         }
@@ -103,9 +95,9 @@ void SoapClient::invokeUnnamed(std::string_view operation,
                                  "O serviço respondeu HTTP " + std::to_string(response.status)
                                      + " sem envelope SOAP",
                                  response.status,
-                                 response.body.substr(0, kExcerpt));
+                                 response.body.substr(0, kExcerpt * 4));
     }
-    readResponse(operation, response.body, args, result);
+    readResponse(operation, response.body, args, result, response.header("Content-Type"));
 }
 
 } // namespace erp::soap

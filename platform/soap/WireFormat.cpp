@@ -235,6 +235,41 @@ std::optional<std::size_t> findUnsafeCharacter(std::string_view utf8)
     return std::nullopt;
 }
 
+std::string clip(std::string_view utf8, std::size_t maxCharacters)
+{
+    std::size_t pos = 0;
+    for (std::size_t characters = 0; pos < utf8.size() && characters < maxCharacters; ++characters) {
+        if (decodeUtf8(utf8, pos) < 0)
+            ++pos;
+    }
+    if (pos >= utf8.size())
+        return std::string(utf8);
+    return std::string(utf8.substr(0, pos)) + " [...cortado]";
+}
+
+std::string charsetOf(std::string_view contentType)
+{
+    std::size_t pos = contentType.find(';');
+    while (pos != std::string_view::npos) {
+        std::string_view parameter = contentType.substr(pos + 1);
+        const auto next = parameter.find(';');
+        parameter = trimBlanks(parameter.substr(0, next));
+        const auto equals = parameter.find('=');
+        if (equals != std::string_view::npos
+            && equalsIgnoringCase(trimBlanks(parameter.substr(0, equals)), "charset")) {
+            std::string_view value = trimBlanks(parameter.substr(equals + 1));
+            if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+                value = value.substr(1, value.size() - 2);
+            std::string lower(value);
+            for (char &c : lower)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            return lower;
+        }
+        pos = next == std::string_view::npos ? next : pos + 1 + next;
+    }
+    return {};
+}
+
 std::string toLatin1Xml(std::string_view utf8)
 {
     std::string out;

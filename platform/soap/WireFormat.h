@@ -30,6 +30,13 @@ std::optional<std::vector<std::uint8_t>> decodeBase64(std::string_view text);
 /// character other than tab, line feed and carriage return. Nothing when the text is clean.
 std::optional<std::size_t> findUnsafeCharacter(std::string_view utf8);
 
+/// Text from a peer as an error message may carry it: at most `maxCharacters` characters, cut on
+/// a character boundary and marked as cut.
+std::string clip(std::string_view utf8, std::size_t maxCharacters = 1000);
+
+/// The charset parameter of a Content-Type header value, lower case; empty when there is none.
+std::string charsetOf(std::string_view contentType);
+
 /// UTF-8 text as ISO-8859-1 bytes, every character beyond Latin-1 as a numeric character
 /// reference. Only for serialized XML, where "&" is always already escaped.
 std::string toLatin1Xml(std::string_view utf8);

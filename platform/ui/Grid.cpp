@@ -117,6 +117,9 @@ protected:
             return;
         CellStyle style;
         style.background = column->background();
+        const int record = m_grid->recordAt(index.row());
+        if (m_grid->detailRecordAt(index.row()) < 0 && m_grid->isRecordSelected(record))
+            option->state |= QStyle::State_Selected;
         style.selected = option->state.testFlag(QStyle::State_Selected);
         const bool detail = m_grid->detailRecordAt(index.row()) >= 0
                             || m_grid->isDetailFooterRow(index.row());
@@ -774,6 +777,7 @@ void Grid::rebuildDefaultColumns()
 
 void Grid::datasetReset()
 {
+    m_selected.clear();
     rebuildRows();
     if (m_defaultColumns)
         rebuildDefaultColumns();
@@ -860,6 +864,49 @@ void Grid::mouseDoubleClickEvent(QMouseEvent *event)
     QTableView::mouseDoubleClickEvent(event);
     if (indexAt(event->position().toPoint()).isValid())
         emit dblClick();
+}
+
+void Grid::mousePressEvent(QMouseEvent *event)
+{
+    if (m_multiSelect && event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        const int record = index.isValid() ? recordAt(index.row()) : -1;
+        if (record >= 0 && event->modifiers().testFlag(Qt::ControlModifier))
+            toggleRecordSelection(record);
+        else if (record >= 0)
+            clearRecordSelection();
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void Grid::setMultiSelect(bool on)
+{
+    m_multiSelect = on;
+    if (!on)
+        clearRecordSelection();
+}
+
+void Grid::toggleRecordSelection(int record)
+{
+    if (!m_query || !m_query->isActive() || record < 0 || record >= m_query->recordCount())
+        return;
+    if (!m_selected.removeOne(record))
+        m_selected << record;
+    viewport()->update();
+}
+
+void Grid::selectAllRecords()
+{
+    m_selected.clear();
+    if (m_query && m_query->isActive())
+        m_selected = shownRecords();
+    viewport()->update();
+}
+
+void Grid::clearRecordSelection()
+{
+    m_selected.clear();
+    viewport()->update();
 }
 
 void Grid::scrollContentsBy(int dx, int dy)

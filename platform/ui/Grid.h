@@ -239,6 +239,21 @@ public:
     /// The dataset records the grid shows, after its filter, in the grid's order.
     QList<int> shownRecords() const;
 
+    // --- row multi-selection ------------------------------------------------------------
+    /// Lets users mark several rows: Ctrl+click marks or unmarks a row, a plain click clears
+    /// every mark (the current row moves as usual). Marks belong to records and go when the
+    /// dataset's rows are rebuilt (open, close, refresh).
+    bool isMultiSelect() const { return m_multiSelect; }
+    void setMultiSelect(bool on);
+    /// The marked records, in the order they were marked.
+    QList<int> selectedRecords() const { return m_selected; }
+    bool isRecordSelected(int record) const { return m_selected.contains(record); }
+    /// Marks a record, or unmarks it when marked (what Ctrl+click on its row does).
+    void toggleRecordSelection(int record);
+    /// Marks every record the grid shows, in the grid's order.
+    void selectAllRecords();
+    void clearRecordSelection();
+
     // --- detail level ------------------------------------------------------------------
     /// Rows of a second dataset (not owned) under each row: the detail records whose
     /// `detailKey` equals the row's `masterKey`, shown under an expanded row, one detail column
@@ -311,6 +326,7 @@ protected:
     void updateGeometries() override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -367,6 +383,8 @@ private:
     bool m_identityRows = true;                        // no filter and nothing expanded
     std::vector<std::pair<int, int>> m_rows; // (record, detail record, -1 or DetalheRodape)
     bool m_syncing = false;
+    bool m_multiSelect = false;
+    QList<int> m_selected; // marked records, in marking order
     std::vector<int> m_figureWidths; // by column index, see fitFigures
     bool m_fitQueued = false;
 };

@@ -58,7 +58,8 @@ protected:
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write("[cep]\nhost=" + QByteArray::fromStdString(servidor)
                   + "\nprefixo_hash=K9\ncodigo_servico=C\nsufixo_hash=X7Y8Z9W\n"
-                    "[http]\nconnect_timeout_ms=2000\ntotal_timeout_ms=3000\n");
+                    "[http]\nconnect_timeout_ms=2000\ntotal_timeout_ms=3000\n"
+                  + QByteArray(kPlainPeerSetting));
     }
 
     /// The code with its hyphen, as callers pass it.

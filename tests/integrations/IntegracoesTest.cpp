@@ -14,8 +14,8 @@ void IntegracoesTest::SetUp()
                        "values ($1, 'FRIGORIFICO TESTE', $2)"),
         {empresa, cgcEmpresa});
     sql(QStringLiteral("insert into nuvra_nfe.parametros (codigo_empresa, edoc_host, edoc_porta, "
-                       "edoc_grupo, edoc_usuario, edoc_senha) values ($1, '127.0.0.1', $2, $3, "
-                       "'edoc', $4)"),
+                       "edoc_grupo, edoc_usuario, edoc_senha) values ($1, 'http://127.0.0.1', $2, "
+                       "$3, 'edoc', $4)"),
         {empresa, manager.porta(), grupo, senha});
     sql(QStringLiteral("select nuvra.pkg_nuvra__set_empresa($1)"), {empresa});
     novoCnpj();

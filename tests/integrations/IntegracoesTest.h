@@ -3,6 +3,7 @@
 #include "FakeManager.h"
 
 #include "frame/FrameTest.h"
+#include "support/PlainPeerSettings.h"
 
 namespace erp::test {
 
@@ -21,6 +22,7 @@ protected:
     /// Cached replies of the current CNPJ in SP.
     int linhasCache();
 
+    PlainPeerSettings configuracao;
     const QString senha = QStringLiteral("s3gr&do:x");
     const QString cgcEmpresa = QStringLiteral("12.345.678/0001-90");
     const QString grupo = QStringLiteral("GRUPO 1&2 /?");

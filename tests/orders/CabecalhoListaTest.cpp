@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "integrations/U_SEFAZ.h"
+#include "support/PlainPeerSettings.h"
 
 #include <QDate>
 
@@ -31,7 +32,7 @@ protected:
             {c->empresa, CgcEmpresa});
         sql(QStringLiteral("INSERT INTO nuvra_nfe.parametros (codigo_empresa, edoc_host, "
                            "edoc_porta, edoc_grupo, edoc_usuario, edoc_senha) VALUES ($1, "
-                           "'127.0.0.1', $2, 'GRUPO', 'edoc', $3)"),
+                           "'http://127.0.0.1', $2, 'GRUPO', 'edoc', $3)"),
             {c->empresa, manager.porta(), SenhaEdoc});
         abreLista();
         F_SEFAZ->IdHTTP1ReadTimeout = 3000;
@@ -68,6 +69,7 @@ protected:
                 .toInt());
     }
 
+    PlainPeerSettings configuracao;
     FakeManager manager;
     QString cnpj;
 };
@@ -228,6 +230,8 @@ TEST_F(LimiteEntregaTest, CalendarAndWorkingDays)
         {"úteis um dia depois", QStringLiteral("U"), sexta.addDays(6), uteis},
         {"entrega antes da emissão", QStringLiteral("C"), sexta.addDays(-1), corridos},
         {"entrega antes da emissão, úteis", QStringLiteral("U"), sexta.addDays(-1), uteis},
+        {"sem data de entrega", QStringLiteral("C"), QDate(), corridos},
+        {"sem data de entrega, úteis", QStringLiteral("U"), QDate(), uteis},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -1,11 +1,14 @@
 #include "../integrations/CheckoutFixture.h"
 #include "PedidoFixture.h"
 
+#include <QScopeGuard>
+
 #include "Rotinas.h"
 #include "core/Error.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/U_Preview.h"
+#include "orders/AberturaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoCancelamento.h"
 #include "orders/U_DigitacaoPedidoConsultaSaldo.h"
@@ -54,7 +57,7 @@ protected:
 
     qint64 romaneio(int expedido)
     {
-        return sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (codigo_empresa, rom_expedido) "
+        return sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio (codigo_empresa, expedido) "
                                   "VALUES ($1, $2) RETURNING sequencial_romaneio"),
                    {c->empresa, expedido})
             .toInt();
@@ -129,7 +132,7 @@ TEST_F(ComandosListaTest, EstadoDosBotoes)
     {
         const char *nome;
         int direitoCancelar;
-        int romaneio; ///< -1 none; else ROM_EXPEDIDO of the order's load
+        int romaneio; ///< -1 none; else EXPEDIDO of the order's load
         bool cancelado;
         bool contrato;
         bool carregamento, cancela, altera;
@@ -162,9 +165,16 @@ TEST_F(ComandosListaTest, EstadoDosBotoes)
 }
 
 // The load button hands the orders the grid shows over under key 2 (the print marks play no
-// part), after checking the user's right; with no orders listed the key is left empty.
+// part) to the registered load window, after checking the user's right; with no orders listed the
+// key is left empty. Without a registered window the button fails loudly.
 TEST_F(ComandosListaTest, CarregamentoPassaOsPedidosDaGrade)
 {
+    QList<bool> aberturas;
+    RegistraAberturaRomaneio([&](TF_DigitacaoPedido &, bool selecao) { aberturas << selecao; });
+    struct Desregistra
+    {
+        ~Desregistra() { RegistraAberturaRomaneio({}); }
+    } desregistra;
     const qint64 outroCliente = c->cliente(QStringLiteral("22222222000191"));
     const qint64 a = pedido();
     Pedido p;
@@ -206,6 +216,7 @@ TEST_F(ComandosListaTest, CarregamentoPassaOsPedidosDaGrade)
     l.b_InverterSelecaoClick();
     l.B_CarregamentoClick();
     EXPECT_EQ(pesquisas, 1);
+    EXPECT_EQ(aberturas, QList<bool>{true});
     EXPECT_EQ(entregues, (QList<qint64>{std::min(b, d), std::max(b, d)}));
     EXPECT_FALSE(l.ChamadaTelaDetalhe);
     Q_UNUSED(a);
@@ -218,7 +229,12 @@ TEST_F(ComandosListaTest, CarregamentoPassaOsPedidosDaGrade)
     l.B_Carregamento->setEnabled(true);
     l.B_CarregamentoClick();
     EXPECT_EQ(pesquisas, 2);
+    EXPECT_EQ(aberturas, (QList<bool>{true, false}));
     EXPECT_TRUE(entregues.isEmpty());
+
+    RegistraAberturaRomaneio({});
+    EXPECT_THROW(l.B_CarregamentoClick(), erp::Error);
+    EXPECT_EQ(pesquisas, 2);
 }
 
 // One freight modality per load when the company asks for it (orders without one count as one
@@ -832,6 +848,23 @@ TEST_F(CancelamentoCartaoTest, EstornaEExcluiOLinkAntesDeCancelar)
     const qint64 motivo = chave();
     sql(QStringLiteral("INSERT INTO nuvra_ven.motivo_cancelamento VALUES ($1, 'Teste')"),
         {Value(motivo)});
+    // The cancel is the right of the staff that may cancel orders.
+    const bool semFuncionario = sql(QStringLiteral(
+                                        "INSERT INTO nuvra_rh.funcionario (nome, username, "
+                                        "cancelar_pedido) VALUES ('Teste', "
+                                        "session_user, 1) ON CONFLICT (username) DO "
+                                        "NOTHING RETURNING 1"))
+                                    .toInt()
+                                == 1;
+    QList<qint64> empresas; // the orders' companies, granted here to the session's user
+    const auto devolve = qScopeGuard([&] {
+        if (semFuncionario)
+            sql(QStringLiteral("DELETE FROM nuvra_rh.funcionario WHERE username = session_user"));
+        for (const qint64 empresa : empresas)
+            sql(QStringLiteral("DELETE FROM nuvra.empresa_usuario WHERE username = session_user "
+                               "AND codigo_empresa = $1"),
+                {Value(empresa)});
+    });
     struct Caso
     {
         const char *nome;
@@ -852,6 +885,14 @@ TEST_F(CancelamentoCartaoTest, EstornaEExcluiOLinkAntesDeCancelar)
         sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_link = 'lk-9', order_number_link = $1, "
                            "situacao = 'A', cartao_situacao = 'A' WHERE sequencial_pedido = $2"),
             {k.orderNumber, Value(p)});
+        const Value empresa = sql(QStringLiteral("INSERT INTO nuvra.empresa_usuario (username, "
+                                                 "codigo_empresa) SELECT session_user, "
+                                                 "codigo_empresa FROM nuvra_ven.pedido WHERE "
+                                                 "sequencial_pedido = $1 ON CONFLICT DO NOTHING "
+                                                 "RETURNING codigo_empresa"),
+                                  {Value(p)});
+        if (!empresa.isNull())
+            empresas << empresa.toInt();
         const size_t antes = m_provedor.recebidos().size();
         std::unique_ptr<TF_DigitacaoPedidoCancelamento> d(
             ui::create<TF_DigitacaoPedidoCancelamento>(nullptr));

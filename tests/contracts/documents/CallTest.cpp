@@ -124,7 +124,9 @@ TEST_F(DocumentCalls, APageOfCTeInvoicesReadsBack)
     EXPECT_EQ(itens[0]->Chave(), "K1");
     ASSERT_TRUE(itens[0]->Desconto());
     EXPECT_EQ(itens[0]->Desconto()->text(), "2.5");
-    EXPECT_FALSE(itens[0]->SituacaoFatura_Specified()); // nil: no value
+    // A nil enumeration is present: stored, at its first literal; a nil record is not stored.
+    EXPECT_TRUE(itens[0]->SituacaoFatura_Specified());
+    EXPECT_EQ(int(itens[0]->SituacaoFatura()), 0);
     ASSERT_TRUE(itens[0]->Viagem());
     EXPECT_EQ(itens[0]->Viagem()->Codigo(), 4);
     EXPECT_TRUE(itens[1]->SituacaoFatura_Specified());

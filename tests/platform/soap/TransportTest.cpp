@@ -67,6 +67,7 @@ protected:
         TransportSettings transport;
         transport.url = fake.baseUrl() + path;
         transport.basic = Credentials{"integrador", "s3gr3do"};
+        transport.plainCredentialHosts = {"127.0.0.1"};
         transport.totalTimeoutMs = 200;
         return SoapClient("ICargas", transport, interfaces, types);
     }

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -316,3 +317,42 @@ TEST_F(GridTest, ColumnWidthsScaleAndHoldTheirCaptions)
 }
 
 } // namespace
+
+// Rows are marked by Ctrl+click in the order the user marks them; a plain click clears the marks,
+// reopening the dataset drops them, and code can mark every shown row or none.
+TEST_F(GridTest, CtrlClickMarksRowsInTheOrderMarked)
+{
+    grid->setMultiSelect(true);
+    grid->resize(400, 200);
+    grid->show();
+    query->open();
+    auto clique = [&](int row, Qt::KeyboardModifiers modificadores) {
+        const QRect celula = grid->visualRect(grid->model()->index(row, 1));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, modificadores, celula.center());
+    };
+    clique(2, Qt::ControlModifier);
+    clique(0, Qt::ControlModifier);
+    EXPECT_EQ(grid->selectedRecords(), (QList<int>{2, 0}));
+    EXPECT_EQ(query->recNo(), 0);
+    EXPECT_TRUE(grid->isRecordSelected(2));
+    clique(2, Qt::ControlModifier);
+    EXPECT_EQ(grid->selectedRecords(), QList<int>{0});
+    clique(1, Qt::NoModifier);
+    EXPECT_TRUE(grid->selectedRecords().isEmpty());
+    EXPECT_EQ(query->recNo(), 1);
+
+    grid->setColumnFilter(0, {Value(1), Value(3)});
+    grid->selectAllRecords();
+    EXPECT_EQ(grid->selectedRecords(), (QList<int>{0, 2}));
+    query->close();
+    query->open();
+    EXPECT_TRUE(grid->selectedRecords().isEmpty());
+    grid->toggleRecordSelection(1);
+    grid->clearRecordSelection();
+    EXPECT_TRUE(grid->selectedRecords().isEmpty());
+
+    // without multi-selection Ctrl+click marks nothing
+    grid->setMultiSelect(false);
+    clique(1, Qt::ControlModifier);
+    EXPECT_TRUE(grid->selectedRecords().isEmpty());
+}

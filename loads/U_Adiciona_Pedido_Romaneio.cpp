@@ -1,0 +1,86 @@
+#include "loads/U_Adiciona_Pedido_Romaneio.h"
+
+#include "db/Database.h"
+#include "db/Query.h"
+#include "frame/Rotinas.h"
+#include "frame/U_Datamodule_Library.h"
+#include "orders/U_DigitacaoPedido.h"
+#include "ui/Handlers.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QPushButton>
+
+using erp::Value;
+using erp::db::Query;
+
+TF_AdicionaPedidoRomaneio *F_AdicionaPedidoRomaneio = nullptr;
+
+TF_AdicionaPedidoRomaneio::TF_AdicionaPedidoRomaneio(QObject *owner)
+    : TCF_AdicionaPedidoRomaneio(owner, JanelaRomaneio::Adiciona)
+{
+    setName(QStringLiteral("F_AdicionaPedidoRomaneio"));
+    setCaption(QStringLiteral("Adiciona Pedido ao Romaneio"));
+    onShow = [this] { FormShow(); };
+    erp::ui::bind(chkMeusPedidos, &QCheckBox::clicked, this, [this] { chkMeusPedidosClick(); });
+}
+
+void TF_AdicionaPedidoRomaneio::FormShow()
+{
+    TF_Single_Form5::FormShow();
+    existe_romaneio = 0;
+    FIsRegiao = false;
+    FIsEquipe = false;
+
+    // Orders handed over by the order list are listed whatever their emission dates.
+    int filtrarData = 1;
+    {
+        Query q(&DataBase());
+        q.setSql({QStringLiteral(
+            "select max(1) filtrar_por_pedido from nuvra.clausula_in where chave = 2 ")});
+        q.open();
+        if (q.field(0).asInteger() == 1)
+            filtrarData = 0;
+    }
+
+    // A user limited to his own orders has the box ticked before the first opening, so he never
+    // sees another user's orders.
+    TF_DigitacaoPedido &l = lista();
+    if (!l.Q_VerificaPermissao->isActive()) {
+        l.Q_VerificaPermissao->setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
+        l.Q_VerificaPermissao->open();
+    }
+    const bool somenteMeus = !l.Q_VerificaPermissao->isEmpty()
+                             && l.Q_VerificaPermissao
+                                        ->fieldByName(QStringLiteral("VISUALIZA_PEDIDOS_USUARIO"))
+                                        .asInteger()
+                                    == 1;
+    chkMeusPedidos->setChecked(somenteMeus);
+    chkMeusPedidos->setEnabled(!somenteMeus);
+
+    escolheTextoPedidos();
+    const auto [de, ate] = periodo();
+    Q_Pedidos->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa());
+    Q_Pedidos->setParam(QStringLiteral("DATA"), de);
+    Q_Pedidos->setParam(QStringLiteral("DATA_FINAL"), ate);
+    Q_Pedidos->setParam(QStringLiteral("FILTRAR_DATA"), Value(filtrarData));
+    Q_Pedidos->open();
+
+    VerificaRomaneiosAbertos();
+    const bool filtro = CHK_FiltroData->isChecked();
+    EDT_DataInicial->setEnabled(filtro);
+    EDT_DataFinal->setEnabled(filtro);
+    B_Filtrar->setEnabled(filtro);
+    rdgNomeSocialRazaoSocialPropertiesChange();
+}
+
+void TF_AdicionaPedidoRomaneio::chkMeusPedidosClick()
+{
+    escolheTextoPedidos();
+    const auto [de, ate] = periodo();
+    Q_Pedidos->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa());
+    Q_Pedidos->setParam(QStringLiteral("DATA"), de);
+    Q_Pedidos->setParam(QStringLiteral("DATA_FINAL"), ate);
+    Q_Pedidos->open();
+    VerificaRomaneiosAbertos();
+}

@@ -1,0 +1,100 @@
+#include "price_release/SolicitacaoLimiteSql.h"
+
+QString TextoSolicitacoesLimite()
+{
+    // A period ends before the next day starts, so a request made at midnight belongs to one
+    // period only.
+    return QStringLiteral(R"(SELECT LS.ID_LIMITE_SOLICITACAO, LS.CODIGO_CLIENTE, LS.DATA, LS.USUARIO,
+       LS.VALOR_SOLICITADO, LS.MOTIVO, LS.SITUACAO, LS.DATA_SITUACAO, LS.ORIGEM, LS.VALOR_ANTERIOR,
+       LS.VALOR_APROVADO, LS.VALOR_RECOMENDADO, LS.OBSERVACAO, LS.SEQUENCIAL_SITUACAO_CLIENTE,
+       LS.SITUACAO_APROVADA, LS.DATA_APROVACAO, LS.USUARIO_APROVACAO,
+       C.TIPO_PESSOA, C.CGC, C.RAZAO_SOCIAL, C.NOME_FANTAZIA,
+       CAST(CASE LS.SITUACAO WHEN 'P' THEN 'Pendente'
+                             WHEN 'E' THEN 'Em Avaliação'
+                             WHEN 'A' THEN 'Aprovada'
+                             WHEN 'C' THEN 'Recusada' END AS varchar(20)) AS INFO_SITUACAO,
+       CAST(CASE LS.ORIGEM WHEN 'MA' THEN 'Manual'
+                           WHEN 'TE' THEN 'Telemarketing'
+                           WHEN 'EN' THEN 'Entidade Novo'
+                           WHEN 'ES' THEN 'Entidade Solicitação'
+                           WHEN 'PD' THEN 'Pedido Desktop'
+                           WHEN 'PW' THEN 'Pedido Web'
+                           WHEN 'FC' THEN 'Perfil Cliente' END AS varchar(30)) AS ORIGEM_SOLICITACAO
+  FROM NUVRA_FIN.LIMITE_SOLICITACAO LS
+  LEFT JOIN NUVRA_FIN.CLIENTE C ON C.CODIGO_CLIENTE = LS.CODIGO_CLIENTE
+ WHERE LS.DATA >= CAST(:DATA_INICIO AS date)
+   AND LS.DATA < CAST(:DATA_FINAL AS date) + 1
+   AND (CAST(:codigo_cliente AS numeric) = 0 OR LS.CODIGO_CLIENTE = :codigo_cliente)
+ ORDER BY LS.DATA)");
+}
+
+QString TextoInsereSolicitacaoLimite()
+{
+    return QStringLiteral(R"(INSERT INTO NUVRA_FIN.LIMITE_SOLICITACAO
+       (ID_LIMITE_SOLICITACAO, CODIGO_CLIENTE, DATA, USUARIO, MOTIVO, VALOR_SOLICITADO, SITUACAO,
+        ORIGEM)
+VALUES (:ID_LIMITE_SOLICITACAO, :CODIGO_CLIENTE, :DATA, :USUARIO, :MOTIVO, :VALOR_SOLICITADO,
+        :SITUACAO, :ORIGEM))");
+}
+
+QString TextoAlteraSolicitacaoLimite()
+{
+    // The table's trigger refuses the change of an approved request with its own message.
+    return QStringLiteral(R"(UPDATE NUVRA_FIN.LIMITE_SOLICITACAO
+   SET MOTIVO = :MOTIVO, VALOR_SOLICITADO = :VALOR_SOLICITADO
+ WHERE ID_LIMITE_SOLICITACAO = :OLD_ID_LIMITE_SOLICITACAO
+   AND MOTIVO IS NOT DISTINCT FROM CAST(:OLD_MOTIVO AS varchar)
+   AND VALOR_SOLICITADO IS NOT DISTINCT FROM CAST(:OLD_VALOR_SOLICITADO AS numeric))");
+}
+
+QString TextoExcluiSolicitacaoLimite()
+{
+    return QStringLiteral("DELETE FROM NUVRA_FIN.LIMITE_SOLICITACAO "
+                          "WHERE ID_LIMITE_SOLICITACAO = :OLD_ID_LIMITE_SOLICITACAO");
+}
+
+QString TextoValidaUsuarioSolicitacao()
+{
+    return QStringLiteral(
+        R"(SELECT COALESCE(PA.ATIVAR_CONTROLE_ANALI_CREDITO, 0) AS ATIVAR_CONTROLE_ANALI_CREDITO,
+       COALESCE(PC.SOLICITAR_CREDITO, 0) AS SOLICITAR_CREDITO
+  FROM NUVRA_VEN.PARAMETROS PA
+  JOIN NUVRA_VEN.PERMISSAO_ANALISE_CREDITO PC ON PC.USERNAME = CAST(session_user AS varchar)
+ WHERE PA.CODIGO_EMPRESA = :CODIGO_EMPRESA)");
+}
+
+QString TextoSituacaoClienteSolicitacao()
+{
+    // No category is given here, so the category's tolerance is 0.
+    return QStringLiteral(R"(SELECT X.*,
+       X.VALOR_DEBITO_FINANCEIRO + X.VALOR_DEBITO_PED_EXIBICAO AS VALOR_DEBITO_TOTAL,
+       X.VALOR_CREDITO_TOTAL + X.VALOR_TOLERANCIA_CTG - X.VALOR_DEBITO_FINANCEIRO
+           - X.VALOR_DEBITO_PED_EXIBICAO AS VALOR_DISPONIVEL_EXIBICAO
+  FROM (
+SELECT SC.DESCRICAO AS DESCRICAO_SITUACAO, C.CGC_MATRIZ,
+       COALESCE(NUVRA_FIN.PKG_CLIENTE__LIMITE_CREDITO(C.CODIGO_CLIENTE), 0) AS VALOR_CREDITO_TOTAL,
+       COALESCE(NUVRA_FIN.PKG_CLIENTE__VALOR_DEBITO(C.CODIGO_CLIENTE), 0) AS VALOR_DEBITO_FINANCEIRO,
+       COALESCE(NUVRA_FIN.PKG_CLIENTE__PEDIDOS_PENDENTES(C.CODIGO_CLIENTE, 0, 0), 0)
+           AS VALOR_DEBITO_PED_EXIBICAO,
+       CAST(0 AS numeric) AS VALOR_TOLERANCIA_CTG,
+       COALESCE(C.LIMITE_PEDIDO, 0) AS VALOR_LIMITE_PEDIDO,
+       COALESCE((SELECT MAX(M.LIMITE_PEDIDO) FROM NUVRA_FIN.CLIENTE M WHERE M.CGC = C.CGC_MATRIZ), 0)
+           AS VALOR_LIMITE_PEDIDO_REDE
+  FROM NUVRA_FIN.CLIENTE C
+  LEFT JOIN NUVRA_FIN.SITUACAO_CLIENTE SC
+         ON SC.SEQUENCIAL_SITUACAO_CLIENTE = C.SEQUENCIAL_SITUACAO_CLIENTE
+ WHERE C.CODIGO_CLIENTE = :CODIGO_CLIENTE
+       ) X)");
+}
+
+QString TextoClienteSolicitacao()
+{
+    return QStringLiteral("SELECT CGC, RAZAO_SOCIAL, NOME_FANTAZIA, TIPO_PESSOA "
+                          "FROM NUVRA_FIN.CLIENTE WHERE CODIGO_CLIENTE = :CODIGO_CLIENTE");
+}
+
+QString TextoPesquisaClienteSolicitacao()
+{
+    return QStringLiteral("SELECT /*PRG# 9086*/ CODIGO_CLIENTE \"Código\", RAZAO_SOCIAL \"Razão "
+                          "Social\", CGC \"CNPJ\" FROM NUVRA_FIN.CLIENTE ORDER BY RAZAO_SOCIAL");
+}
