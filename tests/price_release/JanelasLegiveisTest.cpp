@@ -7,6 +7,7 @@
 #include "price_release/U_LiberacaoPreco.h"
 #include "price_release/U_LiberacaoPrecoDetalhe.h"
 #include "price_release/U_LiberacaoPrecoProdutoPadrao.h"
+#include "price_release/U_Solicita_Alteracao_Limite_Credito.h"
 #include "support/LayoutCheck.h"
 #include "ui/Form.h"
 #include "ui/Handlers.h"
@@ -30,6 +31,7 @@ TEST_F(JanelasLegiveisTest, CadaJanelaDaLiberacao)
         QStringList podeCortar = {}; ///< what may show a cut text (see layoutProblems)
     };
     std::unique_ptr<TF_LiberacaoPrecoProdutoPadrao> padrao;
+    std::unique_ptr<TF_Solicita_Alteracao_Limite_Credito> solicitacoes;
     const Linha linhas[] = {
         {"liberacao-lista", [&](const Verifica &v) { v(&lista()); }},
         {"liberacao-detalhe",
@@ -44,6 +46,12 @@ TEST_F(JanelasLegiveisTest, CadaJanelaDaLiberacao)
          [&](const Verifica &v) {
              padrao.reset(ui::create<TF_LiberacaoPrecoProdutoPadrao>(nullptr));
              v(padrao.get());
+         }},
+        {"solicitacoes-credito",
+         [&](const Verifica &v) {
+             solicitacoes.reset(ui::create<TF_Solicita_Alteracao_Limite_Credito>(nullptr));
+             solicitacoes->AbreSolicitacoes();
+             v(solicitacoes.get());
          }},
     };
     for (const Linha &l : linhas) {
