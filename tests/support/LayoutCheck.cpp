@@ -340,18 +340,16 @@ private:
             if (!w || w->isWindow() || !w->isVisible())
                 continue;
             const QRect r = w->geometry();
-            if (pai != m_janela || true) {
-                const QRect dentro = pai->rect().adjusted(-1, -1, 1, 1);
-                if (!dentro.contains(r))
-                    problema(QStringLiteral("%1: cut by %2 (%3,%4 %5x%6 in %7x%8)")
-                                 .arg(nome(w), nome(pai))
-                                 .arg(r.x())
-                                 .arg(r.y())
-                                 .arg(r.width())
-                                 .arg(r.height())
-                                 .arg(pai->width())
-                                 .arg(pai->height()));
-            }
+            const QRect dentro = pai->rect().adjusted(-1, -1, 1, 1);
+            if (!dentro.contains(r))
+                problema(QStringLiteral("%1: cut by %2 (%3,%4 %5x%6 in %7x%8)")
+                             .arg(nome(w), nome(pai))
+                             .arg(r.x())
+                             .arg(r.y())
+                             .arg(r.width())
+                             .arg(r.height())
+                             .arg(pai->width())
+                             .arg(pai->height()));
             for (QWidget *v : vistos) {
                 const QRect comum = r.intersected(v->geometry());
                 if (comum.width() > 1 && comum.height() > 1)
