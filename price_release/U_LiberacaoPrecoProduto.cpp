@@ -406,9 +406,15 @@ void TF_LiberacaoPrecoProduto::quantidadeSomenteLeitura()
 void TF_LiberacaoPrecoProduto::Q_ProdutosAfterOpen()
 {
     const bool completo = cabecalhoCompleto();
-    B_Adiciona->setEnabled(completo);
-    Incluir1->setEnabled(completo);
+    // "<Todas>" only shows the default products: nothing is added, changed or deleted there.
+    const bool todas = empresaCombo().toDouble() == 0;
+    B_Adiciona->setEnabled(completo && !todas);
+    Incluir1->setEnabled(B_Adiciona->isEnabled());
     DTVProduto->setEnabled(completo);
+    for (const char *campo :
+         {"CODIGO_PRODUTO", "PRECO_LIBERADO", "VENDA_LIBERADA", "ALTERA_COMISSAO", "COMISSAO"})
+        DTVProduto->columnByField(S(campo))->setEditing(todas ? erp::ui::ColumnEditing::ReadOnly
+                                                              : erp::ui::ColumnEditing::Editable);
     Q_ProdutosAfterScroll();
     if (Q_Produtos->isEmpty())
         B_Exclui->setEnabled(false);
@@ -417,7 +423,7 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosAfterOpen()
     erp::ui::GridColumn *quantidade = DTVProduto->columnByField(
         QStringLiteral("PESO_MINIMO_LIBERACAO"));
     const bool variacao = v_variacao_unidade_vendida == 1;
-    if (!variacao && (CheckBox1->isChecked() || !liberarAcordo()))
+    if (todas || (!variacao && (CheckBox1->isChecked() || !liberarAcordo())))
         quantidade->setEditing(erp::ui::ColumnEditing::ReadOnly);
     else
         quantidade->setEditing(erp::ui::ColumnEditing::Editable);
@@ -436,7 +442,7 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosAfterScroll()
 {
     const bool padrao = Q_Produtos->isActive() && !Q_Produtos->isEmpty()
                         && Q_Produtos->fieldByName(QStringLiteral("PADRAO")).asInteger() == 1;
-    B_Exclui->setEnabled(cabecalhoCompleto() && !padrao);
+    B_Exclui->setEnabled(cabecalhoCompleto() && !padrao && empresaCombo().toDouble() != 0);
     Excluir1->setEnabled(B_Exclui->isEnabled());
 }
 

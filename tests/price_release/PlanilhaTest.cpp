@@ -178,6 +178,10 @@ TEST_F(PlanilhaTest, TheHeaderFollowsTheCustomerAndTheGridListsDefaultAndRelease
     p.dblEmpresa->setCurrentIndex(p.dblEmpresa->findText(QStringLiteral("<Todas>")));
     p.dblEmpresaClick();
     EXPECT_EQ(linhas().size(), 2);
+    for (erp::ui::GridColumn *coluna : p.DTVProduto->columns())
+        EXPECT_FALSE(coluna->isEditable()) << coluna->fieldName().toStdString();
+    EXPECT_FALSE(p.B_Adiciona->isEnabled());
+    EXPECT_FALSE(p.B_Exclui->isEnabled());
 }
 
 TEST_F(PlanilhaTest, SavingRows)
