@@ -814,3 +814,62 @@ TEST_F(ComandosRomaneioTest, ComandosNaMesmaCargaSeRevezam)
 
 } // namespace
 } // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// The loading window's Marchant rule: a Marchant order only alone; a load holding one takes no
+// order while the list stands on a Marchant order; ">>" stops on a row counting several.
+TEST_F(ComandosRomaneioTest, MarchantNaJanelaDeCarregamento)
+{
+    const qint64 agente = c->representante(Value(c->tipoComissao(QStringLiteral("R"))));
+    sql(QStringLiteral(
+            "UPDATE nuvra_fin.representante SET id_entidade = (SELECT id_entidade FROM "
+            "nuvra_fin.cliente WHERE codigo_cliente = $2) WHERE codigo_representante = $1"),
+        {agente, c->clientePadrao});
+    Pedido m;
+    m.representante = agente;
+    const qint64 m1 = novo(m);
+    const qint64 o1 = novo();
+    TCF_AdicionaPedidoRomaneio &t = janela(Carregamento, QStringLiteral("R"));
+    seleciona(t, {m1, o1});
+    EXPECT_THROW(t.b_AdicionaClick(), Abort);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral(" É necessário criar um Romaneio para cada Pedido de "
+                                         "Representante do tipo Marchant ! ")});
+    EXPECT_TRUE(romaneioDe(m1).isNull());
+
+    // alone it makes its load; with the list on a Marchant row nothing more goes on it
+    seleciona(t, {m1});
+    t.b_AdicionaClick();
+    ASSERT_FALSE(romaneioDe(m1).isNull());
+    const qint64 m2 = [&] {
+        c->comoAdministrador();
+        const qint64 k = novo(m);
+        c->comoUsuario();
+        return k;
+    }();
+    t.ParametrosPedidos();
+    m_dialogs.clearRecords();
+    seleciona(t, {m2});
+    EXPECT_THROW(t.b_AdicionaClick(), Abort);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral(
+                  "O Romaneio já possui um represente Marchant. Crie um novo Romaneio!! ")});
+    EXPECT_TRUE(romaneioDe(m2).isNull());
+
+    // ">>" on a row whose Marchant count is above 1
+    TCF_AdicionaPedidoRomaneio &n = janela(Carregamento, QStringLiteral("R"));
+    c->comoAdministrador();
+    const qint64 m3 = novo(m);
+    c->comoUsuario();
+    n.ParametrosPedidos();
+    ASSERT_TRUE(n.Q_Pedidos->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(m3)}));
+    ASSERT_GT(n.Q_Pedidos->fieldByName(QStringLiteral("QTDE_MARCHANT")).asInteger(), 1);
+    m_dialogs.clearRecords();
+    EXPECT_THROW(n.b_Adiciona_TodosClick(), Abort);
+    EXPECT_TRUE(romaneioDe(m3).isNull());
+}
+
+} // namespace
+} // namespace erp::test
