@@ -20,12 +20,19 @@ create or replace function nuvra_ven.pkg_pedido__cancelar(
     language plpgsql
 as $$
 begin
+    -- The right the order list checks for the command, and an order of a company the caller may
+    -- use: the routine is reachable without the list.
+    if not exists (select 1 from nuvra_rh.funcionario f
+                    where f.username = cast(session_user as varchar) and f.cancelar_pedido = 1) then
+        raise exception 'Usuário sem permissão para cancelar pedidos.' using errcode = 'P0001';
+    end if;
     update nuvra_ven.pedido
        set situacao = 'C',
            data_cancelamento = p_data,
            sequencial_motivo_cancelamento = p_sequencial_motivo
      where sequencial_pedido = p_sequencial_pedido
-       and situacao <> 'C';
+       and situacao <> 'C'
+       and codigo_empresa in (select codigo_empresa from nuvra.empresas_permitidas);
     if not found then
         raise exception 'Pedido % não encontrado ou já cancelado.', p_sequencial_pedido
             using errcode = 'P0001';
@@ -46,8 +53,13 @@ declare
     v_novo     numeric;
     v_seq      text;
 begin
+    -- An order of a company the caller may use, not cancelled: the routine is reachable without
+    -- the list, which shows only such orders.
     select * into v_pedido from nuvra_ven.pedido
-     where sequencial_pedido = p_sequencial_pedido_origem for update;
+     where sequencial_pedido = p_sequencial_pedido_origem
+       and codigo_empresa in (select codigo_empresa from nuvra.empresas_permitidas)
+       and situacao <> 'C'
+       for update;
     if not found then
         raise exception 'Pedido % não encontrado.', p_sequencial_pedido_origem using errcode = 'P0001';
     end if;

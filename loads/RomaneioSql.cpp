@@ -17,7 +17,7 @@ QString tag(JanelaRomaneio janela)
 QString valorItem(bool unidadePeso, bool expedidoNuloComoZero)
 {
     const QString unidade = unidadePeso ? QStringLiteral(
-                                "COALESCE(PR.CODIGO_UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA)")
+                                "COALESCE(PR.UNIDADE_PESO, PR.CODIGO_UNIDADE_MEDIDA)")
                                         : QStringLiteral("PR.CODIGO_UNIDADE_MEDIDA");
     const QString expedido = expedidoNuloComoZero
                                  ? QStringLiteral("COALESCE(IT.QUANTIDADE_EXPEDIDO, 0)")

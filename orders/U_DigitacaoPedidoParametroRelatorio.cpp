@@ -157,6 +157,8 @@ std::unique_ptr<MemoryRowSource> TF_DigitacaoPedidoParametroRelatorio::montaDado
     const QStringList camposItem = RelatorioPedidos::CamposItem();
     auto dados = std::make_unique<MemoryRowSource>(camposPedido + camposItem);
     for (Q_Pedidos->first(); !Q_Pedidos->eof(); Q_Pedidos->next()) {
+        // A null IMPRESSO counts as not printed: this module never sets the flag, so an order
+        // another program has not marked is printed again.
         if (somenteNaoImpressos && Q_Pedidos->fieldByName(QStringLiteral("IMPRESSO")).asFloat() != 0)
             continue;
         std::vector<Value> pedido;

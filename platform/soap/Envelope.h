@@ -3,6 +3,7 @@
 #include <pugixml.hpp>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace erp::soap {
@@ -10,6 +11,8 @@ namespace erp::soap {
 /// A response parsed and checked: well-formed, no DOCTYPE, one root, a SOAP 1.1 envelope.
 struct ParsedEnvelope
 {
+    /// The message as UTF-8; the document's texts point into it.
+    std::string text;
     std::unique_ptr<pugi::xml_document> document;
     pugi::xml_node body;
 };

@@ -205,7 +205,8 @@ Decoded decode(std::string_view text, std::string_view contentType)
     return decoded;
 }
 
-// The "/"-separated local names from below the SOAP body down to the element holding `offset`.
+// The "/"-separated local names of the element holding `offset`, from the result or parameter
+// down, as the reader names its paths; the response wrapper and what is above it are left out.
 std::string pathAt(const pugi::xml_document &document, std::size_t offset)
 {
     pugi::xml_node best;
@@ -231,6 +232,8 @@ std::string pathAt(const pugi::xml_document &document, std::size_t offset)
             break;
         names.push_back(localName(n.name()));
     }
+    if (names.size() > 1)
+        names.pop_back(); // the response wrapper
     std::string path;
     for (auto it = names.rbegin(); it != names.rend(); ++it)
         path += (path.empty() ? "" : "/") + std::string(*it);
@@ -243,13 +246,17 @@ ParsedEnvelope parseEnvelope(std::string_view text, std::string_view contentType
 {
     Decoded decoded = decode(text, contentType);
     ParsedEnvelope parsed;
+    parsed.text = std::move(decoded.text);
+    // On the heap even when short, so that moving the envelope keeps the texts where they are.
+    parsed.text.reserve(64);
     parsed.document = std::make_unique<pugi::xml_document>();
-    // The text is UTF-8 now: no conversion, so node offsets are offsets in it.
-    const pugi::xml_parse_result result = parsed.document->load_buffer(decoded.text.data(),
-                                                                       decoded.text.size(),
-                                                                       pugi::parse_default
-                                                                           | pugi::parse_doctype,
-                                                                       pugi::encoding_utf8);
+    // Parsed in place, without a second copy of a large message. The text is UTF-8 now: no
+    // conversion, so node offsets are offsets in it.
+    const pugi::xml_parse_result result
+        = parsed.document->load_buffer_inplace(parsed.text.data(),
+                                               parsed.text.size(),
+                                               pugi::parse_default | pugi::parse_doctype,
+                                               pugi::encoding_utf8);
     if (decoded.badOffset) {
         const std::string path = result ? pathAt(*parsed.document, *decoded.badOffset)
                                         : std::string();
@@ -260,7 +267,6 @@ ParsedEnvelope parseEnvelope(std::string_view text, std::string_view contentType
                                {},
                                std::ptrdiff_t(*decoded.badOffset));
     }
-    std::string().swap(decoded.text);
     if (!result)
         throw SoapMessageError(Reason::Malformed,
                                std::string("XML mal formado na posição ")

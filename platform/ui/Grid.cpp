@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "ui/Dialogs.h"
 #include "ui/Handlers.h"
+#include "ui/Scale.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -198,7 +199,8 @@ int GridColumn::width() const
 
 void GridColumn::setWidth(int width)
 {
-    m_width = width;
+    m_designWidth = width;
+    m_width = scaledWidth(width, m_grid);
     changed();
 }
 
@@ -430,8 +432,12 @@ Grid::Grid(QWidget *parent, Kind kind)
             &QHeaderView::sectionResized,
             this,
             [this](int logical, int, int size) {
-                if (GridColumn *c = column(logical); c && size > 0)
+                // A width the user drags is kept, in the design's pixels as well; the grid's
+                // own sizing leaves the design width as it was given.
+                if (GridColumn *c = column(logical); c && size > 0 && size != shownWidth(c)) {
                     c->m_width = size;
+                    c->m_designWidth = int(std::lround(size / fontScale(font())));
+                }
                 m_footer->update();
             });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
@@ -484,8 +490,8 @@ GridColumn *Grid::addColumn(const QString &fieldName,
     c->setObjectName(name);
     c->m_fieldName = fieldName;
     c->m_caption = caption;
-    if (width >= 0)
-        c->m_width = width;
+    c->m_designWidth = width >= 0 ? width : c->m_designWidth;
+    c->m_width = scaledWidth(c->m_designWidth, this);
     if (m_kind == Kind::BandedTableView && !m_bands.empty())
         c->m_band = 0;
     m_model->beginResetModel();
@@ -599,6 +605,7 @@ void Grid::setFooterVisible(bool visible)
     m_footerVisible = visible;
     m_footer->setVisible(visible);
     recomputeFooter();
+    fitFigures();
     updateGeometries();
 }
 
@@ -675,6 +682,7 @@ void Grid::columnChanged(GridColumn *column)
 {
     applyColumnGeometry();
     recomputeFooter();
+    fitFigures();
     const int i = column->index();
     if (i >= 0 && m_model->rowCount() > 0)
         emit m_model->dataChanged(m_model->index(0, i), m_model->index(m_model->rowCount() - 1, i));
@@ -692,8 +700,8 @@ void Grid::applyColumnGeometry()
                                || isBandVisible(c->band());
         const bool shown = c->isVisible() && bandShown;
         setColumnHidden(i, !shown);
-        if (shown && header->sectionSize(i) != c->m_width)
-            header->resizeSection(i, c->m_width);
+        if (shown && header->sectionSize(i) != shownWidth(c))
+            header->resizeSection(i, shownWidth(c));
         if (c->sortOrder() != ColumnSort::None) {
             sorted = i;
             order = c->sortOrder() == ColumnSort::Ascending ? Qt::AscendingOrder
@@ -705,6 +713,45 @@ void Grid::applyColumnGeometry()
         header->setSortIndicator(sorted, order);
     header->viewport()->update();
     m_footer->update();
+}
+
+int Grid::shownWidth(const GridColumn *column) const
+{
+    QHeaderView *header = horizontalHeader();
+    const size_t i = size_t(std::max(column->index(), 0));
+    const int figures = i < m_figureWidths.size() ? m_figureWidths[i] : 0;
+    return std::max(
+        {column->m_width, captionWidth(column->caption(), header->font(), header), figures});
+}
+
+void Grid::fitFigures()
+{
+    // Enough rows to find the widest figure of a listing; a longer one is measured on its head.
+    constexpr int MeasuredRows = 500;
+    std::vector<int> widths(m_columns.size(), 0);
+    const QFontMetrics fm = fontMetrics();
+    // the item view's text margins on both sides and the grid line
+    const int cellMargin = 2
+                               * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this)
+                                  + 1)
+                           + (showGrid() ? 1 : 0) + 1;
+    const int rows = std::min(m_model->rowCount(), MeasuredRows);
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const GridColumn *c = m_columns[i];
+        if (m_footerVisible)
+            widths[i] = fm.horizontalAdvance(footerText(int(i))) + 8;
+        const Field *f = c->field();
+        if (!f || c->isCheckBox() || !(isNumeric(f->dataType()) || isDate(f->dataType())))
+            continue;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = m_model->data(m_model->index(r, int(i))).toString();
+            widths[i] = std::max(widths[i], fm.horizontalAdvance(text) + cellMargin);
+        }
+    }
+    if (widths != m_figureWidths) {
+        m_figureWidths = std::move(widths);
+        applyColumnGeometry();
+    }
 }
 
 void Grid::rebuildDefaultColumns()
@@ -721,7 +768,7 @@ void Grid::rebuildDefaultColumns()
             c->m_fieldName = f.fieldName();
             c->m_caption = f.displayLabel();
             c->m_visible = f.visible();
-            c->m_width = std::max(64, fontMetrics().horizontalAdvance(c->m_caption) + 16);
+            c->m_width = scaledWidth(64, this);
             m_columns.push_back(c);
         }
     }
@@ -738,6 +785,19 @@ void Grid::datasetReset()
         m_model->reset();
     applyColumnGeometry();
     recomputeFooter();
+    fitFigures();
+    // A dataset sets its fields' display masks after it tells its rows changed (in its
+    // after-open step): the figures are measured again once that step is over.
+    if (!m_fitQueued) {
+        m_fitQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitQueued = false;
+                fitFigures();
+            },
+            Qt::QueuedConnection);
+    }
     if (m_query && m_query->isActive())
         syncToDataset(m_query->recNo());
 }
@@ -755,6 +815,7 @@ void Grid::datasetChanged(int firstRow, int lastRow)
     else
         m_model->rowsChanged(0, m_model->rowCount() - 1);
     recomputeFooter();
+    fitFigures();
 }
 
 void Grid::syncToDataset(int record)
@@ -862,27 +923,33 @@ int Grid::footerHeight() const
 
 void Grid::updateGeometries()
 {
-    if (m_inGeometry)
-        return;
-    m_inGeometry = true;
     QTableView::updateGeometries();
     const int footer = footerHeight();
-    if (footer > 0) {
-        // The table view lays its margins out for the headers only; the footer takes a strip
-        // under the rows, and the vertical range grows so the last row is not hidden behind it.
-        const QMargins margins = viewportMargins();
-        setViewportMargins(margins.left(), margins.top(), margins.right(), footer);
-        const QRect vg = viewport()->geometry();
-        if (!verticalHeader()->isHidden())
-            verticalHeader()->setGeometry(vg.left() - margins.left(),
-                                          vg.top(),
-                                          margins.left(),
-                                          vg.height());
-        m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footer);
-        m_footer->raise();
-        verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - vg.height()));
-    }
-    m_inGeometry = false;
+    if (footer <= 0)
+        return;
+    // The footer lies over the bottom strip of the rows and the vertical range grows by its
+    // height, so the last row can still scroll above it. It must not take its strip through the
+    // viewport margins: the table view sets those again on every pass, and each change lays the
+    // scroll bars out anew, so a scroll bar that the footer's strip shows and the table view's
+    // own margins hide kept the two changing each other forever.
+    const QRect vg = viewport()->geometry();
+    m_footer->setGeometry(vg.left(), vg.bottom() + 1 - footer, vg.width(), footer);
+    m_footer->raise();
+    const int range = verticalHeader()->length() - vg.height() + footer;
+    if (range > 0 && verticalScrollBar()->maximum() != range)
+        verticalScrollBar()->setRange(0, range);
+}
+
+void Grid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    const int footer = footerHeight();
+    if (footer <= 0 || !index.isValid())
+        return;
+    // A row under the footer is not shown: it scrolls up above it.
+    const int hidden = visualRect(index).bottom() + 1 - (viewport()->height() - footer);
+    if (hidden > 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + hidden);
 }
 
 void Grid::recomputeFooter()

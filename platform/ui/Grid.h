@@ -64,7 +64,12 @@ public:
 
     /// Width on screen in pixels.
     int width() const;
+    /// Sets the width as designed, in the design font's pixels: the column is shown that wide
+    /// scaled to the grid's font (ui/Scale.h) and never narrower than its caption.
     void setWidth(int width);
+    /// The width in the design font's pixels: as setWidth or addColumn gave it, or as the user
+    /// dragged it (what a print-out of the grid lays its columns out by).
+    int designWidth() const { return m_designWidth; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
 
@@ -123,7 +128,8 @@ private:
     bool m_detail = false; // a column of the detail level
     QString m_caption;
     QString m_fieldName;
-    int m_width = 64;
+    int m_designWidth = 64;
+    int m_width = 64; // on screen, before the caption's minimum
     bool m_visible = true;
     QString m_displayFormat;
     Qt::Alignment m_alignment;
@@ -307,6 +313,9 @@ public:
 
     GridModel *gridModel() const { return m_model; }
 
+    /// Scrolls a row into the rows' area, above the footer when the grid has one.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     /// A column title was clicked.
     void titleClicked(erp::ui::GridColumn *column);
@@ -328,6 +337,12 @@ private:
 
     void columnChanged(GridColumn *column);
     void applyColumnGeometry();
+    /// The width a column is shown at: its own, at least its caption's and at least what its
+    /// figures and footer need.
+    int shownWidth(const GridColumn *column) const;
+    /// Measures what the figures (numbers and dates) and footer texts of each column need; a
+    /// figure is never shown cut, since a cut number reads as another number.
+    void fitFigures();
     void datasetReset();
     void datasetChanged(int firstRow, int lastRow);
     void syncToDataset(int row);
@@ -368,9 +383,10 @@ private:
     bool m_identityRows = true;                        // no filter and nothing expanded
     std::vector<std::pair<int, int>> m_rows; // (record, detail record, -1 or DetalheRodape)
     bool m_syncing = false;
-    bool m_inGeometry = false;
     bool m_multiSelect = false;
     QList<int> m_selected; // marked records, in marking order
+    std::vector<int> m_figureWidths; // by column index, see fitFigures
+    bool m_fitQueued = false;
 };
 
 /// The item model of a grid: one row per record, one column per grid column.

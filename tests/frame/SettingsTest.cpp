@@ -49,13 +49,19 @@ TEST_F(Settings, ReadsTheFileNamedByTheEnvironment)
     EXPECT_EQ(padrao.connectTimeoutMs, 30000);
     EXPECT_EQ(padrao.totalTimeoutMs, 30000);
     EXPECT_TRUE(padrao.caFile.empty());
+    EXPECT_EQ(padrao.maxResponseBytes, 16u * 1024 * 1024);
+    EXPECT_TRUE(padrao.plainCredentialHosts.empty());
 
     escreve("[http]\nconnect_timeout_ms=1500\ntotal_timeout_ms=4000\nca_file=/etc/nuvra/"
-            "ca,interna.pem\n");
+            "ca,interna.pem\nmax_reply_bytes=1048576\nplain_credentials_hosts=127.0.0.1, "
+            "homologacao.local\n");
     const erp::http::Request lido = erp::settings::httpRequest();
     EXPECT_EQ(lido.connectTimeoutMs, 1500);
     EXPECT_EQ(lido.totalTimeoutMs, 4000);
     EXPECT_EQ(lido.caFile, "/etc/nuvra/ca,interna.pem");
+    EXPECT_EQ(lido.maxResponseBytes, 1048576u);
+    EXPECT_EQ(lido.plainCredentialHosts,
+              (std::vector<std::string>{"127.0.0.1", "homologacao.local"}));
 }
 
 TEST_F(Settings, ATimeOutThatIsNotAPositiveWholeNumberIsRefused)
@@ -63,6 +69,8 @@ TEST_F(Settings, ATimeOutThatIsNotAPositiveWholeNumberIsRefused)
     for (const char *valor : {"abc", "0", "-5", "1.5"}) {
         SCOPED_TRACE(valor);
         escreve(QByteArray("[http]\ntotal_timeout_ms=") + valor + "\n");
+        EXPECT_THROW(erp::settings::httpRequest(), erp::Error);
+        escreve(QByteArray("[http]\nmax_reply_bytes=") + valor + "\n");
         EXPECT_THROW(erp::settings::httpRequest(), erp::Error);
     }
 }

@@ -1,5 +1,7 @@
 #include "CheckoutFixture.h"
 
+#include "support/MemoryPeak.h"
+
 #include "integrations/BrivantaCheckoutConn.h"
 
 #include "core/Error.h"
@@ -381,6 +383,73 @@ TEST_F(RequestJson, ASlowReplyEndsWithinTheTimeOut)
     EXPECT_EQ(r.resultado, erro("Erro ao executar "));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(ultimoLog(m_api)["situacao"], "ERRO DESCONHECIDO");
+}
+
+TEST_F(RequestJson, HostileRepliesFailTheCallWithinBoundsAndLogABoundedText)
+{
+    constexpr std::size_t MB = 1024 * 1024;
+    erp::test::FakeHttpServer hostil;
+    const std::string outraOrigem = m_provedor.baseUrl() + "/api/x";
+    hostil.server().Post("/api/x", [&outraOrigem](const httplib::Request &, httplib::Response &r) {
+        r.set_redirect(outraOrigem, 307);
+    });
+    hostil.server().Post("/api/grande", [](const httplib::Request &, httplib::Response &r) {
+        erp::test::FakeHttpServer::stream(r, "", "x", 20 * MB, "", "application/json", false);
+    });
+    hostil.server().Post("/api/erro", [](const httplib::Request &, httplib::Response &r) {
+        r.status = 500;
+        erp::test::FakeHttpServer::stream(r, "", "e", MB, "", "application/json", true);
+    });
+    hostil.start();
+    const qint64 api = novaApi(QString::fromStdString(hostil.baseUrl()) + QStringLiteral("/api"));
+    struct Caso
+    {
+        const char *nome;
+        const char *servico;
+        QString resultado;
+        QString retorno;
+        std::size_t limiteMemoria;
+    };
+    const QString erroLongo(MB, QLatin1Char('e'));
+    const Caso casos[] = {
+        {"307 to another origin", "x", erro("Erro ao executar "), {}, 0},
+        {"20 MB without a declared length", "grande", erro("Erro ao executar "), {}, 48 * MB},
+        {"1 MB error reply",
+         "erro",
+         erro(QStringLiteral("Erro ao executar ") + erroLongo),
+         erroLongo,
+         0},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        recurso(api, QString::fromLatin1(c.servico), QString::fromLatin1(c.servico));
+        const int antes = logs(api);
+        const erp::test::MemoryPeak pico;
+        const Chamada r = chama(QStringLiteral("I"),
+                                QString::fromLatin1(c.servico),
+                                QString::fromLatin1(c.servico),
+                                {},
+                                0,
+                                {},
+                                false,
+                                true,
+                                api);
+        if (c.limiteMemoria) {
+            EXPECT_LT(pico.growth(), c.limiteMemoria) << pico.growth() / MB << " MB";
+        }
+        EXPECT_EQ(r.resultado, c.resultado);
+        EXPECT_EQ(r.retorno, c.retorno);
+        // One log row, holding at most 64 kB of what the peer sent, marked when cut.
+        ASSERT_EQ(logs(api), antes + 1);
+        const std::string logado = ultimoLog(api)["json_retorno"];
+        EXPECT_LE(logado.size(), 64u * 1024 + 20);
+        EXPECT_EQ(logado.size() > 64u * 1024, logado.ends_with(" [...cortado]"));
+        if (c.retorno.isEmpty()) {
+            EXPECT_EQ(logado, c.resultado.toStdString());
+        }
+    }
+    // The order's JSON never went to the other origin.
+    EXPECT_TRUE(m_provedor.recebidos().empty());
 }
 
 TEST_F(RequestJson, TheServiceNameNeedsAnIntegerApiKey)

@@ -131,6 +131,44 @@ TEST_F(SefazTest, TheBaseAddressAddsHttpsToAHostWithoutScheme)
     }
 }
 
+TEST_F(SefazTest, APasswordInTheManagersAddressReachesNoReason)
+{
+    const QString fechada = QString::number(FakeHttpServer::closedPort());
+    const QString aberta = QString::number(manager.porta());
+    struct Caso
+    {
+        const char *nome;
+        QString host;
+        QString porta;
+        int status;
+        int atrasoMs;
+    };
+    const Caso casos[] = {
+        {"endereço inválido", QStringLiteral("http://edoc:s3nh4-host@[::1"), aberta, 200, 0},
+        {"recusada", QStringLiteral("http://edoc:s3nh4-host@127.0.0.1"), fechada, 200, 0},
+        {"TLS", QStringLiteral("https://edoc:s3nh4-host@127.0.0.1"), aberta, 200, 0},
+        {"sem esquema, TLS", QStringLiteral("edoc:s3nh4-host@127.0.0.1"), aberta, 200, 0},
+        {"tempo esgotado", QStringLiteral("http://edoc:s3nh4-host@127.0.0.1"), aberta, 200, 1500},
+        {"HTTP 500", QStringLiteral("http://edoc:s3nh4-host@127.0.0.1"), aberta, 500, 0},
+    };
+    F->IdHTTP1ReadTimeout = 300;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        novoCnpj();
+        manager.responde(RetornoSefaz("111", "ok", {BlocoSefaz("1", "1", "X")}),
+                         c.status,
+                         std::chrono::milliseconds(c.atrasoMs));
+        sql(QStringLiteral("update nuvra_nfe.parametros set edoc_host = $1, edoc_porta = $2 "
+                           "where codigo_empresa = $3"),
+            {c.host, c.porta, empresa});
+        EXPECT_EQ(consulta(), 9);
+        EXPECT_FALSE(F->XMLCadastro.MotivoRetorno.contains(QStringLiteral("s3nh")))
+            << F->XMLCadastro.MotivoRetorno.toStdString();
+        EXPECT_FALSE(F->LProgresso->text().contains(QStringLiteral("s3nh")));
+        EXPECT_EQ(linhasCache(), 0);
+    }
+}
+
 TEST_F(SefazTest, TheQueryCarriesEveryValueEncoded)
 {
     manager.responde(RetornoSefaz("111", "ok", {BlocoSefaz("1", "1", "X")}));
@@ -309,6 +347,33 @@ TEST_F(SefazTest, FailuresGiveNineAndAreNotCached)
         if (c.resultado == 9) {
             EXPECT_TRUE(F->XMLCadastro.SituacaoRetorno.isEmpty());
         }
+    }
+}
+
+// The manager's time-out is one of silence: a reply that keeps coming is read to its end however
+// long it takes as a whole, while one that stops for longer than the time-out is given up.
+TEST_F(SefazTest, TheTimeOutIsOfSilenceNotOfTheWholeReply)
+{
+    struct Caso
+    {
+        const char *nome;
+        int pedacos;
+        int pausaMs;
+        int resultado;
+    };
+    const Caso casos[] = {
+        {"aos poucos, 2,5 s ao todo", 25, 100, 0},
+        {"parado por 3 s", 2, 3000, 9},
+    };
+    F->IdHTTP1ReadTimeout = 1000;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        novoCnpj();
+        manager.respondeAosPoucos(RetornoSefaz("111", "ok", {BlocoSefaz("1", "1", "X")}),
+                                  c.pedacos,
+                                  std::chrono::milliseconds(c.pausaMs));
+        EXPECT_EQ(consulta(), c.resultado) << F->XMLCadastro.MotivoRetorno.toStdString();
+        EXPECT_EQ(linhasCache(), c.resultado == 9 ? 0 : 1);
     }
 }
 

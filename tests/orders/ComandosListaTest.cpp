@@ -1,6 +1,8 @@
 #include "../integrations/CheckoutFixture.h"
 #include "PedidoFixture.h"
 
+#include <QScopeGuard>
+
 #include "Rotinas.h"
 #include "core/Error.h"
 #include "db/Query.h"
@@ -846,6 +848,23 @@ TEST_F(CancelamentoCartaoTest, EstornaEExcluiOLinkAntesDeCancelar)
     const qint64 motivo = chave();
     sql(QStringLiteral("INSERT INTO nuvra_ven.motivo_cancelamento VALUES ($1, 'Teste')"),
         {Value(motivo)});
+    // The cancel is the right of the staff that may cancel orders.
+    const bool semFuncionario = sql(QStringLiteral(
+                                        "INSERT INTO nuvra_rh.funcionario (nome, username, "
+                                        "cancelar_pedido) VALUES ('Teste', "
+                                        "session_user, 1) ON CONFLICT (username) DO "
+                                        "NOTHING RETURNING 1"))
+                                    .toInt()
+                                == 1;
+    QList<qint64> empresas; // the orders' companies, granted here to the session's user
+    const auto devolve = qScopeGuard([&] {
+        if (semFuncionario)
+            sql(QStringLiteral("DELETE FROM nuvra_rh.funcionario WHERE username = session_user"));
+        for (const qint64 empresa : empresas)
+            sql(QStringLiteral("DELETE FROM nuvra.empresa_usuario WHERE username = session_user "
+                               "AND codigo_empresa = $1"),
+                {Value(empresa)});
+    });
     struct Caso
     {
         const char *nome;
@@ -866,6 +885,14 @@ TEST_F(CancelamentoCartaoTest, EstornaEExcluiOLinkAntesDeCancelar)
         sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_link = 'lk-9', order_number_link = $1, "
                            "situacao = 'A', cartao_situacao = 'A' WHERE sequencial_pedido = $2"),
             {k.orderNumber, Value(p)});
+        const Value empresa = sql(QStringLiteral("INSERT INTO nuvra.empresa_usuario (username, "
+                                                 "codigo_empresa) SELECT session_user, "
+                                                 "codigo_empresa FROM nuvra_ven.pedido WHERE "
+                                                 "sequencial_pedido = $1 ON CONFLICT DO NOTHING "
+                                                 "RETURNING codigo_empresa"),
+                                  {Value(p)});
+        if (!empresa.isNull())
+            empresas << empresa.toInt();
         const size_t antes = m_provedor.recebidos().size();
         std::unique_ptr<TF_DigitacaoPedidoCancelamento> d(
             ui::create<TF_DigitacaoPedidoCancelamento>(nullptr));

@@ -34,6 +34,10 @@ void LiberacaoTest::SetUp()
                                        "WHERE sequencial_produto = $1"),
                         {produto})
                         .toInt();
+    // A condition is found again by its code: the default one's is its own.
+    sql(QStringLiteral("UPDATE nuvra_ven.condicao_pagamento SET codigo_condicao_pagamento = 'C' || "
+                       "sequencial_condicao_pagamento WHERE sequencial_condicao_pagamento = $1"),
+        {c->condicaoPadrao});
     codigoCondicao = sql(QStringLiteral("SELECT codigo_condicao_pagamento FROM "
                                         "nuvra_ven.condicao_pagamento WHERE "
                                         "sequencial_condicao_pagamento = $1"),

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 
 namespace erp::test {
@@ -89,6 +91,66 @@ int FakeHttpServer::closedPort()
     }
     ::close(fd);
     return ntohs(address.sin_port);
+}
+
+void FakeHttpServer::stream(httplib::Response &response,
+                            std::string head,
+                            std::string unit,
+                            std::size_t repeats,
+                            std::string tail,
+                            const std::string &contentType,
+                            bool declareLength)
+{
+    struct Source
+    {
+        std::string head, unit, tail;
+        std::size_t repeats;
+        std::size_t total() const { return head.size() + unit.size() * repeats + tail.size(); }
+        // The bytes from `offset`, at most `max` of them.
+        std::string at(std::size_t offset, std::size_t max) const
+        {
+            std::string out;
+            const std::size_t end = std::min(total(), offset + max);
+            const std::size_t body = head.size() + unit.size() * repeats;
+            while (offset < end) {
+                std::size_t taken = 0;
+                if (offset < head.size()) {
+                    taken = std::min(end, head.size()) - offset;
+                    out.append(head, offset, taken);
+                } else if (offset < body) {
+                    const std::size_t within = (offset - head.size()) % unit.size();
+                    taken = std::min(unit.size() - within, std::min(end, body) - offset);
+                    out.append(unit, within, taken);
+                } else {
+                    taken = end - offset;
+                    out.append(tail, offset - body, taken);
+                }
+                offset += taken;
+            }
+            return out;
+        }
+    };
+    auto source = std::make_shared<Source>(
+        Source{std::move(head), std::move(unit), std::move(tail), repeats});
+    constexpr std::size_t kChunk = 64 * 1024;
+    const auto send = [source](std::size_t offset, httplib::DataSink &sink) {
+        const std::string bytes = source->at(offset, kChunk);
+        if (bytes.empty()) {
+            sink.done();
+            return true;
+        }
+        return sink.write(bytes.data(), bytes.size());
+    };
+    if (declareLength)
+        response.set_content_provider(source->total(),
+                                      contentType,
+                                      [send](std::size_t offset,
+                                             std::size_t,
+                                             httplib::DataSink &sink) {
+                                          return send(offset, sink);
+                                      });
+    else
+        response.set_chunked_content_provider(contentType, send);
 }
 
 } // namespace erp::test

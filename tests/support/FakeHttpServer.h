@@ -52,6 +52,17 @@ public:
     /// A port of 127.0.0.1 that nothing listens on (bound and released at once).
     static int closedPort();
 
+    /// Answers `head`, then `unit` `repeats` times, then `tail`, made as it is sent, so a huge
+    /// reply costs the fake no memory. With `declareLength` the length goes in Content-Length,
+    /// else the reply is chunked.
+    static void stream(httplib::Response &response,
+                       std::string head,
+                       std::string unit,
+                       std::size_t repeats,
+                       std::string tail,
+                       const std::string &contentType,
+                       bool declareLength);
+
 private:
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

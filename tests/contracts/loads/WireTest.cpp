@@ -177,6 +177,41 @@ TEST_F(LoadServiceWire, VoyageSendsEachScheduleAsAScheduleElement)
                   + on("2024-03-01") + on("2024-03-09") + "</ns2:Schedules>" + kTail);
 }
 
+TEST_F(LoadServiceWire, ANilElementIsPresentExceptForObjects)
+{
+    std::unique_ptr<WS::RetornoOfPaginacaoOfint51p1vPsU> retorno;
+    read(R"(<a:CodigoMensagem i:nil="true"/><a:DataRetorno i:nil="true"/>)"
+         R"(<a:Mensagem i:nil="true"/><a:Objeto i:nil="true"/><a:Status i:nil="true"/>)",
+         retorno);
+    ASSERT_NE(retorno, nullptr);
+    // An int, a string and a boolean sent nil are stored, empty; a record stays null, unset.
+    EXPECT_TRUE(retorno->CodigoMensagem_Specified());
+    EXPECT_EQ(retorno->CodigoMensagem(), 0);
+    EXPECT_TRUE(retorno->DataRetorno_Specified());
+    EXPECT_EQ(retorno->DataRetorno(), "");
+    EXPECT_TRUE(retorno->Mensagem_Specified());
+    EXPECT_TRUE(retorno->Status_Specified());
+    EXPECT_FALSE(retorno->Status());
+    EXPECT_FALSE(retorno->Objeto_Specified());
+    EXPECT_EQ(retorno->Objeto(), nullptr);
+}
+
+TEST_F(LoadServiceWire, PageItemsAreReadOnlyUnderTheirItemName)
+{
+    std::unique_ptr<WS::RetornoOfPaginacaoOfint51p1vPsU> retorno;
+    try {
+        read("<a:Objeto><a:Itens"
+             " xmlns:b=\"http://schemas.microsoft.com/2003/10/Serialization/Arrays\">"
+             "<b:int>4</b:int><b:long>5</b:long><b:int>6</b:int></a:Itens></a:Objeto>",
+             retorno);
+        ADD_FAILURE() << "no error";
+    } catch (const SoapMessageError &e) {
+        EXPECT_EQ(e.reason(), SoapMessageError::Reason::BadValue) << e.what();
+        EXPECT_TRUE(e.path().ends_with("Objeto/Itens/long")) << e.path();
+    }
+    EXPECT_EQ(retorno, nullptr);
+}
+
 TEST_F(LoadServiceWire, PageOfIntegersIsReadWithItsTotal)
 {
     std::unique_ptr<WS::RetornoOfPaginacaoOfint51p1vPsU> retorno;

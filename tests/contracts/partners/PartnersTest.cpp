@@ -494,6 +494,29 @@ TEST_F(Partners, ResponsesReadBack)
               "<nfeProc/>");
 }
 
+TEST_F(Partners, AReplyWithoutDeclarationIsDecodedByItsContentTypeCharset)
+{
+    // The insurance service answers ISO-8859-1 and says so only in its HTTP header.
+    const std::string reply = std::string(kEnvelopeOpen)
+                              + R"(<r:averbaCTeResponse xmlns:r="urn:ATMWebSvr">)"
+                                "<return xsi:type=\"xsd:string\">Pre\xE7o</return>"
+                                "</r:averbaCTeResponse>"
+                              + kEnvelopeClose;
+    auto atm = proxy<U_AverbacaoSeguroATM::ATMWebSvrPortType>();
+    answerWith(reply, 200, "text/xml; charset=ISO-8859-1");
+    EXPECT_EQ(atm.averbaCTe("u", "s", "c", "<CTe/>"), "Preço");
+
+    // The same bytes said to be UTF-8 are refused, never passed on as they came.
+    answerWith(reply, 200, "text/xml; charset=utf-8");
+    try {
+        atm.averbaCTe("u", "s", "c", "<CTe/>");
+        ADD_FAILURE() << "no error";
+    } catch (const SoapMessageError &e) {
+        EXPECT_EQ(e.reason(), SoapMessageError::Reason::BadCharacter) << e.what();
+        EXPECT_EQ(e.path(), "return");
+    }
+}
+
 TEST_F(Partners, BadInputIsATypedErrorNamingTheCallAndNeverItsValues)
 {
     using Reason = SoapMessageError::Reason;

@@ -1,5 +1,6 @@
 #include "http/HttpClient.h"
 #include "support/FakeHttpServer.h"
+#include "support/MemoryPeak.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,140 @@ TEST_F(HttpClientTest, CredentialsNeverFollowARedirectToAnotherHost)
         EXPECT_EQ(text.find("segredo"), std::string::npos) << text;
     }
     EXPECT_TRUE(other.received().empty());
+}
+
+TEST_F(HttpClientTest, HostilePeersAreRefusedWithinBounds)
+{
+    constexpr std::size_t MB = 1024 * 1024;
+    FakeHttpServer other;
+    other.server().Post("/outro", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content("outro", "text/plain");
+    });
+    other.start();
+    const std::string elsewhere = "http://127.0.0.1:" + std::to_string(other.port()) + "/outro";
+    for (const int status : {301, 302, 303, 307, 308}) {
+        m_fake.server().Post("/fora" + std::to_string(status),
+                             [elsewhere, status](const httplib::Request &, httplib::Response &r) {
+                                 r.set_redirect(elsewhere, status);
+                             });
+    }
+    m_fake.server().Post("/dentro", [](const httplib::Request &, httplib::Response &r) {
+        r.set_redirect("/echo", 307);
+    });
+    m_fake.server().Get("/grande", [](const httplib::Request &, httplib::Response &r) {
+        FakeHttpServer::stream(r, "", "x", 200 * MB, "", "application/json", true);
+    });
+    m_fake.server().Get("/grande-sem-tamanho", [](const httplib::Request &, httplib::Response &r) {
+        FakeHttpServer::stream(r, "", "x", 200 * MB, "", "application/json", false);
+    });
+
+    struct Case
+    {
+        std::string name;
+        std::string method;
+        std::string path;
+        TransportError::Kind kind;
+        std::size_t memoryBound;
+    };
+    std::vector<Case> cases;
+    for (const int status : {301, 302, 303, 307, 308})
+        cases.push_back({"POST redirected with " + std::to_string(status) + " to another port",
+                         "POST",
+                         "/fora" + std::to_string(status),
+                         TransportError::Kind::Redirect,
+                         0});
+    cases.push_back({"200 MB with its length declared",
+                     "GET",
+                     "/grande",
+                     TransportError::Kind::TooLarge,
+                     8 * MB});
+    cases.push_back({"200 MB without a declared length",
+                     "GET",
+                     "/grande-sem-tamanho",
+                     TransportError::Kind::TooLarge,
+                     48 * MB});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Request request;
+        request.method = c.method;
+        request.url = url(c.path);
+        request.body = c.method == "POST" ? R"({"pedido":7})" : "";
+        request.followRedirects = true;
+        request.bearer = "token-456";
+        request.plainCredentialHosts = {"127.0.0.1"};
+        const erp::test::MemoryPeak peak;
+        try {
+            erp::http::send(request);
+            ADD_FAILURE() << "no error";
+        } catch (const TransportError &error) {
+            EXPECT_EQ(error.kind(), c.kind) << error.what();
+            const std::string text = error.what();
+            EXPECT_EQ(text.find("token-456"), std::string::npos) << text;
+            EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
+            if (c.kind == TransportError::Kind::Redirect) {
+                EXPECT_NE(text.find(std::to_string(other.port())), std::string::npos) << text;
+            }
+        }
+        if (c.memoryBound) {
+            EXPECT_LT(peak.growth(), c.memoryBound) << peak.growth() / MB << " MB";
+        }
+    }
+    // The order never reached the other origin.
+    EXPECT_TRUE(other.received().empty());
+
+    // Within the origin the body follows.
+    Request request;
+    request.method = "POST";
+    request.url = url("/dentro");
+    request.body = R"({"pedido":7})";
+    request.followRedirects = true;
+    const auto response = erp::http::send(request);
+    EXPECT_EQ(response.status, 201);
+    EXPECT_EQ(response.body, R"(recebido: {"pedido":7})");
+}
+
+TEST_F(HttpClientTest, APasswordInTheAddressReachesNoErrorOnAnyRoad)
+{
+    const std::string secret = "usuario:segredo-789@";
+    const std::string here = "127.0.0.1:" + std::to_string(m_fake.port());
+    struct Case
+    {
+        const char *name;
+        std::string url;
+        long totalTimeoutMs;
+    };
+    const Case cases[] = {
+        {"parse", "http://" + secret + "127.0.0.1:99999999/x?senha=segredo-789", 5000},
+        {"not http", "ftp://" + secret + here + "/x", 5000},
+        {"refused",
+         "http://" + secret + "127.0.0.1:" + std::to_string(FakeHttpServer::closedPort()) + "/x",
+         5000},
+        {"TLS", "https://" + secret + here + "/recusa", 5000},
+        {"no scheme, so TLS", secret + here + "/recusa", 5000},
+        {"plain http to a host not allowed", "http://" + secret + "localhost:1/x", 5000},
+        {"time-out", "http://" + secret + here + "/lento", 200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Request request;
+        request.url = c.url;
+        request.totalTimeoutMs = c.totalTimeoutMs;
+        request.plainCredentialHosts = {"127.0.0.1"};
+        try {
+            erp::http::send(request);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception &error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.find("segredo"), std::string::npos) << text;
+            EXPECT_EQ(text.find("usuario"), std::string::npos) << text;
+        }
+    }
+    // An HTTP error status is an answer; the address that got it carries no secret either.
+    EXPECT_EQ(erp::http::addressForMessages("http://" + secret + here + "/recusa?x=segredo"),
+              "http://" + here + "/recusa");
+    // Nothing reached the plain peer with the password.
+    for (const auto &r : m_fake.received())
+        EXPECT_EQ(r.headers.count("Authorization"), 0u);
 }
 
 TEST(HttpClientInput, RefusesOtherSchemesAndLineBreaksInHeaders)

@@ -156,5 +156,39 @@ TEST(WireFormat, UnsafeCharactersAndLatin1)
     EXPECT_EQ(wire::toLatin1Xml("ç€"), "\xE7&#8364;");
 }
 
+TEST(WireFormat, PeerTextsAreCutOnACharacterAndMarked)
+{
+    const struct
+    {
+        std::string text;
+        std::size_t max;
+        std::string cut;
+    } cases[] = {
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc [...cortado]"},
+        {"çãõé", 2, "çã [...cortado]"},
+        {"", 0, ""},
+        {std::string(5000, 'x'), 1000, std::string(1000, 'x') + " [...cortado]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 10));
+        EXPECT_EQ(wire::clip(c.text, c.max), c.cut);
+        EXPECT_EQ(wire::clip(wire::clip(c.text, c.max), c.max), c.cut) << "cut twice";
+    }
+}
+
+TEST(WireFormat, CharsetOfAContentType)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"text/xml; charset=ISO-8859-1", "iso-8859-1"},
+        {"text/xml;charset=\"UTF-8\"", "utf-8"},
+        {"text/xml; action=\"x\"; Charset = latin1 ", "latin1"},
+        {"text/xml", ""},
+        {"", ""},
+    };
+    for (const auto &[header, charset] : cases)
+        EXPECT_EQ(wire::charsetOf(header), charset) << header;
+}
+
 } // namespace
 } // namespace erp::soap
