@@ -118,7 +118,15 @@ qint64 preparaPedido(erp::db::Database &db, qint64 *produtoNovo)
                            "situacao = 'A', fechado = 0, data_emissao = $2, data_criacao = $2, "
                            "data_entrega = $2, data_faturamento = NULL, "
                            "sequencial_romaneio = NULL, pedido_cliente = 'BENCH', "
-                           "usuario_digitacao = 'GERENTE', sequencial_tabela_preco = $3"),
+                           "usuario_digitacao = 'GERENTE', sequencial_tabela_preco = $3, "
+                           "sequencial_condicao_pagamento = (SELECT "
+                           "min(cp.sequencial_condicao_pagamento) FROM "
+                           "nuvra_ven.condicao_pagamento cp WHERE EXISTS (SELECT 1 FROM "
+                           "nuvra_ven.parcela_condicao pc WHERE pc.sequencial_condicao_pagamento "
+                           "= cp.sequencial_condicao_pagamento) AND NOT EXISTS (SELECT 1 FROM "
+                           "nuvra_ven.condicao_pagamento o WHERE o.codigo_condicao_pagamento = "
+                           "cp.codigo_condicao_pagamento AND o.sequencial_condicao_pagamento <> "
+                           "cp.sequencial_condicao_pagamento))"),
             {erp::Value(pedido), erp::Value(QDateTime(Hoje, QTime())), tabela});
     db.exec(QStringLiteral("INSERT INTO nuvra_ven.pedido SELECT * FROM bench_pedido"));
     db.exec(QStringLiteral("DROP TABLE bench_pedido"));
