@@ -37,10 +37,12 @@ protected:
     void SetUp() override
     {
         PedidoTest::SetUp();
+        // A number of its own: the table checks find a table by its number, and the tests that
+        // commit their scenario make their tables visible to the tests running beside them.
         tabela = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
-                                    "codigo_empresa, tipo_preco) VALUES (77, 'Tabela', $1, 'UN') "
+                                    "codigo_empresa, tipo_preco) VALUES ($2, 'Tabela', $1, 'UN') "
                                     "RETURNING sequencial_tabela_preco"),
-                     {c->empresa})
+                     {c->empresa, c->chave()})
                      .toInt();
         // The orders move to this table: the agent's own tables are this one alone.
         sql(QStringLiteral("DELETE FROM nuvra_ven.tabela_preco_representante WHERE "
