@@ -21,6 +21,10 @@
 #include "orders/U_HistoricoTransacaoPagamento.h"
 #include "orders/U_Login_Confirmacao.h"
 #include "orders/U_MotivoSintegra.h"
+#include "price_release/U_LiberacaoPreco.h"
+#include "price_release/U_LiberacaoPrecoDetalhe.h"
+#include "price_release/U_LiberacaoPrecoProduto.h"
+#include "price_release/U_LiberacaoPrecoProdutoPadrao.h"
 #include "support/LayoutCheck.h"
 #include "ui/Clock.h"
 #include "ui/Form.h"
@@ -100,11 +104,21 @@ const Linha linhas[] = {
     {"historico-pagamento",
      pelo("F_HistoricoTransacaoPagamento",
           [](Janelas &j) { j.pedido.btnSituacaoPagamento->click(); })},
+    {"rede-lojas",
+     pelo("F_DigitacaoPedidoDetalhesRedeLojas", [](Janelas &j) { j.pedido.btnDestinosClick(); })},
+    {"consulta-saldo", sozinha<TF_DigitacaoPedidoConsultaSaldo>()},
+    {"corte-produto", sozinha<TF_DigitacaoPedidoCorteProduto>()},
+    {"lista-cortes", sozinha<TF_DigitacaoPedidoListaCortesProdutos>()},
     {"cancelamento", sozinha<TF_DigitacaoPedidoCancelamento>()},
     {"mover", sozinha<TF_DigitacaoPedidoMover>()},
     {"impressao", sozinha<TF_DigitacaoPedidoParametroRelatorio>()},
     {"login-confirmacao", sozinha<TF_Login_Confirmacao>()},
     {"motivo-sintegra", sozinha<TF_MotivoSintegra>()},
+    {"liberacao-preco-lista", propria([](Janelas &) -> QWidget * { return F_LiberacaoPreco; })},
+    {"liberacao-preco",
+     pelo("F_LiberacaoPrecoDetalhe", [](Janelas &j) { j.pedido.btnLiberarPrecoVendaClick(); })},
+    {"planilha-liberacao", sozinha<TF_LiberacaoPrecoProduto>()},
+    {"produtos-padrao", sozinha<TF_LiberacaoPrecoProdutoPadrao>()},
 };
 
 class JanelasLegiveisTest : public PedidoTest
@@ -135,19 +149,25 @@ TEST_F(JanelasLegiveisTest, CadaJanelaEmCadaAba)
             viu = true;
             const QString nome = QString::fromLatin1(l.nome);
             checkWindow(w, nome, l.podeCortar);
-            // every tab the user can choose
+            // every tab, also those this order's item keeps hidden (another item shows them)
             int aba = 0;
             for (auto *abas : w->findChildren<QTabWidget *>()) {
                 if (!abas->isVisible())
                     continue;
                 const int antes = abas->currentIndex();
                 for (int i = 0; i < abas->count(); ++i) {
-                    if (i == antes || !abas->isTabEnabled(i) || !abas->isTabVisible(i))
+                    if (i == antes)
                         continue;
+                    const bool visivel = abas->isTabVisible(i);
+                    const bool habilitada = abas->isTabEnabled(i);
+                    abas->setTabVisible(i, true);
+                    abas->setTabEnabled(i, true);
                     abas->setCurrentIndex(i);
                     checkWindow(w, QStringLiteral("%1-%2").arg(nome).arg(++aba), l.podeCortar);
+                    abas->setCurrentIndex(antes);
+                    abas->setTabVisible(i, visivel);
+                    abas->setTabEnabled(i, habilitada);
                 }
-                abas->setCurrentIndex(antes);
             }
             w->hide();
         });
