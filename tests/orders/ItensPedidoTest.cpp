@@ -1024,8 +1024,10 @@ TEST_F(ItensPedidoTest, ANewItemTakesItsDefaults)
 // hidden and a destination typed before is dropped.
 TEST_F(ItensPedidoTest, TheSlaughterDestinationFollowsTheProductsClassification)
 {
+    const qint64 destino = c->chave();
     sql(QStringLiteral("INSERT INTO nuvra_pec.destino_abate (id_destino_abate, descricao, ativo) "
-                       "VALUES (770001, 'Europa', 1)"));
+                       "VALUES ($1, 'Europa', 1)"),
+        {destino});
     const qint64 p = pedido();
     const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
     const auto mostrados = [](TF_DigitacaoPedidoDetalheProduto &d) {
@@ -1060,7 +1062,7 @@ TEST_F(ItensPedidoTest, TheSlaughterDestinationFollowsTheProductsClassification)
             m_dialogs.setMessageHandler({});
             novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
                 EXPECT_EQ(mostrados(d), 0);
-                d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).setValue(Value(770001));
+                d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).setValue(Value(destino));
                 digitaProduto(d);
                 EXPECT_EQ(mostrados(d), abate ? 4 : 0);
                 EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).isNull(),
