@@ -257,7 +257,7 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool &CanClose)
             return;
         }
         const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
-        DataBase().transact([this, &pedido] {
+        EscreveNoPedido(pedido, {}, [this, &pedido] {
             Query refaturado(&DataBase());
             refaturado.setSql({QStringLiteral("DELETE /*PRG# 8339*/ FROM "
                                               "NUVRA_VEN.BOLETIM_PEDIDO_REFATURADO"),

@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <libpq-fe.h>
+
 #include <gtest/gtest.h>
 
 namespace erp::test {
@@ -38,6 +40,20 @@ protected:
                            "WHERE sequencial_categoria_pedido = $1"),
             {c->categoriaVenda});
     }
+
+    void TearDown() override
+    {
+        RomaneioTest::TearDown();
+        // A load committed by a test goes once the test's own transaction has ended.
+        if (cargaComprometida) {
+            Connection conexao(connect());
+            execOn(conexao.get(),
+                   QStringLiteral("DELETE FROM nuvra_ven.romaneio WHERE sequencial_romaneio = $1"),
+                   {cargaComprometida});
+        }
+    }
+
+    qint64 cargaComprometida = 0;
 
     /// A candidate delivered on its emission day (so Marchant orders count by region and day).
     qint64 novo(const Pedido &p = {})
@@ -715,6 +731,144 @@ TEST_F(ComandosRomaneioTest, EnvioComConsultaDoCadastro)
                                  "sequencial_romaneio = $1"),
                   {carga}),
               Value(1));
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// An order put on the load by another user while the registry check ran: the send stops with its
+// message and the load stays open and shown.
+TEST_F(ComandosRomaneioTest, EnvioRecusadoQuandoACargaMudouNaConsulta)
+{
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 1 "
+                       "WHERE sequencial_categoria_pedido = $1"),
+        {c->categoriaVenda});
+    const qint64 carga = romaneio();
+    carrega(novo(), carga, 1);
+    const qint64 outro = novo();
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    j.sequencial_romaneio = QString::number(carga);
+    j.AbreRomaneio();
+    m_dialogs.onModal(QStringLiteral("F_ExpedicaoNovoConsultaClienteSefaz"), [&](QWidget *) {
+        QCoreApplication::processEvents();
+        carrega(outro, carga, 2);
+        return ui::Result::None;
+    });
+    EXPECT_THROW(j.b_EnviarClick(), Abort);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral("Atenção! O Romaneio (%1) foi alterado por outro usuário "
+                                         "durante a consulta na Sefaz. Envie novamente.")
+                              .arg(carga)});
+    EXPECT_EQ(sql(QStringLiteral("SELECT expedido FROM nuvra_ven.romaneio WHERE "
+                                 "sequencial_romaneio = $1"),
+                  {carga}),
+              Value(0));
+    EXPECT_TRUE(j.Q_Pedido_Romaneio->isActive());
+    EXPECT_FALSE(j.B_Sair->isEnabled() && j.sequencial_romaneio.isEmpty());
+}
+
+// Commands on one load take turns: while another session holds the load, an add waits for it
+// (here until its lock timeout) and writes nothing; once the other session is done it goes on.
+TEST_F(ComandosRomaneioTest, ComandosNaMesmaCargaSeRevezam)
+{
+    // The load is committed by a session of its own, so the other session can lock it.
+    Connection dono(connect());
+    const qint64 carga = uniqueKey(dono.get());
+    execOn(dono.get(),
+           QStringLiteral("INSERT INTO nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, "
+                          "usuario_visto, expedido) VALUES ($1, $2, $3, 0)"),
+           {carga, c->empresa, c->usuario});
+    cargaComprometida = carga;
+    const qint64 p = novo();
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    j.sequencial_romaneio = QString::number(carga);
+    j.AbreRomaneio();
+
+    Connection outra(connect());
+    const auto executa = [&](const QString &texto) {
+        PGresult *r = PQexec(outra.get(), texto.toUtf8().constData());
+        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            << PQerrorMessage(outra.get());
+        PQclear(r);
+    };
+    executa(QStringLiteral("BEGIN"));
+    executa(QStringLiteral("SELECT 1 FROM nuvra_ven.romaneio WHERE sequencial_romaneio = %1 FOR "
+                           "UPDATE")
+                .arg(carga));
+    sql(QStringLiteral("SET LOCAL lock_timeout = '300ms'"));
+    seleciona(j, {p});
+    EXPECT_THROW(j.b_AdicionaClick(), db::DbError);
+    EXPECT_TRUE(romaneioDe(p).isNull());
+    executa(QStringLiteral("ROLLBACK"));
+    seleciona(j, {p});
+    j.b_AdicionaClick();
+    EXPECT_EQ(romaneioDe(p), Value(carga));
+    EXPECT_EQ(posicao(p), 1);
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = NULL WHERE "
+                       "sequencial_pedido = $1"),
+        {p});
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// The loading window's Marchant rule: a Marchant order only alone; a load holding one takes no
+// order while the list stands on a Marchant order; ">>" stops on a row counting several.
+TEST_F(ComandosRomaneioTest, MarchantNaJanelaDeCarregamento)
+{
+    const qint64 agente = c->representante(Value(c->tipoComissao(QStringLiteral("R"))));
+    sql(QStringLiteral(
+            "UPDATE nuvra_fin.representante SET id_entidade = (SELECT id_entidade FROM "
+            "nuvra_fin.cliente WHERE codigo_cliente = $2) WHERE codigo_representante = $1"),
+        {agente, c->clientePadrao});
+    Pedido m;
+    m.representante = agente;
+    const qint64 m1 = novo(m);
+    const qint64 o1 = novo();
+    TCF_AdicionaPedidoRomaneio &t = janela(Carregamento, QStringLiteral("R"));
+    seleciona(t, {m1, o1});
+    EXPECT_THROW(t.b_AdicionaClick(), Abort);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral(" É necessário criar um Romaneio para cada Pedido de "
+                                         "Representante do tipo Marchant ! ")});
+    EXPECT_TRUE(romaneioDe(m1).isNull());
+
+    // alone it makes its load; with the list on a Marchant row nothing more goes on it
+    seleciona(t, {m1});
+    t.b_AdicionaClick();
+    ASSERT_FALSE(romaneioDe(m1).isNull());
+    const qint64 m2 = [&] {
+        c->comoAdministrador();
+        const qint64 k = novo(m);
+        c->comoUsuario();
+        return k;
+    }();
+    t.ParametrosPedidos();
+    m_dialogs.clearRecords();
+    seleciona(t, {m2});
+    EXPECT_THROW(t.b_AdicionaClick(), Abort);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral(
+                  "O Romaneio já possui um represente Marchant. Crie um novo Romaneio!! ")});
+    EXPECT_TRUE(romaneioDe(m2).isNull());
+
+    // ">>" on a row whose Marchant count is above 1
+    TCF_AdicionaPedidoRomaneio &n = janela(Carregamento, QStringLiteral("R"));
+    c->comoAdministrador();
+    const qint64 m3 = novo(m);
+    c->comoUsuario();
+    n.ParametrosPedidos();
+    ASSERT_TRUE(n.Q_Pedidos->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(m3)}));
+    ASSERT_GT(n.Q_Pedidos->fieldByName(QStringLiteral("QTDE_MARCHANT")).asInteger(), 1);
+    m_dialogs.clearRecords();
+    EXPECT_THROW(n.b_Adiciona_TodosClick(), Abort);
+    EXPECT_TRUE(romaneioDe(m3).isNull());
 }
 
 } // namespace
