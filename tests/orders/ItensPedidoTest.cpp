@@ -1463,6 +1463,16 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
 class CorridaPedidoTest : public ItensPedidoTest
 {
 protected:
+    void SetUp() override
+    {
+        ItensPedidoTest::SetUp();
+        // Tables are found by their number: a committed one must not share the number the other
+        // tests' own tables use while they run beside this one.
+        sql(QStringLiteral("UPDATE nuvra_ven.tabela_preco SET numero_tabela = $2 WHERE "
+                           "sequencial_tabela_preco = $1"),
+            {tabela, c->chave()});
+    }
+
     void TearDown() override
     {
         janelaAberta.reset();
@@ -1486,8 +1496,7 @@ protected:
                     {c->clientePadrao});
             sql(QStringLiteral("DELETE FROM nuvra_ven.pedido WHERE codigo_cliente = $1"),
                 {c->clientePadrao});
-            // Price tables are found by their number, which the fixture's table shares with
-            // other tests' own: it must not outlive the test.
+            // The committed price tables go with the orders.
             const QString tabelas = QStringLiteral("(SELECT sequencial_tabela_preco FROM "
                                                    "nuvra_ven.tabela_preco WHERE codigo_empresa = "
                                                    "$1)");
