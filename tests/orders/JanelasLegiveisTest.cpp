@@ -191,6 +191,15 @@ TEST_F(JanelasLegiveisTest, ListaDePedidos)
                 QStringLiteral("lista"),
                 {QStringLiteral("view_Pedido.NOME_CLIENTE"),
                  QStringLiteral("view_Pedido.NOME_FANTASIA_REPRESENTANTE")});
+    // the list's filter, as its button opens it
+    bool filtrou = false;
+    m_dialogs.onModal(QStringLiteral("F_FiltroGlobal2"), [&](QWidget *w) {
+        filtrou = true;
+        checkWindow(w, QStringLiteral("lista-filtro"));
+        return ui::Result::Cancel;
+    });
+    l.B_FiltroClick();
+    EXPECT_TRUE(filtrou);
     l.hide();
 }
 
