@@ -161,6 +161,26 @@ protected:
             .toDouble();
     }
 
+    /// In the order window on `pedido` (worth 30) with its customer's limit read afresh, 20 more
+    /// exceed the day's limit of 100 and 5 do not.
+    void limiteDoDia(qint64 pedido)
+    {
+        TF_DigitacaoPedido &l = listaDoPedido(pedido);
+        abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+            j.Q_Cliente->close();
+            j.Q_Cliente->setParam(QStringLiteral("CODIGO_ENTIDADE"),
+                                  j.Cabecalho()
+                                      .fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE"))
+                                      .value());
+            j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
+            j.Q_Cliente->open();
+            j.Q_Credito_Cliente->close();
+            ASSERT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 30);
+            EXPECT_TRUE(j.UltrapassouLimiteDia(20));
+            EXPECT_FALSE(j.UltrapassouLimiteDia(5));
+        });
+    }
+
     /// From here on every question is answered No (leaving a window drops its row).
     void respondeNao()
     {
@@ -811,19 +831,7 @@ TEST_F(ItensPedidoTest, TheDailyLimitCountsTheDaysOtherOrders)
     item(pedido(cancelado), 50, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
     const qint64 p = pedido();
     item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
-    TF_DigitacaoPedido &l = listaDoPedido(p);
-    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
-        j.Q_Cliente->close();
-        j.Q_Cliente
-            ->setParam(QStringLiteral("CODIGO_ENTIDADE"),
-                       j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value());
-        j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
-        j.Q_Cliente->open();
-        j.Q_Credito_Cliente->close();
-        ASSERT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 30);
-        EXPECT_TRUE(j.UltrapassouLimiteDia(20));
-        EXPECT_FALSE(j.UltrapassouLimiteDia(5));
-    });
+    limiteDoDia(p);
 }
 
 // With a network limit (the head office's), the day's orders of the whole network count: the head
@@ -855,19 +863,7 @@ TEST_F(ItensPedidoTest, TheDailyNetworkLimitCountsTheHeadOfficeAndItsBranches)
     }
     const qint64 p = pedido();
     item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
-    TF_DigitacaoPedido &l = listaDoPedido(p);
-    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
-        j.Q_Cliente->close();
-        j.Q_Cliente
-            ->setParam(QStringLiteral("CODIGO_ENTIDADE"),
-                       j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value());
-        j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
-        j.Q_Cliente->open();
-        j.Q_Credito_Cliente->close();
-        ASSERT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 30);
-        EXPECT_TRUE(j.UltrapassouLimiteDia(20));
-        EXPECT_FALSE(j.UltrapassouLimiteDia(5));
-    });
+    limiteDoDia(p);
 }
 
 // The item's own price table must be open to the order's payment condition, not blocked, and
