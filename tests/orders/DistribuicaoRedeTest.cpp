@@ -3,6 +3,7 @@
 #include "PedidoFixture.h"
 
 #include "core/Error.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "orders/PedidoRedeSql.h"
@@ -13,10 +14,12 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+#include <chrono>
 #include <functional>
 #include <libpq-fe.h>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace erp::test {
@@ -321,8 +324,9 @@ protected:
             {QString::number(c->empresa)});
     }
 
-    /// The other user's confirmation placing `loja` in column `coluna`, committed.
-    void colocaOutro(qint64 pedido, int coluna, qint64 loja)
+    /// The other user's confirmation placing `loja` in column `coluna`; committed unless
+    /// `aberta`, when his transaction stays open (holding the order) until `confirmaOutro`.
+    void colocaOutro(qint64 pedido, int coluna, qint64 loja, bool aberta = false)
     {
         PQclear(PQexec(outra.get(), "BEGIN"));
         execOn(outra.get(),
@@ -331,6 +335,30 @@ protected:
                {Value(pedido)});
         execOn(outra.get(), SqlCompletaLinhasRede(), {Value(pedido)});
         execOn(outra.get(), SqlColocaLojaRede(coluna), {Value(pedido), Value(loja)});
+        if (!aberta)
+            confirmaOutro();
+    }
+
+    /// Commits the other user's open confirmation once session `pid` waits for a lock he holds.
+    std::jthread confirmaQuandoEsperarem(int pid)
+    {
+        return std::jthread([this, pid] {
+            Connection vigia(connect());
+            for (int i = 0; i < 500; ++i) {
+                if (execOn(vigia.get(),
+                           QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 "
+                                          "AND wait_event_type = 'Lock'"),
+                           {Value(pid)})
+                    == Value(1))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            confirmaOutro();
+        });
+    }
+
+    void confirmaOutro()
+    {
         PGresult *r = PQexec(outra.get(), "COMMIT");
         EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(outra.get());
         PQclear(r);
@@ -341,22 +369,31 @@ protected:
 };
 
 // Each user's store gets a column of its own, a store both placed is placed once, and every item
-// has one distribution row (the second item had none: both confirmations add it).
+// has one distribution row (the second item had none: both confirmations add it). While the other
+// user's confirmation is still open, ours waits for the order and then reads the columns he took
+// (every item has its row there, so only the order's lock stands between the two).
 TEST_F(CorridaRedeTest, NenhumaLojaSePerdeENenhumaLinhaSeRepete)
 {
     struct Caso
     {
         const char *nome;
         int outraLoja;             ///< the store index the other user places in column 1
+        bool aberta;               ///< his confirmation still open when ours is clicked
         std::map<int, int> depois; ///< column -> store index on every row
     };
     const Caso casos[] = {
-        {"lojas diferentes", 1, {{1, 1}, {2, 0}}},
-        {"a mesma loja", 0, {{1, 0}}},
+        {"lojas diferentes", 1, false, {{1, 1}, {2, 0}}},
+        {"a mesma loja", 0, false, {{1, 0}}},
+        {"a confirmação dele ainda aberta", 1, true, {{1, 1}, {2, 0}}},
     };
     std::vector<qint64> pedidos;
-    for (size_t n = 0; n < std::size(casos); ++n)
+    for (const Caso &k : casos) {
         pedidos.push_back(pedidoRede());
+        if (k.aberta)
+            sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_distribuicao_rede (sequencial_pedido, "
+                               "sequencial_item_pedido) VALUES ($1, $2)"),
+                {pedidos.back(), itens[1]});
+    }
     publica();
     for (size_t n = 0; n < std::size(casos); ++n) {
         const Caso &k = casos[n];
@@ -365,7 +402,10 @@ TEST_F(CorridaRedeTest, NenhumaLojaSePerdeENenhumaLinhaSeRepete)
         comoUsuarioDaSessao();
         TF_DigitacaoPedidoDetalhe &j = janela(p);
         destinos(j, {{lojas[0], 1}}, [&](TF_DigitacaoPedidoDetalhesRedeLojas &d) {
-            colocaOutro(p, 1, lojas[size_t(k.outraLoja)]);
+            colocaOutro(p, 1, lojas[size_t(k.outraLoja)], k.aberta);
+            std::jthread confirma; // joined however the confirmation ends
+            if (k.aberta)
+                confirma = confirmaQuandoEsperarem(PQbackendPID(DataBase().handle()));
             d.B_Adicionar->Click();
         });
         c->comoAdministrador();
