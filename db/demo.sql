@@ -672,6 +672,10 @@ begin
            case when rnd(seed, 51, o.pedido) < 0.2 then 'OC-' || (100000 + o.pedido) end
       from demo_pedido o;
 
+    -- The statements below read what was just loaded: planned against the statistics of empty
+    -- tables (a fresh database) they would join row by row, in quadratic time.
+    analyze nuvra_ven.pedido;
+
     -- Export orders go in a container.
     insert into nuvra_ven.container (id_container, sequencial_pedido, numero_container)
     select o.pedido, o.pedido, 'MSKU' || lpad((o.pedido * 7 % 10000000)::text, 7, '0')
@@ -716,6 +720,8 @@ begin
                     offset 0) a
             offset 0) b;
 
+    analyze nuvra_ven.item_pedido;
+
     ----------------------------------------------------------------------------------------------
     -- Invoices of the invoiced orders (a few cancelled and not yet issued again), their product
     -- lines with IPI and a share of the freight, and some financial and logistic discounts.
@@ -748,6 +754,8 @@ begin
     union all
     select o.pedido * 2 + 1, o.pedido, 'Desconto logístico', round(10 + 190 * rndn(seed, 72, o.pedido), 2)
       from demo_pedido o where o.nota = 'I' and rnd(seed, 73, o.pedido) < 0.03;
+
+    analyze nuvra_mat.nota_saida, nuvra_ven.item_saida_produto;
 
     ----------------------------------------------------------------------------------------------
     -- Returns: a few invoices come partly back (one or two products, 10 % to 50 % of the shipped
@@ -791,8 +799,13 @@ begin
                and s.quantidade > 0
              order by s.sequencial_nota_saida, s.sequencial_produto, s.sequencial_item_saida) r;
 
+    analyze nuvra_mat.nota_entrada, nuvra_mat.item_entrada, nuvra_fin.cliente, nuvra_fin.representante,
+        nuvra_ven.produto, nuvra_ven.entidade;
+
     -- What only the order list reads (db/orders.sql).
     perform completa_pedidos(seed);
+    -- The approval bands and releases (db/price_release.sql).
+    perform completa_liberacoes(seed);
     -- Credit-limit requests (db/credit_requests.sql).
     perform completa_solicitacoes_credito();
 

@@ -53,10 +53,10 @@ grant insert on nuvra_fin.cidade to nuvra_user;
 grant insert on nuvra_fin.cep to nuvra_user;
 
 -- integrations.sql, payment links: the REST layer logs its calls, stamps the operation and renews
--- the API's token; the payment link is recorded on the order and in its card history.
+-- the API's token (through nuvra_mat.grava_token_integracao_api only); the payment link is
+-- recorded on the order and in its card history.
 grant insert on nuvra_mat.integracao_log to nuvra_user;
 grant update (ponteiro_integracao, ultima_mensagem) on nuvra_mat.integracao_recurso to nuvra_user;
-grant update (token, validade_token) on nuvra_mat.integracao_api to nuvra_user;
 grant update (id_link, url_link, order_number_link, situacao, cartao_situacao, data_alteracao,
               perc_pre_autorizacao) on nuvra_ven.pedido to nuvra_user;
 grant insert on nuvra_ven.historico_transacao_cartao to nuvra_user;
@@ -121,10 +121,15 @@ grant insert on nuvra_mat.inutilizacao_nfe to nuvra_user;
 -- and load.
 grant insert on nuvra_ven.romaneio to nuvra_user;
 grant insert, update on nuvra_ven.boletim_pedido_refaturado to nuvra_user;
+-- loads.sql: the load windows create, send and delete loads (the orders are granted above; the
+-- row lock before a command needs the update right).
+grant insert, delete, update (expedido, observacoes) on nuvra_ven.romaneio to nuvra_user;
 
 -- price_release.sql: the releases the release windows save (a changed release rewrites only its
 -- prices, flags and quantity, and who released it); the approval bands stay read-only.
 grant insert, delete, update (preco_liberado, preco_custo_liberado, altera_preco_custo, altera_comissao, comissao, venda_liberada, liberado_preco_fora_alcada, peso_minimo_liberacao, rede, usuario) on nuvra_ven.liberacao_preco to nuvra_user;
+-- price_release.sql: the spreadsheet's default products.
+grant insert, delete on nuvra_ven.liberacao_preco_produto to nuvra_user;
 -- credit_requests.sql: the requests filed, changed in their reason and value, and deleted here (the
 -- approval columns stay the credit analysis's).
 grant insert, delete, update (motivo, valor_solicitado) on nuvra_fin.limite_solicitacao to nuvra_user;
@@ -152,6 +157,9 @@ end
 $$;
 revoke all on function nuvra.cria_tabela_sessao(text, text, text, text, text) from public, nuvra_user;
 revoke all on function nuvra.limpa_sessoes_encerradas() from public, nuvra_user;
+-- The sales summary's kept facts are recomputed by their triggers alone (as the owner): a user
+-- calling the recomputation could have it lock and rewrite any orders' facts.
+revoke all on function nuvra_ven.recalcula_item_pedido_resumo(numeric[]) from public, nuvra_user;
 
 -- The demo generator is for the superuser that runs the scripts.
 revoke all on all functions in schema nuvra_demo from public;

@@ -139,6 +139,25 @@ create table if not exists nuvra_mat.integracao_api (
     validade_token     timestamp(0)
 );
 
+-- The API's new token and its validity, the one write users make to an API's row: the row's URL
+-- and credentials stay out of their reach.
+create or replace function nuvra_mat.grava_token_integracao_api(
+    p_id_integracao_api numeric, p_token varchar, p_validade_token timestamp)
+    returns void
+    language plpgsql security definer
+    set search_path = pg_catalog, pg_temp
+as $$
+begin
+    update nuvra_mat.integracao_api
+       set token = p_token, validade_token = p_validade_token
+     where id_integracao_api = p_id_integracao_api;
+    if not found then
+        raise exception 'API de integração % não encontrada.', p_id_integracao_api
+            using errcode = 'P0001';
+    end if;
+end
+$$;
+
 -- NOME_RECURSO: the operation's name (compared ignoring case); STORED_PROCEDURE: its service path
 -- on the API; PONTEIRO_INTEGRACAO and ULTIMA_MENSAGEM: when the last call was made and how it went.
 create sequence if not exists nuvra_mat.sq_integracao_recurso start with 1000000000;
@@ -232,12 +251,6 @@ alter table nuvra_ven.item_pedido
     add column if not exists expedido numeric(1),
     add column if not exists embalagem varchar(2),
     add column if not exists tipo_unidade_medida char(1);
-
--- PESO_MEDIO_ESTOQUE: the average weight of a unit in stock; CODIGO_UNIDADE_PESO: the unit the
--- product is weighed in, when not its unit of sale.
-alter table nuvra_ven.produto
-    add column if not exists peso_medio_estoque numeric(15,4),
-    add column if not exists codigo_unidade_peso varchar(6);
 
 -- The pre-authorisation margin of a company's card orders, in percent.
 alter table nuvra_ven.parametros

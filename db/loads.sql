@@ -89,3 +89,27 @@ create or replace function nuvra_ven.pkg_pedido__retarda_ordem_carregamento(p_se
 as $$
     select nuvra_ven.pkg_pedido__move_ordem_carregamento(p_sequencial_romaneio, p_sequencial_pedido, 1)
 $$;
+
+-- What building and sending a load writes. A load's freight modality and cost object come from its
+-- first order; LOCAL_EXPEDICAO 'L' is where a load made here is dispatched from (the dispatch check
+-- looks at no order of a load without it).
+alter table nuvra_ven.romaneio
+    add column if not exists codigo_objeto_custo      numeric,
+    add column if not exists codigo_modalidade_frete  numeric;
+alter table nuvra_ven.romaneio alter column local_expedicao set default 'L';
+alter table nuvra_ven.romaneio alter column expedido set default 0;
+
+alter table nuvra_ven.categoria_pedido
+    add column if not exists codigo_objeto_custo  numeric;
+
+-- UTILIZA_ORDEM_ENTREGA 1: a load's loading order is reversed when it is sent.
+alter table nuvra_ven.parametros
+    add column if not exists utiliza_ordem_entrega  numeric(1);
+
+-- The items dispatch loads onto a load; a load with such rows is never deleted here.
+create sequence if not exists nuvra_ven.sq_item_romaneio start with 1000000000;
+create table if not exists nuvra_ven.item_romaneio (
+    id_item_romaneio     numeric primary key default nextval('nuvra_ven.sq_item_romaneio'),
+    sequencial_romaneio  numeric not null
+);
+create index if not exists ix_item_romaneio_romaneio on nuvra_ven.item_romaneio (sequencial_romaneio);

@@ -146,7 +146,11 @@ create table if not exists nuvra_ven.item_reserva_pallet (
 );
 create index if not exists ix_item_reserva_pallet_item
     on nuvra_ven.item_reserva_pallet (sequencial_item_pedido);
-create index if not exists ix_item_reserva_pallet_pallet on nuvra_ven.item_reserva_pallet (id_pallet);
+-- A pallet is reserved once: two users reserving it at once, one of them gets it.
+delete from nuvra_ven.item_reserva_pallet r
+ where exists (select 1 from nuvra_ven.item_reserva_pallet o
+                where o.id_pallet = r.id_pallet and o.id_item_reserva_pallet < r.id_item_reserva_pallet);
+create unique index if not exists ux_item_reserva_pallet_pallet on nuvra_ven.item_reserva_pallet (id_pallet);
 
 create sequence if not exists nuvra_ven.sq_item_reserva_caixa start with 1000000000;
 create table if not exists nuvra_ven.item_reserva_caixa (
@@ -158,4 +162,9 @@ create table if not exists nuvra_ven.item_reserva_caixa (
 );
 create index if not exists ix_item_reserva_caixa_item
     on nuvra_ven.item_reserva_caixa (sequencial_item_pedido);
-create index if not exists ix_item_reserva_caixa_lote on nuvra_ven.item_reserva_caixa (id_lote_entrada);
+-- A box is reserved once, as a pallet is.
+delete from nuvra_ven.item_reserva_caixa r
+ where exists (select 1 from nuvra_ven.item_reserva_caixa o
+                where o.id_lote_entrada = r.id_lote_entrada
+                  and o.id_item_reserva_caixa < r.id_item_reserva_caixa);
+create unique index if not exists ux_item_reserva_caixa_lote on nuvra_ven.item_reserva_caixa (id_lote_entrada);

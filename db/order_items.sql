@@ -218,7 +218,12 @@ begin
     end loop;
 end
 $$;
-create index if not exists ix_pedido_distribuicao_rede_item
+-- One distribution row per item, whoever saves the item or places a store first.
+delete from nuvra_ven.pedido_distribuicao_rede d
+ where exists (select 1 from nuvra_ven.pedido_distribuicao_rede o
+                where o.sequencial_item_pedido = d.sequencial_item_pedido
+                  and o.id_pedido_distribuicao_rede < d.id_pedido_distribuicao_rede);
+create unique index if not exists ux_pedido_distribuicao_rede_item
     on nuvra_ven.pedido_distribuicao_rede (sequencial_item_pedido);
 
 ------------------------------------------------------------------------------------------------------

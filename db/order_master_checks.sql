@@ -37,3 +37,14 @@ alter table nuvra_mat.inutilizacao_nfe
     add column if not exists codigo_empresa   numeric;
 create index if not exists ix_inutilizacao_nfe_numero
     on nuvra_mat.inutilizacao_nfe (serie, numero_inicial);
+-- An invoice number is reserved for one order of a company and series: two orders saved at once
+-- with the same number, one of them gets it.
+delete from nuvra_mat.inutilizacao_nfe r
+ where r.sequencial_pedido is not null
+   and exists (select 1 from nuvra_mat.inutilizacao_nfe o
+                where o.sequencial_pedido is not null and o.codigo_empresa = r.codigo_empresa
+                  and o.serie = r.serie and o.numero_inicial = r.numero_inicial
+                  and o.id_inutilizacao_nfe < r.id_inutilizacao_nfe);
+create unique index if not exists ux_inutilizacao_nfe_reserva_pedido
+    on nuvra_mat.inutilizacao_nfe (codigo_empresa, serie, numero_inicial)
+    where sequencial_pedido is not null;

@@ -513,8 +513,13 @@ begin
                       then p.codigo_empresa * 100000 + (p.data_faturamento::date - date '2020-01-01')
                       when p.situacao = 'A' and rnd(seed, 190, p.sequencial_pedido::bigint) < 0.3 then p.codigo_empresa end,
            sequencial_tabela_preco = p.codigo_empresa,
-           id_especie_cobranca = x.especie,
-           cartao_situacao = case when x.especie = 2
+           -- the billing species from the order's own key: no join that an empty table's
+           -- statistics could plan row by row
+           id_especie_cobranca = case when rnd(seed, 191, p.sequencial_pedido::bigint) < 0.6 then 1
+                                     when rnd(seed, 191, p.sequencial_pedido::bigint) < 0.75 then 2
+                                     when rnd(seed, 191, p.sequencial_pedido::bigint) < 0.9 then 3 else 4 end,
+           cartao_situacao = case when rnd(seed, 191, p.sequencial_pedido::bigint) >= 0.6
+                                       and rnd(seed, 191, p.sequencial_pedido::bigint) < 0.75
                                   then (array['P', 'A', 'R', 'C'])[1 + floor(rnd(seed, 192, p.sequencial_pedido::bigint) * 4)::integer] end,
            situacao_sintegra = case when rnd(seed, 193, p.sequencial_pedido::bigint) < 0.03 then 'N'
                                     when rnd(seed, 193, p.sequencial_pedido::bigint) < 0.04 then 'B'
@@ -526,12 +531,7 @@ begin
            usuario_digitacao = case when rnd(seed, 195, p.sequencial_pedido::bigint) < 0.7 then 'VENDAS' else 'GERENTE' end,
            usuario_criacao = case when rnd(seed, 195, p.sequencial_pedido::bigint) < 0.7 then 'VENDAS' else 'GERENTE' end,
            tipo_frete = 'C', mercado = 'I'
-      from (select q.sequencial_pedido,
-                   case when rnd(seed, 191, q.sequencial_pedido::bigint) < 0.6 then 1
-                        when rnd(seed, 191, q.sequencial_pedido::bigint) < 0.75 then 2
-                        when rnd(seed, 191, q.sequencial_pedido::bigint) < 0.9 then 3 else 4 end as especie
-              from nuvra_ven.pedido q where q.sequencial_pedido < limite_chave()) x
-     where x.sequencial_pedido = p.sequencial_pedido;
+     where p.sequencial_pedido < limite_chave();
 
     -- Items are sold by the unit (KG products counted in boxes); invoiced orders shipped every item
     -- (what went short of the order is its cut); approved orders shipped every item, part of them or

@@ -311,3 +311,166 @@ as $$
                                   p_data_emissao, it.sequencial_item_pedido) l
                         where l.preco_liberado <= it.valor_unitario)
 $$;
+
+------------------------------------------------------------------------------------------------------
+-- Demo data: the demo users' bands and a year of releases of company 1. The generator calls
+-- completa_liberacoes after the orders; gera_liberacoes(n, seed) alone makes n releases (the
+-- benchmark's). Demo keys stay below nuvra_demo.limite_chave().
+------------------------------------------------------------------------------------------------------
+
+create or replace function nuvra_demo.gera_liberacoes(p_quantidade integer, seed integer) returns void
+    language plpgsql
+    set search_path = nuvra_demo, pg_catalog, pg_temp
+as $$
+declare
+    v_clientes numeric[];
+    v_agentes numeric[];
+    v_produtos numeric[];
+begin
+    delete from nuvra_ven.liberacao_preco where id_liberacao_preco < limite_chave();
+    select array_agg(codigo_cliente order by codigo_cliente) into v_clientes
+      from nuvra_fin.cliente where codigo_cliente < limite_chave();
+    select array_agg(codigo_representante order by codigo_representante) into v_agentes
+      from nuvra_fin.representante where codigo_representante < limite_chave();
+    select array_agg(sequencial_produto order by sequencial_produto) into v_produtos
+      from nuvra_ven.produto where sequencial_produto < limite_chave();
+    if v_clientes is null or v_agentes is null or v_produtos is null or p_quantidade <= 0 then
+        return;
+    end if;
+    insert into nuvra_ven.liberacao_preco
+        (id_liberacao_preco, codigo_cliente, codigo_empresa, codigo_representante,
+         sequencial_tabela_preco, sequencial_produto, preco_anterior, preco_liberado,
+         data_vencimento, comissao, altera_comissao, preco_custo_anterior, preco_custo_liberado,
+         altera_preco_custo, venda_liberada, liberado_preco_fora_alcada, peso_minimo_liberacao,
+         rede, usuario)
+    select g, v_clientes[1 + floor(rnd(seed, 301, g) * array_length(v_clientes, 1))::int], 1,
+           v_agentes[1 + floor(rnd(seed, 302, g) * array_length(v_agentes, 1))::int], 1,
+           v_produtos[1 + floor(rnd(seed, 303, g) * array_length(v_produtos, 1))::int],
+           p.anterior, round(p.anterior * (0.9 + 0.1 * rnd(seed, 305, g))::numeric, 2),
+           timestamp '2026-11-30' - make_interval(days => floor(rnd(seed, 306, g) * 365)::int),
+           0, 0, round(p.anterior * 0.6, 2), 0, 0, 0,
+           case when rnd(seed, 307, g) < 0.05 then 1 else 0 end, 0, 0,
+           case when rnd(seed, 308, g) < 0.7 then 'VENDAS' else 'GERENTE' end
+      from generate_series(1, p_quantidade) g
+     cross join lateral (select round((10 + 40 * rnd(seed, 304, g))::numeric, 2) as anterior) p;
+end
+$$;
+
+create or replace function nuvra_demo.completa_liberacoes(seed integer) returns void
+    language plpgsql
+    set search_path = nuvra_demo, pg_catalog, pg_temp
+as $$
+begin
+    delete from nuvra_ven.faixa_liberacao_preco_user where id_faixa_liberacao_preco_user < limite_chave();
+    delete from nuvra_ven.faixa_liberacao_preco where id_faixa_liberacao_preco < limite_chave();
+    -- VENDAS releases up to 5 % below the table, GERENTE up to 10 % and outside his band as well.
+    insert into nuvra_ven.faixa_liberacao_preco (id_faixa_liberacao_preco, percentual_minimo,
+                                                 percentual_maximo, tipo_faixa)
+    values (1, 0, 5, 'P'), (2, 0, 10, 'P');
+    insert into nuvra_ven.faixa_liberacao_preco_user (id_faixa_liberacao_preco_user,
+                                                      id_faixa_liberacao_preco, usuario)
+    values (1, 1, 'VENDAS'), (2, 2, 'GERENTE');
+    update nuvra_rh.funcionario
+       set permite_liberar_preco_venda = case when username = 'GERENTE' then 1 else 0 end,
+           permite_prec_fora_fx_liberacao = case when username = 'GERENTE' then 1 else 0 end
+     where username in ('VENDAS', 'GERENTE');
+    perform gera_liberacoes(300, seed);
+end
+$$;
+
+------------------------------------------------------------------------------------------------------
+-- The release spreadsheet by product: its default products and the company's quantity setting
+------------------------------------------------------------------------------------------------------
+
+-- The products the spreadsheet always lists, once each, for the whole database.
+create sequence if not exists nuvra_ven.sq_liberacao_preco_produto start with 1000000000;
+create table if not exists nuvra_ven.liberacao_preco_produto (
+    id_liberacao_preco_produto  numeric primary key
+        default nextval('nuvra_ven.sq_liberacao_preco_produto'),
+    sequencial_produto          numeric not null unique
+);
+
+-- LIBERAR_PRECO_ACORDO_QTDE_NEG 1: the spreadsheet releases a price for a negotiated quantity.
+alter table nuvra_ven.parametros
+    add column if not exists liberar_preco_acordo_qtde_neg  numeric(1) default 0;
+
+-- The table's minimum price of a product as the price-list line gives it, without releases (the
+-- agent does not change it).
+create or replace function nuvra_ven.pkg_tabela_preco__preco_minimo(
+    p_seq_tabela_preco numeric, p_seq_produto numeric, p_codigo_empresa numeric,
+    p_codigo_cliente numeric, p_seq_condicao_pagamento numeric, p_data timestamp,
+    p_sequencial_linha numeric, p_sequencial_regiao_venda numeric,
+    p_codigo_representante numeric default null)
+    returns numeric
+    language sql stable
+as $$
+    select coalesce((select coalesce(i.preco_minimo, i.preco, 0)
+                       from nuvra_ven.item_preco i
+                      where i.sequencial_tabela_preco = p_seq_tabela_preco
+                        and i.sequencial_produto = p_seq_produto
+                      order by i.sequencial_item_preco limit 1), 0)
+$$;
+
+-- The spreadsheet's save of one product of a header (company, agent, customer, table, condition
+-- with none as 0, the period): the release of the period is updated, or a release is added; a
+-- released price of 0 writes nothing. Saves of one header and product take turns, so two users
+-- saving it at once leave one release. Written as the owner, who may rewrite the period and the
+-- table price a release keeps; who saved it is the session's user.
+create or replace function nuvra_ven.grava_liberacao_planilha(
+    p_id_liberacao_preco numeric, p_codigo_cliente numeric, p_codigo_empresa numeric,
+    p_codigo_representante numeric, p_sequencial_tabela_preco numeric,
+    p_sequencial_condicao_pagamento numeric, p_sequencial_produto numeric, p_preco_anterior numeric,
+    p_preco_liberado numeric, p_peso_minimo_liberacao numeric, p_data_vencimento timestamp,
+    p_data_vencimento_final timestamp, p_comissao numeric, p_altera_comissao numeric, p_rede numeric,
+    p_venda_liberada numeric, p_liberado_preco_fora_alcada numeric)
+    returns numeric
+    language plpgsql
+    security definer
+    set search_path = nuvra_ven, pg_catalog, pg_temp
+as $$
+declare
+    v_linhas integer;
+    v_peso numeric := case when p_rede = 1 then null else p_peso_minimo_liberacao end;
+begin
+    if coalesce(p_preco_liberado, 0) = 0 then
+        return 0;
+    end if;
+    perform pg_advisory_xact_lock(hashtext('nuvra_ven.liberacao_preco planilha'),
+                                  hashtext(concat_ws('|', p_codigo_empresa, p_codigo_representante,
+                                                     p_codigo_cliente, p_sequencial_tabela_preco,
+                                                     coalesce(p_sequencial_condicao_pagamento, 0),
+                                                     p_sequencial_produto)));
+    update liberacao_preco l
+       set preco_anterior = p_preco_anterior, preco_liberado = p_preco_liberado,
+           peso_minimo_liberacao = v_peso, data_vencimento = p_data_vencimento,
+           data_vencimento_final = p_data_vencimento_final, comissao = p_comissao,
+           altera_comissao = p_altera_comissao, rede = p_rede, venda_liberada = p_venda_liberada,
+           liberado_preco_fora_alcada = p_liberado_preco_fora_alcada, usuario = session_user
+     where l.codigo_empresa = p_codigo_empresa
+       and l.codigo_representante = p_codigo_representante
+       and l.codigo_cliente = p_codigo_cliente
+       and l.sequencial_tabela_preco = p_sequencial_tabela_preco
+       and coalesce(l.sequencial_condicao_pagamento, 0) = coalesce(p_sequencial_condicao_pagamento, 0)
+       and l.sequencial_produto = p_sequencial_produto
+       and p_data_vencimento::date between l.data_vencimento::date
+                                       and coalesce(l.data_vencimento_final, l.data_vencimento)::date
+       and p_data_vencimento_final::date between l.data_vencimento::date
+                                             and coalesce(l.data_vencimento_final, l.data_vencimento)::date;
+    get diagnostics v_linhas = row_count;
+    if v_linhas = 0 then
+        insert into liberacao_preco
+            (id_liberacao_preco, codigo_cliente, codigo_empresa, codigo_representante,
+             sequencial_tabela_preco, sequencial_condicao_pagamento, sequencial_produto,
+             preco_anterior, preco_liberado, peso_minimo_liberacao, data_vencimento,
+             data_vencimento_final, comissao, altera_comissao, rede, venda_liberada,
+             liberado_preco_fora_alcada, usuario)
+        values (p_id_liberacao_preco, p_codigo_cliente, p_codigo_empresa, p_codigo_representante,
+                p_sequencial_tabela_preco, nullif(p_sequencial_condicao_pagamento, 0),
+                p_sequencial_produto, p_preco_anterior, p_preco_liberado, v_peso, p_data_vencimento,
+                p_data_vencimento_final, p_comissao, p_altera_comissao, p_rede, p_venda_liberada,
+                p_liberado_preco_fora_alcada, session_user);
+        v_linhas := 1;
+    end if;
+    return v_linhas;
+end
+$$;

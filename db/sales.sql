@@ -656,8 +656,11 @@ $$;
 
 -- Statement trigger of the tables the facts depend on. Its argument is a query over the trigger's
 -- transition tables (novas, velhas) that names the orders the statement touched.
+-- Runs as the owner, the one role that may run the recomputation: users reach it only through
+-- these triggers.
 create or replace function nuvra_ven.tg_item_pedido_resumo() returns trigger
-    language plpgsql
+    language plpgsql security definer
+    set search_path = pg_catalog, pg_temp
 as $$
 declare
     v_pedidos numeric[];

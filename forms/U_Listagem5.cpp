@@ -57,7 +57,7 @@ void TF_Listagem5::CriaRelatorio(erp::ui::Grid *grade, GridKind tipo)
         GridColumnInfo info;
         info.caption = coluna->caption();
         info.fieldName = coluna->fieldName();
-        info.width = coluna->width();
+        info.width = coluna->designWidth();
         info.visible = coluna->isVisible();
         const erp::db::Field *campo = coluna->field();
         info.type = campo ? columnTypeOf(campo->dataType()) : ColumnType::Other;

@@ -3,6 +3,7 @@
 #include "U_Datamodule_Library.h"
 
 #include "core/Error.h"
+#include "core/Format.h"
 #include "export/GridExport.h"
 #include "ui/Clock.h"
 #include "ui/Dialogs.h"
@@ -231,14 +232,9 @@ QString BuscaRazaoSocial(double Codigo)
                              "where codigo_empresa = :empresa")});
     Q.setParam(QStringLiteral("empresa"), Value(Codigo));
     Q.open();
-    QString nome = Q.isEmpty() ? QString()
-                               : Q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
     // Only a to z: accented letters keep their case, as the reports always printed them.
-    for (QChar &c : nome) {
-        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
-            c = QChar(c.unicode() - 'a' + 'A');
-    }
-    return nome;
+    return erp::upperAscii(Q.isEmpty() ? QString()
+                                       : Q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
 }
 
 QImage LogotipoEmpresa()

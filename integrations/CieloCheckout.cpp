@@ -203,7 +203,7 @@ TCieloCheckout::TCieloCheckout(QObject *AOwner)
         QStringLiteral("                           ELSE IP.QUANTIDADE END AS PESO_DESCRICAO,"),
         QStringLiteral("                      ROUND(CASE"),
         QStringLiteral("                          WHEN IP.TIPO_UNIDADE_MEDIDA = 'U'"),
-        QStringLiteral("                           AND COALESCE(PR.CODIGO_UNIDADE_PESO, "
+        QStringLiteral("                           AND COALESCE(PR.UNIDADE_PESO, "
                        "PR.CODIGO_UNIDADE_MEDIDA) = 'KG'"),
         QStringLiteral("                          THEN CASE WHEN IP.EXPEDIDO = 1"),
         QStringLiteral("                                    THEN "
@@ -223,7 +223,7 @@ TCieloCheckout::TCieloCheckout(QObject *AOwner)
         QStringLiteral("                 JOIN NUVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = "
                        "IP.SEQUENCIAL_PRODUTO"),
         QStringLiteral("                 CROSS JOIN LATERAL (SELECT "
-                       "COALESCE(PR.PESO_MEDIO_ESTOQUE, PR.PESO_LIQUIDO, 0)"
+                       "COALESCE(IP.PESO_MEDIO, PR.PESO_LIQUIDO, 0)"
                        " AS MEDIO) M"),
         QStringLiteral(
             "                WHERE IP.SEQUENCIAL_PEDIDO = P.SEQUENCIAL_PEDIDO) X) I ON TRUE"),
@@ -526,8 +526,8 @@ void TCieloCheckout::GeraTokenAutenticacao(const QString &AIdPedido, const QStri
     const qint64 expiraEm = static_cast<qint64>(numeroCampo(resposta, "expires_in"));
     const QDateTime validade = TBrivantaCheckoutConn::Agora().addSecs(expiraEm);
     Conexao().exec(QStringLiteral(
-                       "UPDATE NUVRA_MAT.INTEGRACAO_API SET TOKEN = $1, VALIDADE_TOKEN = $2"
-                       " WHERE ID_INTEGRACAO_API = $3"),
+                       "SELECT NUVRA_MAT.GRAVA_TOKEN_INTEGRACAO_API(CAST($3 AS numeric), "
+                       "CAST($1 AS varchar), CAST($2 AS timestamp))"),
                    {Value(accessToken), Value(validade), Value(AIdAPI.trimmed().toDouble())});
 }
 

@@ -465,8 +465,10 @@ void TF_SEFAZ::ConsultaCadastroEdoc(const QString &CNPJ, const QString &UF, TXML
                               {"cnpj", cnpjEmpresa.toStdString()},
                               {"grupo", grupo.toStdString()}};
             pedido.basic = std::move(credenciais);
-            pedido.connectTimeoutMs = IdHTTP1ReadTimeout;
-            pedido.totalTimeoutMs = IdHTTP1ReadTimeout;
+            // A read time-out: the wait is for the next bytes, so a slow reply that keeps
+            // coming is read to its end.
+            pedido.readTimeoutMs = IdHTTP1ReadTimeout;
+            pedido.totalTimeoutMs = 0;
             const erp::http::Response resposta = erp::http::send(pedido);
             if (resposta.status < 200 || resposta.status > 299)
                 throw erp::Error(QStringLiteral("HTTP/1.1 %1").arg(resposta.status));

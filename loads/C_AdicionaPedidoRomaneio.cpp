@@ -340,6 +340,15 @@ TCF_AdicionaPedidoRomaneio::TCF_AdicionaPedidoRomaneio(QObject *owner, JanelaRom
                       &erp::ui::Grid::titleClicked,
                       this,
                       &TCF_AdicionaPedidoRomaneio::CliqueTitulo);
+    erp::ui::bind(b_Adiciona, &QPushButton::clicked, this, [this] { b_AdicionaClick(); });
+    erp::ui::bind(b_Adiciona_Todos, &QPushButton::clicked, this, [this] {
+        b_Adiciona_TodosClick();
+    });
+    erp::ui::bind(b_Remove, &QPushButton::clicked, this, [this] { b_RemoveClick(); });
+    erp::ui::bind(b_Remove_Todos, &QPushButton::clicked, this, [this] { b_Remove_TodosClick(); });
+    erp::ui::bind(DBGrid1, &erp::ui::Grid::dblClick, this, [this] { b_AdicionaClick(); });
+    b_enviar->OnClick = [this] { b_EnviarClick(); };
+    onCloseQuery = [this](bool &podeFechar) { FormCloseQuery(podeFechar); };
     erp::ui::bind(b_Sobe, &QPushButton::clicked, this, [this] { b_SobeClick(); });
     erp::ui::bind(b_Desce, &QPushButton::clicked, this, [this] { b_DesceClick(); });
 }

@@ -116,6 +116,25 @@ public:
     void Q_PedidosAfterOpen();
     void Q_PedidosBeforeOpen();
 
+    // --- commands that build and send a load -------------------------------------------------
+    /// ">" (and a double-click in the candidate grid): places the selected orders.
+    void b_AdicionaClick();
+    /// ">>": places every order of the candidate list.
+    void b_Adiciona_TodosClick();
+    /// "<": takes the selected orders off the load.
+    void b_RemoveClick();
+    /// "<<": takes the orders off the load (in the loading window those without lot rows) and
+    /// leaves the window without a load.
+    void b_Remove_TodosClick();
+    /// "&Enviar Expedição": the freight and registry checks, then the load marked as sent with
+    /// the observation (its loading order reversed first when the first window's company asks).
+    void b_EnviarClick();
+    /// Closing with a load shown: the first window asks whether to send it (No takes its orders
+    /// off); the loading window refuses silently. A stop or an error keeps the window open.
+    void FormCloseQuery(bool &CanClose);
+    /// The cost object of an order's category (null when none).
+    erp::Value BuscaObjetoCusto(const erp::Value &pedido);
+
     // --- routines ---------------------------------------------------------------------------
     /// Sets the candidate list's company, period and team or region from the order list.
     void ParametrosPedidos();
@@ -159,5 +178,16 @@ protected:
     QString textoPeso() const;
 
 private:
+    struct Colocacao;
+    /// Both add commands: `registros` are the candidate rows in the order they are taken.
+    void adiciona(QList<int> registros, bool todos);
+    /// Both remove commands over load rows.
+    void remove(const QList<int> &registros, bool todos);
+    /// Without a load shown: the question, the picker and the checks of a picked load; true when
+    /// a new load is to be made, false when the picker chose one (in `sequencial_romaneio`).
+    bool escolheRomaneio();
+    /// The window without a load.
+    void semRomaneio();
+
     JanelaRomaneio m_janela;
 };

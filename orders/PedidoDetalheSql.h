@@ -29,6 +29,9 @@ QStringList TextoEspecieCobranca();
 QStringList TextoCondicaoDesconto();
 QStringList TextoHistoricoReentrega();
 QStringList TextoItemComissao();
+/// Deletes the rows that hang on the items the condition ("%1", the statement's own text with
+/// `$n` parameters) chooses: export links, criteria, reservations and the store split.
+extern const char *const ExcluiDependentesItens;
 /// Deletes the order's items with the rows that hang on them.
 QStringList TextoExcluirPedido();
 QStringList TextoPplTabelaPreco();

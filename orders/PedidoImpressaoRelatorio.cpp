@@ -1,8 +1,11 @@
 #include "orders/PedidoImpressaoRelatorio.h"
 
+#include "report/RenderSupport.h"
 #include "report/Units.h"
 
 #include <QMarginsF>
+
+#include <algorithm>
 
 using namespace erp::report;
 
@@ -180,13 +183,23 @@ RelatorioPedidos::RelatorioPedidos(Modelo modelo)
     }
     int linhas = 0;
     const double colunaX[] = {0, largura * 0.42, largura * 0.72};
+    // Each column's captions take the room of its widest one, so no caption runs into its
+    // field; a field runs up to the next caption of its line, or to the band's edge.
+    double rotuloX[3] = {0, 0, 0};
+    for (const CampoCabecalho &c : campos)
+        rotuloX[c.coluna] = std::max(rotuloX[c.coluna],
+                                     textWidth(Fonte(8, true), QString::fromUtf8(c.rotulo)) + 4);
     for (size_t i = 0; i < campos.size(); ++i) {
         const CampoCabecalho &c = campos[i];
         const QString n = QString::number(i);
         const double x = colunaX[c.coluna];
-        const double fim = c.coluna == 2 ? largura : colunaX[c.coluna + 1] - 4;
+        double fim = largura;
+        for (const CampoCabecalho &outro : campos)
+            if (outro.linha == c.linha && outro.coluna > c.coluna)
+                fim = std::min(fim, colunaX[outro.coluna] - 4);
         const double y = 4 + c.linha * AlturaLinha;
-        Rotulo(cabecalho, QStringLiteral("lbCabecalho") + n, QString::fromUtf8(c.rotulo), x, y, 90);
+        const double w = rotuloX[c.coluna];
+        Rotulo(cabecalho, QStringLiteral("lbCabecalho") + n, QString::fromUtf8(c.rotulo), x, y, w);
         const QString campo = QString::fromLatin1(c.campo);
         const bool data = campo.startsWith(QLatin1String("DATA_"));
         DataField &d = Campo(cabecalho,
@@ -194,9 +207,9 @@ RelatorioPedidos::RelatorioPedidos(Modelo modelo)
                                  ? QStringLiteral("ppDBText1")
                                  : QStringLiteral("dbCabecalho") + n,
                              campo,
-                             x + 92,
+                             x + w + 2,
                              y,
-                             fim - x - 92,
+                             fim - x - w - 2,
                              data ? MascaraData : QString());
         d.setAlignment(Qt::AlignLeft);
         linhas = std::max(linhas, c.linha + 1);

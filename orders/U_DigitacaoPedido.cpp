@@ -9,6 +9,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "integrations/U_SEFAZ.h"
 #include "orders/PedidoSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 
 using erp::Value;
@@ -57,7 +59,7 @@ struct CampoPesquisa
 };
 
 const CampoPesquisa Campos[] = {
-    {"Número Pedido", "PEDIDO.NUMERO_PEDIDO", "/*FILTRO_PEDIDO*/", true, true},
+    {"Número Pedido", "PEDIDO.NUMERO_PEDIDO", "/*FILTRO_PEDIDO*/", true, false},
     {"Categoria", "SEQUENCIAL_CATEGORIA_PEDIDO", "/*FILTRO*/", true, false},
     {"Romaneio", "ROMANEIO.SEQUENCIAL_ROMANEIO", "/*FILTRO_ROMANEIO*/", true, false},
     {"Cliente", "CODIGO_CLIENTE", "/*FILTRO*/", true, false},
@@ -216,7 +218,13 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QObject *owner)
     Q_Empresa->afterScroll = [this](Query &) { Q_EmpresaAfterScroll(); };
     Q_Empresa->afterOpen = [this](Query &) { Q_EmpresaAfterScroll(); };
     Q_Observacoes->afterPost = [this](Query &q) {
-        q.applyUpdates();
+        // The notes are columns of the order's row: the header read before them takes the row's
+        // new version in the same transaction, so its own save still matches.
+        DataBase().transact([&] {
+            q.applyUpdates();
+            RenovaVersaoPedido(*MainTable,
+                               q.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
+        });
         q.commitUpdates();
     };
 }
@@ -234,6 +242,7 @@ void TF_DigitacaoPedido::criaConsultas()
     UPD_MainTable->modifySql = TextoAlteraPedido();
     UPD_MainTable->insertSql = TextoInserePedido();
     UPD_MainTable->deleteSql = TextoExcluiPedido();
+    UPD_MainTable->conflictMessage = QString::fromUtf8(TextoPedidoAlterado);
     // The period is echoed by every search, also by those that skip it; until one sets it, it is
     // empty.
     MainTable->setParam(QStringLiteral("DATA"), Value());
@@ -337,6 +346,8 @@ void TF_DigitacaoPedido::criaControles()
                          QStringLiteral("ComboPeriodo"),
                          textos(Periodos, std::size(Periodos)),
                          0);
+    // Alt+D goes to the period, and the "&" marks that key instead of being drawn
+    lblPeriodo->setBuddy(ComboPeriodo);
     pnData = new QFrame(Panel2);
     pnData->setObjectName(QStringLiteral("pnData"));
     auto *datas = new QHBoxLayout(pnData);
@@ -550,11 +561,32 @@ void TF_DigitacaoPedido::criaGrade()
         {cancelamento, "DATA_CANCELAMENTO", "Data", ""},
         {fixaDireita, "SELECIONA", "Imprime", ""},
     };
+    // Texts are read whole: their columns are as wide as such a text (design pixels); numbers
+    // and dates widen to their figures by themselves.
+    const std::map<QString, int> larguras = {
+        {QStringLiteral("NOME_CLIENTE"), 200},
+        {QStringLiteral("NOME_FANTASIA_REPRESENTANTE"), 150},
+        {QStringLiteral("DESCRICAO_TABELA_PRECO"), 140},
+        {QStringLiteral("DESCRICAO_CONDICAO_PAGAMENTO"), 140},
+        {QStringLiteral("DESCRICAO_ESPECIE_COBRANCA"), 120},
+        {QStringLiteral("CGC_CLIENTE"), 110},
+        {QStringLiteral("CLIENTE_CEP"), 70},
+        {QStringLiteral("CLIENTE_CIDADE"), 130},
+        {QStringLiteral("REGIAO_VENDA"), 130},
+        {QStringLiteral("USUARIO_CRIACAO"), 90},
+        {QStringLiteral("USUARIO_ALTERACAO"), 90},
+        {QStringLiteral("USUARIO_CANCELAMENTO"), 90},
+        {QStringLiteral("DATA_CRIACAO_TRATADA"), 130},
+        {QStringLiteral("SITUACAO_PED"), 90},
+    };
     for (const Coluna &c : colunas) {
         const QString campo = QString::fromUtf8(c.campo);
+        const auto largura = larguras.find(campo);
         erp::ui::GridColumn *col = view_Pedido->addColumn(campo,
                                                           QString::fromUtf8(c.titulo),
-                                                          -1,
+                                                          largura == larguras.end()
+                                                              ? -1
+                                                              : largura->second,
                                                           QStringLiteral("view_Pedido") + campo);
         col->setBand(c.banda);
         col->setDisplayFormat(QString::fromUtf8(c.mascara));
@@ -828,7 +860,17 @@ void TF_DigitacaoPedido::B_LocalizaClick()
     TF_EntryGrid5::B_LocalizaClick();
     const int campo = std::clamp(ComboCampo->currentIndex(), 0, int(std::size(Campos)) - 1);
     const CampoPesquisa &c = Campos[campo];
-    const QString operador = ComboOperador->currentText();
+    // The operator reaches the statement only as one of the list's own texts.
+    const auto conhecido = std::find_if(std::begin(Operadores),
+                                        std::end(Operadores),
+                                        [this](const char *o) {
+                                            return ComboOperador->currentText()
+                                                   == QString::fromUtf8(o);
+                                        });
+    if (conhecido == std::end(Operadores))
+        throw erp::Error(QStringLiteral("Operador de pesquisa inválido: \"%1\".")
+                             .arg(ComboOperador->currentText()));
+    const QString operador = QString::fromUtf8(*conhecido);
     const bool like = operador == QStringLiteral("Contendo")
                       || operador == QStringLiteral("Iniciado")
                       || operador == QStringLiteral("Finalizado");
@@ -1521,13 +1563,10 @@ void TF_DigitacaoPedido::VerificaLimiteDataEntrega(const Value &empresa,
                             ? 0
                             : Q_Parametros->fieldByName(QStringLiteral("dias_maximo_entrega"))
                                   .asInteger();
-    // No delivery date, nothing to limit: the save validation asks for one.
-    if (!entrega.isValid())
-        return;
     QDate limite = emissao;
     if (!uteis) {
         limite = emissao.addDays(dias);
-    } else {
+    } else if (entrega.isValid()) {
         // One working day at a time, as the company's calendar extends a due date.
         Query q(&DataBase());
         q.setSqlText(QStringLiteral(
@@ -1540,7 +1579,9 @@ void TF_DigitacaoPedido::VerificaLimiteDataEntrega(const Value &empresa,
             limite = q.field(0).asDateTime().date();
         }
     }
-    if (entrega > limite || emissao > entrega) {
+    // A ticked box without a date is refused as a date before the emission would be: the limit
+    // is asked for, and the order would otherwise go without one.
+    if (!entrega.isValid() || entrega > limite || emissao > entrega) {
         erp::ui::messageDlg(
             QStringLiteral("Data de Entrega ultrapassou o limite permitido de ")
                 + QString::number(dias) + QStringLiteral(" dias")

@@ -19,6 +19,8 @@
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 
+#include <QStyle>
+
 #include <exception>
 #include <memory>
 
@@ -59,6 +61,8 @@ void TF_DigitacaoPedido::ligaComandos()
                                                   QStringLiteral("btnExportaExcel"),
                                                   QString(),
                                                   QStringLiteral("Exportar para Excel"));
+    // a picture and no caption, as the design has it
+    btnExportaExcel->setIcon(btnExportaExcel->style()->standardIcon(QStyle::SP_DialogSaveButton));
     erp::forms::MoveParaFimDaBarra(B_Sair);
     B_Carregamento->OnClick = [this] { B_CarregamentoClick(); };
     B_Cancela->OnClick = [this] { B_CancelaClick(); };

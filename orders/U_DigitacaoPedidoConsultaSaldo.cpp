@@ -29,7 +29,7 @@ QString textoSaldo(const QString &grupo, const QString &alocacao, const QString 
 {
     return QStringLiteral(
                "SELECT /*PRG# 0263*/ CAST(session_user AS varchar) AS USUARIO, DV.DATA, %1, "
-               "substr(to_char(P.CODIGO_PRODUTO, 'FM000000') || '-' || substr(P.DESCRICAO, 1, "
+               "substr(to_char(P.CODIGO_PRODUTO, '000000') || '-' || substr(P.DESCRICAO, 1, "
                "200), "
                "1, 210) AS DESCRICAO_PRODUTO, "
                "COALESCE(DA.QUANTIDADE_INICIAL, 0) + COALESCE(DA.QUANTIDADE_REALOCADA, 0) AS "
@@ -207,7 +207,7 @@ TF_DigitacaoPedidoConsultaSaldo::TF_DigitacaoPedidoConsultaSaldo(QObject *owner)
     Q_ConsultaEstoqueR = consultaSaldo(
         this,
         QStringLiteral("Q_ConsultaEstoqueR"),
-        textoSaldo(QStringLiteral("to_char(RV.SEQUENCIAL_REGIAO_VENDA, 'FM000') || ' - ' || "
+        textoSaldo(QStringLiteral("to_char(RV.SEQUENCIAL_REGIAO_VENDA, '000') || ' - ' || "
                                   "RV.NOME AS REGIAO_VENDA"),
                    QStringLiteral(
                        "JOIN NUVRA_VEN.DISPONIBILIDADE_REGIAO DA "

@@ -6,6 +6,7 @@
 #include "forms/BaseForms.h"
 #include "forms/NumEdit.h"
 #include "frame/U_Datamodule_Library.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Dialogs.h"
 
@@ -199,7 +200,13 @@ bool TF_DigitacaoPedidoCorteProduto::Corta(const Value &chave,
     erp::db::Database &db = DataBase();
     bool cabe = true;
     try {
-        db.transact([&] {
+        const erp::db::Result item
+            = db.exec(QStringLiteral("SELECT SEQUENCIAL_PEDIDO FROM NUVRA_VEN.ITEM_PEDIDO "
+                                     "WHERE SEQUENCIAL_ITEM_PEDIDO = $1"),
+                      {chave});
+        if (item.rowCount() != 1)
+            throw erp::Error(QString::fromUtf8(TextoPedidoAlterado));
+        EscreveNoPedido(item.value(0, 0), {}, [&] {
             // The item as stored decides: another session may have cut it since it was read.
             const qint64 cortado = db.exec(QStringLiteral(
                                                "UPDATE /*PRG #8960*/ NUVRA_VEN.ITEM_PEDIDO\n"

@@ -6,7 +6,9 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/PedidoDetalheSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "price_release/U_LiberacaoPreco.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -136,6 +139,11 @@ void PostaObservacoesPedido(short operacao)
     Query &obs = *F_DigitacaoPedido->Q_Observacoes;
     if (obs.state() == DataSetState::Edit)
         obs.post();
+    // The audit row of a change the list prepared goes in with the first save that stores it.
+    if (!F_DigitacaoPedido->Log.isEmpty())
+        F_DigitacaoPedido->Registra_Log_Nuvra(F_DigitacaoPedido->Log,
+                                              QStringLiteral("Alteração"),
+                                              QStringLiteral("F_DigitacaoPedido"));
 }
 
 TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
@@ -195,6 +203,7 @@ TF_DigitacaoPedidoDetalhe::TF_DigitacaoPedidoDetalhe(QObject *owner)
     LigaEventosItens();
     ligaFechamento();
     LigaEventosCortes();
+    LigaEventosLiberacaoPreco();
     LigaEventosRefaturamento();
     ligaDistribuicaoRede();
     m_construida = true;
@@ -218,6 +227,7 @@ void TF_DigitacaoPedidoDetalhe::criaConsultas()
     UpdQ_Item_Pedido->insertSql = TextoInsereItemPedido();
     UpdQ_Item_Pedido->modifySql = TextoAlteraItemPedido();
     UpdQ_Item_Pedido->deleteSql = TextoExcluiItemPedido();
+    UpdQ_Item_Pedido->conflictMessage = QString::fromUtf8(TextoRegistroAlterado);
     Q_Item_Pedido->setUpdateObject(UpdQ_Item_Pedido);
     Q_UpdateItemPedido = consulta(this,
                                   QStringLiteral("Q_UpdateItemPedido"),
@@ -284,6 +294,24 @@ void TF_DigitacaoPedidoDetalhe::criaControles()
     criaSituacaoCliente(corpo);
     criaAbas(this);
     criaObservacoes(this);
+    // The header's panels start at the top of their row, however tall the credit column is.
+    corpoLayout->setAlignment(Panel_Abaixo_DbEdits, Qt::AlignTop);
+    // Codes fit their edits; the descriptions beside them take the rest of the row.
+    const int codigo = QFontMetrics(font()).horizontalAdvance(QStringLiteral("00000000000")) + 12;
+    for (QLineEdit *e :
+         {DBEdit1, DBEdit4, dbEquipeVenda, DBEdit9, DBEdit3, DBEdit5, DBEdit6, DBEdit11})
+        e->setFixedWidth(codigo);
+    for (QLabel *l :
+         {lblNomeRepresentante, lblNomeCliente, lblDescricaoEquipeVenda, lblDescricaoSecao})
+        static_cast<QBoxLayout *>(l->parentWidget()->layout())->setStretchFactor(l, 1);
+    // What a disabled edit shows stays readable: the order's codes are read there.
+    for (QLineEdit *e : findChildren<QLineEdit *>()) {
+        QPalette p = e->palette();
+        p.setColor(QPalette::Disabled,
+                   QPalette::Text,
+                   p.color(QPalette::Active, QPalette::WindowText));
+        e->setPalette(p);
+    }
 }
 
 void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
@@ -380,7 +408,14 @@ void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
     CheckBox1 = caixa(pnlDataEntrega, QStringLiteral("CheckBox1"), QStringLiteral("Data Entrega"));
     AdrockDBDateTimeEdit1 = edit(pnlDataEntrega, QStringLiteral("AdrockDBDateTimeEdit1"));
     liga(AdrockDBDateTimeEdit1, nullptr, QStringLiteral("DATA_ENTREGA"));
-    Panel4 = painel(Panel_Categoria_Tabela_Condi_Esp, QStringLiteral("Panel4"), D::LeftToRight);
+    // Category and price table over payment condition and species: four code fields in one
+    // row would not fit the window.
+    Panel4 = new QFrame(Panel_Categoria_Tabela_Condi_Esp);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    auto *grade4 = new QGridLayout(Panel4);
+    grade4->setContentsMargins(2, 2, 2, 2);
+    grade4->setColumnStretch(3, 1);
+    grade4->setColumnStretch(7, 1);
     junta(Panel_Categoria_Tabela_Condi_Esp, Panel4);
     struct Campo
     {
@@ -422,13 +457,23 @@ void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
          "ID_ESPECIE_COBRANCA",
          "DESCRICAO_ESPECIE_COBRANCA"},
     };
+    // the helpers put each control in a row of their own first; the grid takes them over
+    auto *fila = painel(Panel4, QString(), D::LeftToRight);
+    int n = 0;
     for (const Campo &c : campos) {
-        rotulo(Panel4, QString(), QString::fromUtf8(c.rotulo));
-        *c.edit = edit(Panel4, QString::fromUtf8(c.nomeEdit));
-        *c.botao = busca(Panel4, QString::fromUtf8(c.nomeBotao));
+        QWidget *controles[] = {rotulo(fila, QString(), QString::fromUtf8(c.rotulo)),
+                                *c.edit = edit(fila, QString::fromUtf8(c.nomeEdit)),
+                                *c.botao = busca(fila, QString::fromUtf8(c.nomeBotao)),
+                                rotulo(fila, QString())};
         liga(*c.edit, nullptr, QString::fromUtf8(c.codigo));
-        liga(rotulo(Panel4, QString()), nullptr, QString::fromUtf8(c.descricao));
+        liga(static_cast<QLabel *>(controles[3]), nullptr, QString::fromUtf8(c.descricao));
+        for (int k = 0; k < 4; ++k) {
+            controles[k]->setParent(Panel4);
+            grade4->addWidget(controles[k], n / 2, (n % 2) * 4 + k);
+        }
+        ++n;
     }
+    delete fila;
 }
 
 void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
@@ -503,8 +548,10 @@ void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
          "dbLimitePedidoR",
          "valor_limite_pedido_rede"},
     };
+    pnlSituacao->layout()->setSpacing(0);
     for (const Linha &l : linhas) {
         auto *p = painel(pnlSituacao, QString(), D::LeftToRight);
+        p->layout()->setContentsMargins(0, 1, 0, 1);
         junta(pnlSituacao, p);
         QLabel *titulo = rotulo(p, QString(), QString::fromUtf8(l.rotulo));
         if (l.cliente == &dbLimitePedidoC)
@@ -651,6 +698,8 @@ void TF_DigitacaoPedidoDetalhe::criaAbas(QWidget *pai)
         if (c.rodape != S::None)
             col->setFooterSummary(c.rodape, QString::fromUtf8(c.formato));
     }
+    // the product's name is what tells the rows apart
+    cxGridItens->columnByField(QStringLiteral("NOME"))->setWidth(250);
     cxGridItens->setFooterVisible(true);
     cxGridItens->onCustomDrawCell =
         [this](int row, erp::ui::GridColumn *column, erp::ui::CellStyle &style) {
@@ -1160,11 +1209,19 @@ void TF_DigitacaoPedidoDetalhe::FormCreate()
     promocional_ate = 0;
     especial_ate = 0;
     financeiro_ate = 0;
+    // The release list stays hidden: the release command drives it.
+    F_LiberacaoPreco = erp::ui::create<TF_LiberacaoPreco>(this);
 }
 
 void TF_DigitacaoPedidoDetalhe::FormDestroy()
 {
     Q_Item_Pedido->cancelUpdates();
+    // The list releases its editor with it; both globals end empty.
+    TF_LiberacaoPreco *lista = F_LiberacaoPreco;
+    if (lista && lista->owner() == this) {
+        F_LiberacaoPreco = nullptr;
+        delete lista;
+    }
 }
 
 void TF_DigitacaoPedidoDetalhe::B_SairClick()
@@ -1484,14 +1541,7 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
     }
     B_Altera->setEnabled(true);
     // 28
-    const bool refaturamento = lista.origem == QStringLiteral("BO");
-    gbAdicionaItensBO->setVisible(refaturamento);
-    for (int i : {7, 8})
-        PopupMenu5->actions().at(i)->setVisible(refaturamento);
-    HabilitaControles(gbAdicionaItensBO,
-                      refaturamento && emEdicao(c)
-                          && cab("SITUACAO_PED").toString() != QStringLiteral("Faturado"));
-    cxGridItens->columnByField(QStringLiteral("QUANTIDADE_EXPEDIDO"))->setVisible(refaturamento);
+    AjustaControlesRefaturamento();
     // 29
     try {
         gbConsultaSefaz->setVisible(
@@ -1594,4 +1644,22 @@ void TF_DigitacaoPedidoDetalhe::FormShow()
         }
     }
     mostraCampos();
+}
+
+void TF_DigitacaoPedidoDetalhe::AjustaControlesRefaturamento()
+{
+    Query &c = Cabecalho();
+    const bool refaturamento = F_DigitacaoPedido != nullptr
+                               && F_DigitacaoPedido->origem == QStringLiteral("BO");
+    gbAdicionaItensBO->setVisible(refaturamento);
+    // The popup's entries by position, its separators counted: "Incluir Produto do Boletim
+    // Ocorrência" and "Incluir Produto Composição".
+    const QList<QAction *> entradas = PopupMenu5->actions();
+    for (int i : {7, 8})
+        entradas.at(i)->setVisible(refaturamento);
+    HabilitaControles(gbAdicionaItensBO,
+                      refaturamento && emEdicao(c)
+                          && c.fieldByName(QStringLiteral("SITUACAO_PED")).asString()
+                                 != QStringLiteral("Faturado"));
+    cxGridItens->columnByField(QStringLiteral("QUANTIDADE_EXPEDIDO"))->setVisible(refaturamento);
 }

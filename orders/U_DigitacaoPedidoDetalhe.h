@@ -103,6 +103,7 @@ public:
 
     // --- datasets ---------------------------------------------------------------------------
     erp::db::Query *Q_Item_Pedido;
+    erp::db::Query *Q_LiberacaoPreco = nullptr; ///< the item's release, by its key
     erp::db::UpdateSql *UpdQ_Item_Pedido;
     erp::db::Query *Q_UpdateItemPedido; ///< never opened: its text is the other modify statement
     erp::db::Query *Q_Peso;
@@ -366,6 +367,12 @@ public:
     void ExcluiSuperLinkCartao();
     /// Checks, may close the order, saves and closes the window.
     void B_GravaClick();
+    /// Checks, may close the order, saves it and starts a new order in the window; the agent and
+    /// the customer are free again.
+    void B_NovoClick();
+    /// Asks whether to close an order that is not on a load; on Yes, the card link and the
+    /// closing (each refuses with its own message).
+    void PerguntaFechamento();
     /// The close request: a closed order closes as the checks allowed; an open one passes the
     /// minimum-value and purchase-order checks; an order typed from a returns report with a zero
     /// price is deleted when the user confirms.
@@ -488,10 +495,16 @@ public:
     bool cabecalhoCompleto() const;
     /// On a new order whose header is complete, starts the first item.
     void iniciaPrimeiroItem();
+    /// The re-invoicing panel, its popup entries and the shipped column, shown for an order of
+    /// origin "BO"; the panel takes input while the header is edited and the order not invoiced.
+    void AjustaControlesRefaturamento();
 
     // product cuts
     /// Cuts part of the current item's quantity in the cut window.
     void btnCortarProdutoPedidoClick();
+    /// "Liberar Preço de Venda": opens the release of the current item, or a new one filled from
+    /// it, through the hidden release list.
+    void btnLiberarPrecoVendaClick();
     /// The customer's cuts, to reclaim into this order or discard.
     void btnListaCortesProdutosClick();
     /// False, after telling the user, when the item is being shipped (it has batch rows).
@@ -571,8 +584,11 @@ private:
     bool m_abaPeloUsuario = false; ///< the user clicked another tab
     /// The item list is being given its minimum prices: display values, not item saves.
     bool m_precosMinimos = false;
+    /// What the item being saved adds to the order's total, added once the item is stored.
+    double m_diferencaTotal = 0;
     void LigaEventosItens();
     void LigaEventosCortes();
+    void LigaEventosLiberacaoPreco();
     void LigaEventosRefaturamento();
     /// What a cut or the cut list changed: the items, the order's weight, the credit situation.
     void reabreAposCortes();
@@ -672,10 +688,15 @@ private:
     void reabreLocalEntrega(bool outro);
     /// Writes a header column, putting the header in edit when it is browsing.
     void gravaCabecalho(const QString &campo, const erp::Value &valor);
+    /// The chain-distribution row of the current item, made once.
+    void criaDistribuicaoDoItem();
+    /// "&Calcular"'s writes: each item's minimum price of the order's table.
+    void precosMinimosDosItens();
 };
 
 /// The commit hook of the order window's saves: after a header save (0) it posts the order's
-/// observation texts when they are being edited, so they are stored in the same transaction.
+/// observation texts when they are being edited, so they are stored in the same transaction, and
+/// writes the audit row of the change the order list prepared.
 void PostaObservacoesPedido(short operacao);
 
 /// The address data an order's customer must have, of his entity and of his own (postal code,

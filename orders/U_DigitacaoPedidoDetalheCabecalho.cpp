@@ -12,6 +12,7 @@
 #include "forms/U_PesquisaGlobal5.h"
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "ui/Dialogs.h"
 #include "ui/Handlers.h"
@@ -291,10 +292,18 @@ void TF_DigitacaoPedidoDetalhe::DBEdit12Exit()
         return;
     // A derived order whose invoice is not authorised takes the number at once, outside the
     // header's save; the column is text ("S/N" when none), so it is bound as text.
-    DataBase().exec(QStringLiteral("UPDATE NUVRA_VEN.PEDIDO SET PEDIDO_CLIENTE = $1 "
-                                   "WHERE SEQUENCIAL_PEDIDO = $2"),
-                    {Value(numero.toString()),
-                     c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value()});
+    const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
+    ExigenciasPedido exigencias;
+    exigencias.empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    EscreveNoPedido(
+        pedido,
+        exigencias,
+        [&] {
+            DataBase().exec(QStringLiteral("UPDATE NUVRA_VEN.PEDIDO SET PEDIDO_CLIENTE = $1 "
+                                           "WHERE SEQUENCIAL_PEDIDO = $2"),
+                            {Value(numero.toString()), pedido});
+        },
+        &c);
 }
 
 // --- the delivery date of a generated order -------------------------------------------------
@@ -561,16 +570,8 @@ void TF_DigitacaoPedidoDetalhe::iniciaPrimeiroItem()
     if (c.state() != erp::db::DataSetState::Insert || !cabecalhoCompleto())
         return;
     B_Adiciona->click();
-    if (F_DigitacaoPedido != nullptr && F_DigitacaoPedido->origem == QStringLiteral("BO")) {
-        gbAdicionaItensBO->show();
-        const QList<QAction *> entradas = PopupMenu5->actions();
-        for (int i : {6, 7})
-            if (i < entradas.size())
-                entradas[i]->setVisible(true);
-        HabilitaControles(gbAdicionaItensBO,
-                          c.fieldByName(QStringLiteral("SITUACAO_PED")).asString()
-                              != QStringLiteral("Faturado"));
-    }
+    if (F_DigitacaoPedido != nullptr && F_DigitacaoPedido->origem == QStringLiteral("BO"))
+        AjustaControlesRefaturamento();
 }
 
 // --- price tables open to the order -----------------------------------------------------------
@@ -585,18 +586,26 @@ QString TF_DigitacaoPedidoDetalhe::alimentaSqlTabelaPreco(const QString &pTipo)
                                   : QStringLiteral(
                                       "T.DESCRICAO, T.NUMERO_TABELA, T.SEQUENCIAL_TABELA_PRECO, "
                                       "T.VARIACAO_UNIDADE_VENDIDA, T.TIPO_QTDE_NEGOCIADA");
-    const QString doCliente
-        = QStringLiteral(
-              "SELECT /*PRG#270*/ T.DESCRICAO \"Descrição\", T.NUMERO_TABELA \"Número\", "
-              "T.DESCRICAO, T.SEQUENCIAL_TABELA_PRECO, T.NUMERO_TABELA, "
-              "T.VARIACAO_UNIDADE_VENDIDA, T.TIPO_QTDE_NEGOCIADA\n"
-              "  FROM NUVRA_FIN.CLIENTE_TABELA_PRECO CT\n"
-              "  JOIN NUVRA_VEN.TABELA_PRECO T ON T.SEQUENCIAL_TABELA_PRECO = "
-              "CT.SEQUENCIAL_TABELA_PRECO\n"
-              " WHERE CT.CODIGO_CLIENTE = %1 AND COALESCE(T.CANCELADO, 0) <> 1")
-              .arg(cliente);
-    if (!consulta({doCliente})->isEmpty())
-        return doCliente;
+    // The customer's own tables, listed by number. The statement is handed on upper-cased by the
+    // letters a to z only, so its captions read "DESCRIçãO" and "NúMERO", as users know them.
+    const QString doCliente = QStringLiteral(
+        "Select /*PRG#270*/ T.Descricao \"Descrição\", T.Numero_Tabela \"Número\", "
+        "T.Descricao, T.Sequencial_Tabela_Preco, T.Numero_Tabela, "
+        "T.Variacao_Unidade_Vendida, T.Tipo_Qtde_Negociada\n"
+        "  From NUVRA_FIN.Cliente_Tabela_Preco CT\n"
+        "  Join NUVRA_VEN.Tabela_Preco T On T.Sequencial_Tabela_Preco = "
+        "CT.Sequencial_Tabela_Preco\n"
+        " Where CT.Codigo_Cliente = :CODIGO_CLIENTE\n"
+        " Order By T.Numero_Tabela");
+    {
+        Query q(&DataBase());
+        q.setSqlText(doCliente);
+        q.setParam(QStringLiteral("CODIGO_CLIENTE"), Value(cliente));
+        q.open();
+        if (!q.isEmpty())
+            return erp::upperAscii(doCliente).replace(QStringLiteral(":CODIGO_CLIENTE"),
+                                                      QString::number(cliente));
+    }
     QString sql = QStringLiteral(
                       "SELECT %1%2\n  FROM NUVRA_VEN.TABELA_PRECO T\n"
                       "  JOIN NUVRA_VEN.TABELA_PRECO_REPRESENTANTE TR ON "

@@ -9,6 +9,7 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "integrations/CieloCheckout.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
@@ -17,11 +18,13 @@
 #include <QChar>
 #include <QCheckBox>
 #include <QFrame>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
@@ -124,6 +127,7 @@ void TF_DigitacaoPedidoDetalhe::ExcluiSuperLinkCartao()
 
 void TF_DigitacaoPedidoDetalhe::ligaFechamento()
 {
+    B_Novo->OnClick = [this] { B_NovoClick(); };
     B_Grava->OnClick = [this] { B_GravaClick(); };
     B_FecharPedido->OnClick = [this] { B_FecharPedidoClick(); };
     onCloseQuery = [this](bool &podeFechar) { FormCloseQuery(podeFechar); };
@@ -170,16 +174,48 @@ void TF_DigitacaoPedidoDetalhe::B_GravaClick()
     ValidaPedidoCliente();
     ValidaPedidoMinimo();
     ValidaFecharAutomatico();
-    if (Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).isNull()
-        && erp::ui::messageDlg(QStringLiteral("Fechar o pedido?"),
-                               Icon::Confirmation,
-                               {Result::Yes, Result::No})
-               == Result::Yes) {
-        GeraSuperLinkCartao();
-        ValidaFechamentoPedido();
-    }
+    PerguntaFechamento();
     // saves and asks the window to close
     TF_DetailGrid5::B_GravaClick();
+}
+
+void TF_DigitacaoPedidoDetalhe::PerguntaFechamento()
+{
+    if (!Cabecalho().fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).isNull())
+        return;
+    if (erp::ui::messageDlg(QStringLiteral("Fechar o pedido?"),
+                            Icon::Confirmation,
+                            {Result::Yes, Result::No})
+        != Result::Yes)
+        return;
+    GeraSuperLinkCartao();
+    ValidaFechamentoPedido();
+}
+
+void TF_DigitacaoPedidoDetalhe::B_NovoClick()
+{
+    // A new order takes any agent and customer again.
+    for (QWidget *w : std::initializer_list<QWidget *>{DBEdit1, b_representante, DBEdit4, B_Cliente})
+        w->setEnabled(true);
+    GravandoPedido = true;
+    const auto fim = qScopeGuard([this] { GravandoPedido = false; });
+    // As on saving: the purchase-order check first, as the minimum-value check saves the header
+    // when it passes.
+    ValidaPedidoCliente();
+    ValidaPedidoMinimo();
+    if (F_DigitacaoPedido != nullptr)
+        F_DigitacaoPedido->altera = false;
+    focaSePuder(vFiltro_digitacao_pedido == QStringLiteral("R") ? DBEdit1 : dbEquipeVenda);
+    AtualizaControlesMixProduto();
+    ValidaFecharAutomatico();
+    PerguntaFechamento();
+    // saves this order and starts the next one in the same window
+    TF_DetailGrid5::B_NovoClick();
+    if (F_DigitacaoPedido != nullptr) {
+        F_DigitacaoPedido->novo = true;
+        F_DigitacaoPedido->altera = false;
+    }
+    vExecutouAtualizacaoLimiteCredCliente = false;
 }
 
 void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool &CanClose)
@@ -221,7 +257,7 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool &CanClose)
             return;
         }
         const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
-        DataBase().transact([this, &pedido] {
+        EscreveNoPedido(pedido, {}, [this, &pedido] {
             Query refaturado(&DataBase());
             refaturado.setSql({QStringLiteral("DELETE /*PRG# 8339*/ FROM "
                                               "NUVRA_VEN.BOLETIM_PEDIDO_REFATURADO"),
@@ -411,23 +447,30 @@ void TF_DigitacaoPedidoDetalhe::ValidaFechamentoPedido()
             }
         }
         const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
-        DataBase().transact([&pedido] {
-            const std::unique_ptr<Query> validacao
-                = abre({QStringLiteral(
-                           "SELECT /*PRG#270*/ LEFT(NUVRA_VEN.PKG_PEDIDO__VALIDAR_PEDIDO("
-                           ":SEQUENCIAL_PEDIDO), 250)")},
-                       {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
-            if (!validacao->field(0).isNull())
-                throw erp::Error(validacao->field(0).asString());
-            executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
-                     QStringLiteral("   SET FECHADO = 1, REVALIDAR_PEDIDO = 0"),
-                     QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
-                    pedido);
-            executa({QStringLiteral("SELECT /*PRG#270*/ "
-                                    "NUVRA_VEN.PKG_PEDIDO__GERA_PEDIDO_DISTRIBUICAO_REDE("
-                                    ":SEQUENCIAL_PEDIDO)")},
-                    pedido);
-        });
+        ExigenciasPedido exigencias;
+        exigencias.empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+        exigencias.aberto = true;
+        EscreveNoPedido(
+            pedido,
+            exigencias,
+            [&pedido] {
+                const std::unique_ptr<Query> validacao
+                    = abre({QStringLiteral(
+                               "SELECT /*PRG#270*/ LEFT(NUVRA_VEN.PKG_PEDIDO__VALIDAR_PEDIDO("
+                               ":SEQUENCIAL_PEDIDO), 250)")},
+                           {{QStringLiteral("SEQUENCIAL_PEDIDO"), pedido}});
+                if (!validacao->field(0).isNull())
+                    throw erp::Error(validacao->field(0).asString());
+                executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
+                         QStringLiteral("   SET FECHADO = 1, REVALIDAR_PEDIDO = 0"),
+                         QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                        pedido);
+                executa({QStringLiteral("SELECT /*PRG#270*/ "
+                                        "NUVRA_VEN.PKG_PEDIDO__GERA_PEDIDO_DISTRIBUICAO_REDE("
+                                        ":SEQUENCIAL_PEDIDO)")},
+                        pedido);
+            },
+            &c);
         if (mix)
             c.fieldByName(QStringLiteral("QUANTIDADE_PREVISTA"))
                 .setValue(Value(std::nearbyint(totalItens())));
@@ -500,28 +543,43 @@ void TF_DigitacaoPedidoDetalhe::ReabrirPedido()
                                 {Result::Ok});
             erp::abort();
         }
+        ExigenciasPedido exigencias;
+        exigencias.empresa = cab("CODIGO_EMPRESA");
         if (ExistemPedidosGeradosRede()) {
             // 5
-            DataBase().transact([&pedido] {
-                executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
-                         QStringLiteral("   SET SITUACAO = 'A', DATA_CANCELAMENTO = NULL,"),
-                         QStringLiteral(
-                             "       SEQUENCIAL_MOTIVO_CANCELAMENTO = NULL, FECHADO = 0"),
-                         QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
-                        pedido);
-                executa({QStringLiteral("SELECT /*PRG#270*/ "
-                                        "NUVRA_VEN.PKG_PEDIDO__DESFAZ_PEDIDO_DISTRIB_REDE("
-                                        ":SEQUENCIAL_PEDIDO)")},
-                        pedido);
-            });
+            exigencias.desfazCancelamento = true;
+            EscreveNoPedido(
+                pedido,
+                exigencias,
+                [&pedido] {
+                    executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO"),
+                             QStringLiteral("   SET SITUACAO = 'A', DATA_CANCELAMENTO = NULL,"),
+                             QStringLiteral(
+                                 "       SEQUENCIAL_MOTIVO_CANCELAMENTO = NULL, FECHADO = 0"),
+                             QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                            pedido);
+                    executa({QStringLiteral("SELECT /*PRG#270*/ "
+                                            "NUVRA_VEN.PKG_PEDIDO__DESFAZ_PEDIDO_DISTRIB_REDE("
+                                            ":SEQUENCIAL_PEDIDO)")},
+                            pedido);
+                },
+                &c);
             c.fieldByName(QStringLiteral("FECHADO")).setValue(Value(0));
         } else {
-            // 6
-            DataBase().transact([&pedido] {
-                executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET FECHADO = 0"),
-                         QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
-                        pedido);
-            });
+            // 6: reopened and marked for revalidation together, or neither
+            EscreveNoPedido(
+                pedido,
+                exigencias,
+                [&pedido] {
+                    executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET FECHADO = 0"),
+                             QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                            pedido);
+                    executa({QStringLiteral(
+                                 "UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET REVALIDAR_PEDIDO = 1"),
+                             QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
+                            pedido);
+                },
+                &c);
             c.fieldByName(QStringLiteral("FECHADO")).setValue(Value(0));
             if (cab("SEQUENCIAL_PEDIDO_ORIGEM").isNull()) {
                 HabilitaControles(this, true);
@@ -530,9 +588,6 @@ void TF_DigitacaoPedidoDetalhe::ReabrirPedido()
             } else {
                 HabilitaControles(pnlDataEntrega, true);
             }
-            executa({QStringLiteral("UPDATE /*PRG#270*/ NUVRA_VEN.PEDIDO SET REVALIDAR_PEDIDO = 1"),
-                     QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO")},
-                    pedido);
             if (!emEdicao(c))
                 c.edit();
         }

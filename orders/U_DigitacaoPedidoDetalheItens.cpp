@@ -11,6 +11,8 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/ItemPedidoCalculo.h"
+#include "orders/PedidoDetalheSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalheProduto.h"
 #include "ui/Dialogs.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 #include <cmath>
@@ -132,6 +135,7 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteDia(double valorPendente)
     } catch (const erp::Error &) {
         limite = 0;
     }
+    // The network is the head office (whose CGC is the branches' CGC_MATRIZ) and its branches.
     const auto dia = abre(QStringList{QStringLiteral(R"(
 SELECT /*PRG#270*/ COALESCE(SUM(IT.QUANTIDADE * IT.VALOR_UNITARIO), 0) AS VALOR_TOTAL
   FROM NUVRA_VEN.PEDIDO P
@@ -142,8 +146,8 @@ SELECT /*PRG#270*/ COALESCE(SUM(IT.QUANTIDADE * IT.VALOR_UNITARIO), 0) AS VALOR_
    AND DATE_TRUNC('day', P.DATA_EMISSAO) = CAST(:P_DATA_EMISSAO AS timestamp)
    AND (P.CODIGO_CLIENTE = :P_CODIGO_CLIENTE
         OR (COALESCE(:LIMITE_REDE, 0) > 0
-            AND C.CGC_MATRIZ = (SELECT C2.CGC_MATRIZ FROM NUVRA_FIN.CLIENTE C2
-                                 WHERE C2.CODIGO_CLIENTE = :P_CODIGO_CLIENTE))))")},
+            AND (SELECT COALESCE(C2.CGC_MATRIZ, C2.CGC) FROM NUVRA_FIN.CLIENTE C2
+                  WHERE C2.CODIGO_CLIENTE = :P_CODIGO_CLIENTE) IN (C.CGC, C.CGC_MATRIZ))))")},
                           {{QStringLiteral("P_CODIGO_CLIENTE"), campo(*Q_Cliente, "CODIGO_CLIENTE")},
                            {QStringLiteral("P_SEQUENCIAL_PEDIDO"), campo(c, "SEQUENCIAL_PEDIDO")},
                            {QStringLiteral("P_DATA_EMISSAO"),
@@ -730,11 +734,8 @@ void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoBeforePost()
         foca(janela ? janela->DBEdit10 : nullptr);
         erp::abort();
     }
-    // 16, after the last check: the order total grows only by an accepted item.
-    Query &cabecalho = *F_DigitacaoPedido->MainTable;
-    if (cabecalho.state() == DataSetState::Browse)
-        cabecalho.edit();
-    poe(cabecalho, "VALOR_TOTAL", Value(numero(campo(cabecalho, "VALOR_TOTAL")) + diferenca));
+    // 16, after the last check: the order total grows only by a stored item (after its save).
+    m_diferencaTotal = diferenca;
     // 34. completion
     const QString tipo = item("TIPO_UNIDADE_MEDIDA").toString();
     if (tipo == QLatin1String("P") || tipo == QLatin1String("KG"))
@@ -757,8 +758,20 @@ void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoAfterPost()
     // marked saved only at the end, so a failure below leaves the row pending for the next try
     // (its save's transaction, undone, holds no item row).
     const bool aplicado = it.updatesPending();
-    if (aplicado)
-        it.applyUpdates();
+    const double diferenca = std::exchange(m_diferencaTotal, 0.0);
+    // The order's row is locked before the item goes, so a cancel, a move or a closing of
+    // another session either waits for this save or is seen by it.
+    ExigenciasPedido exigencias;
+    exigencias.empresa = campo(c, "CODIGO_EMPRESA");
+    EscreveNoPedido(campo(c, "SEQUENCIAL_PEDIDO"), exigencias, [&] {
+        if (aplicado)
+            it.applyUpdates();
+        if (numero(campo(c, "DISTRIBUICAO_REDE")) == 1)
+            criaDistribuicaoDoItem();
+    });
+    if (c.state() == DataSetState::Browse)
+        c.edit();
+    poe(c, "VALOR_TOTAL", Value(numero(campo(c, "VALOR_TOTAL")) + diferenca));
     reabrePeso();
     vExecutouAtualizacaoLimiteCredCliente = false;
     HabilitaCondicaoPagamento();
@@ -782,56 +795,64 @@ void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoAfterPost()
                                 Icon::Information,
                                 {Result::Ok});
     }
-    if (numero(campo(c, "DISTRIBUICAO_REDE")) == 1) {
-        // One row per item of a chain order; a new one takes the stores already set on another
-        // item's row of the order.
-        QString lojas;
-        QString copia;
-        for (int n = 1; n <= 50; ++n) {
-            lojas += QStringLiteral(", CODIGO_CLIENTE_%1").arg(n);
-            copia += QStringLiteral(", (SELECT D.CODIGO_CLIENTE_%1 FROM ORIGEM D)").arg(n);
-        }
-        DataBase().exec(
-            QStringLiteral(
-                "WITH ORIGEM AS (SELECT D.* FROM NUVRA_VEN.PEDIDO_DISTRIBUICAO_REDE D\n"
-                "                  JOIN NUVRA_VEN.ITEM_PEDIDO IT\n"
-                "                    ON IT.SEQUENCIAL_ITEM_PEDIDO = D.SEQUENCIAL_ITEM_PEDIDO\n"
-                "                 WHERE IT.SEQUENCIAL_PEDIDO = $2 LIMIT 1)\n"
-                "INSERT /*PRG#270*/ INTO NUVRA_VEN.PEDIDO_DISTRIBUICAO_REDE\n"
-                "       (ID_PEDIDO_DISTRIBUICAO_REDE, SEQUENCIAL_PEDIDO, "
-                "SEQUENCIAL_ITEM_PEDIDO%1)\n"
-                "SELECT NEXTVAL('NUVRA_VEN.SQ_PEDIDO_DISTRIBUICAO_REDE'), $2, $1%2\n"
-                " WHERE NOT EXISTS (SELECT 1 FROM NUVRA_VEN.PEDIDO_DISTRIBUICAO_REDE X\n"
-                "                    WHERE X.SEQUENCIAL_ITEM_PEDIDO = $1)")
-                .arg(lojas, copia),
-            {campo(it, "SEQUENCIAL_ITEM_PEDIDO"), campo(it, "SEQUENCIAL_PEDIDO")},
-            {});
-    }
     if (aplicado)
         it.commitUpdates();
+}
+
+void TF_DigitacaoPedidoDetalhe::criaDistribuicaoDoItem()
+{
+    Query &it = *Q_Item_Pedido;
+    // One row per item of a chain order (a unique key: a second save of the item keeps its
+    // row); a new one takes the stores already set on another item's row of the order.
+    QString lojas;
+    QString copia;
+    for (int n = 1; n <= 50; ++n) {
+        lojas += QStringLiteral(", CODIGO_CLIENTE_%1").arg(n);
+        copia += QStringLiteral(", (SELECT D.CODIGO_CLIENTE_%1 FROM ORIGEM D)").arg(n);
+    }
+    DataBase()
+        .exec(QStringLiteral(
+                  "WITH ORIGEM AS (SELECT D.* FROM NUVRA_VEN.PEDIDO_DISTRIBUICAO_REDE D\n"
+                  "                  JOIN NUVRA_VEN.ITEM_PEDIDO IT\n"
+                  "                    ON IT.SEQUENCIAL_ITEM_PEDIDO = D.SEQUENCIAL_ITEM_PEDIDO\n"
+                  "                 WHERE IT.SEQUENCIAL_PEDIDO = $2 LIMIT 1)\n"
+                  "INSERT /*PRG#270*/ INTO NUVRA_VEN.PEDIDO_DISTRIBUICAO_REDE\n"
+                  "       (ID_PEDIDO_DISTRIBUICAO_REDE, SEQUENCIAL_PEDIDO, "
+                  "SEQUENCIAL_ITEM_PEDIDO%1)\n"
+                  "SELECT NEXTVAL('NUVRA_VEN.SQ_PEDIDO_DISTRIBUICAO_REDE'), $2, $1%2\n"
+                  "    ON CONFLICT (SEQUENCIAL_ITEM_PEDIDO) DO NOTHING")
+                  .arg(lojas, copia),
+              {campo(it, "SEQUENCIAL_ITEM_PEDIDO"), campo(it, "SEQUENCIAL_PEDIDO")},
+              {});
 }
 
 void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoBeforeDelete()
 {
     Query &it = *Q_Item_Pedido;
     Query &c = Cabecalho();
-    if (c.state() == DataSetState::Browse)
-        c.edit();
-    poe(c, "VALOR_TOTAL", Value(numero(campo(c, "VALOR_TOTAL")) - numero(campo(it, "VALOR_TOTAL"))));
-    if (emEdicao(c)) {
-        // Inside the delete's transaction: the reduced total is stored with the item or not at all.
-        Grava();
-        c.edit();
-    }
-    const Value chave = campo(it, "SEQUENCIAL_ITEM_PEDIDO");
-    DataBase().exec(QStringLiteral("DELETE /*PRG#270*/ FROM NUVRA_VEN.ITEM_PEDIDO_EXPORTACAO "
-                                   "WHERE SEQUENCIAL_ITEM_PEDIDO = $1"),
-                    {chave},
-                    {});
-    DataBase().exec(QStringLiteral("DELETE /*PRG#270*/ FROM NUVRA_VEN.PEDIDO_DISTRIBUICAO_REDE "
-                                   "WHERE SEQUENCIAL_ITEM_PEDIDO = $1"),
-                    {chave},
-                    {});
+    ExigenciasPedido exigencias;
+    exigencias.empresa = campo(c, "CODIGO_EMPRESA");
+    // Inside the delete's transaction, under the order's lock: the reduced total is stored with
+    // the item or not at all.
+    EscreveNoPedido(
+        campo(c, "SEQUENCIAL_PEDIDO"),
+        exigencias,
+        [&] {
+            if (c.state() == DataSetState::Browse)
+                c.edit();
+            poe(c,
+                "VALOR_TOTAL",
+                Value(numero(campo(c, "VALOR_TOTAL")) - numero(campo(it, "VALOR_TOTAL"))));
+            if (emEdicao(c)) {
+                Grava();
+                c.edit();
+            }
+            DataBase().exec(QString::fromUtf8(ExcluiDependentesItens)
+                                .arg(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO = $1")),
+                            {campo(it, "SEQUENCIAL_ITEM_PEDIDO")},
+                            {});
+        },
+        &c);
 }
 
 void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoAfterDelete()
@@ -1074,6 +1095,18 @@ void TF_DigitacaoPedidoDetalhe::btnCalcularClick()
     }
     cxGridItens->setFocus();
     Q_Item_Pedido->cancelUpdates();
+    // Every item takes its minimum price, or none does: the prices go in one transaction under
+    // the order's lock, and the list is read again whatever came of it.
+    const auto reabre = qScopeGuard([this] { reabreItens(); });
+    ExigenciasPedido exigencias;
+    exigencias.empresa = campo(c, "CODIGO_EMPRESA");
+    exigencias.aberto = true;
+    EscreveNoPedido(campo(c, "SEQUENCIAL_PEDIDO"), exigencias, [&] { precosMinimosDosItens(); });
+}
+
+void TF_DigitacaoPedidoDetalhe::precosMinimosDosItens()
+{
+    Query &c = Cabecalho();
     for (Q_Item_Pedido->first(); !Q_Item_Pedido->eof(); Q_Item_Pedido->next()) {
         consultaPrecoDoItem(*this,
                             numero(campo(c, "SEQUENCIAL_TABELA_PRECO")),
@@ -1093,7 +1126,6 @@ void TF_DigitacaoPedidoDetalhe::btnCalcularClick()
                       {});
         Q_Item_Pedido->cancelUpdates();
     }
-    reabreItens();
 }
 
 void TF_DigitacaoPedidoDetalhe::LigaEventosItens()

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -186,6 +187,7 @@ TF_DigitacaoPedidoDetalheProduto::TF_DigitacaoPedidoDetalheProduto(QObject *owne
 
     mmObservacao = filho<QPlainTextEdit>(tabObs, QStringLiteral("mmObservacao"));
     criaAbas();
+    ajustaGeral();
 
     ligaEdit(Codigo_Produto, "CODIGO_PRODUTO");
     ligaEdit(DBEdit2, "QUANTIDADE");
@@ -653,6 +655,7 @@ void TF_DigitacaoPedidoDetalheProduto::FormShow()
         Estoque_Vendas(numero(item("CODIGO_PRODUTO")));
     if (erp::db::Field *q = it.findField(QStringLiteral("QUANTIDADE")))
         q->setDisplayFormat(QStringLiteral("###,###,##0.000"));
+    mostraDestinoAbate(item("TIPO_CLASSIFICACAO").toString() == QLatin1String("CCO"));
 
     if (editando) {
         for (QWidget *w : {static_cast<QWidget *>(AdrockDBRadioGroup2),
@@ -962,7 +965,9 @@ void TF_DigitacaoPedidoDetalheProduto::Codigo_ProdutoExit()
         }
         if (item("CODIGO_PRODUTO").toString() != Old_produto) {
             poeItem("PERMITE_CARREGAR_PRODUCAO_DIA", p("PERMITE_CARREGAR_PRODUCAO_DIA"));
-            if (p("TIPO_CLASSIFICACAO").toString() != QLatin1String("CCO")) {
+            const bool abate = p("TIPO_CLASSIFICACAO").toString() == QLatin1String("CCO");
+            mostraDestinoAbate(abate);
+            if (!abate) {
                 poeItem("ID_DESTINO_ABATE", Value());
                 poeItem("DESCRICAO_DESTINO_ABATE", Value());
             }
@@ -1704,4 +1709,44 @@ void TF_DigitacaoPedidoDetalheProduto::FormKeyPress(QChar &Key)
         erp::forms::TeclaEnter(*this, Key, erp::forms::EnterVariant::C);
     }
     QApplication::processEvents();
+}
+
+void TF_DigitacaoPedidoDetalheProduto::ajustaGeral()
+{
+    // The "Geral" tab's panels stack at its top, each as high as its row; the room left stays
+    // under them instead of opening bands between them and stretching the boxes.
+    for (QWidget *aba : {TabSheet1, TabSheet3})
+        static_cast<QBoxLayout *>(aba->layout())->addStretch(1);
+    // the export row stays at the top when the tab shows no referenced invoices under it
+    if (auto *exportacao = findChild<QFrame *>(QStringLiteral("pnlExportacao")))
+        TabSheetExport->layout()->setAlignment(exportacao, Qt::AlignTop);
+    // Codes and figures fit their edits and the descriptions take the rest of their rows.
+    const QFontMetrics fm(font());
+    const int codigo = fm.horizontalAdvance(QStringLiteral("00000000000")) + 12;
+    const int numero = fm.horizontalAdvance(QStringLiteral("000.000.000,0000")) + 12;
+    for (QLineEdit *e : {Codigo_Produto, edtI_CamanhaFIFO, DBEdit4, DBEdit6})
+        e->setFixedWidth(codigo);
+    for (QLineEdit *e :
+         {DBEdit2, edtQtdeExpedido, DBEdit3, DBEdit5, DBEdit1, DBEdit10, DBEdit7, DBEdit8})
+        e->setFixedWidth(numero);
+    for (QLabel *l : {lblNomeProdutoFaturamento, lblDescUnidadeFat})
+        static_cast<QBoxLayout *>(l->parentWidget()->layout())->setStretchFactor(l, 1);
+    static_cast<QBoxLayout *>(pnlProduto->layout())->setStretchFactor(lblNomeProduto, 1);
+    static_cast<QBoxLayout *>(PnlItemPedidoCampanhaFIFO->layout())
+        ->setStretchFactor(lblDescricaoCampanha, 1);
+    // The values go under the unit row rather than beside it, which made the window wider
+    // than a screen; each row keeps its room at its end, not between its captions and values.
+    if (auto *item = findChild<QFrame *>(QStringLiteral("pnlItemPedido")))
+        static_cast<QBoxLayout *>(item->layout())->setDirection(QBoxLayout::TopToBottom);
+    for (const char *nome : {"pnlTabelaPreco",
+                             "pnlItemPedidoUnidade",
+                             "pnlItemPedidoValores",
+                             "pnlItemPedidoQtdeAuxiliar",
+                             "pnlProdutoCliente",
+                             "pnlValoresFaturamento"})
+        if (auto *linha = findChild<QFrame *>(QString::fromLatin1(nome)))
+            static_cast<QBoxLayout *>(linha->layout())->addStretch(1);
+    // The stock refresh buttons carry the refresh picture.
+    for (QToolButton *b : {btnAtualizaEstoque, SpeedButton1})
+        b->setIcon(b->style()->standardIcon(QStyle::SP_BrowserReload));
 }

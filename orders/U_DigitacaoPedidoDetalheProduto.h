@@ -226,6 +226,8 @@ public:
 
     /// Shows the item row's values in the controls.
     void MostraItem();
+    /// Lays the "Geral" tab's rows out to their contents.
+    void ajustaGeral();
 
     // --- the other tabs -------------------------------------------------------------------
     /// Rereads the item's reservations and shows the item's total and what is left to reserve.
@@ -250,6 +252,9 @@ public:
     void DBCheckBox2Click();
     void btnDestinoAbateClick();
     void dbedtDestinoAbateExit();
+    /// Shows or hides the slaughter destination's label, edit, button and description: only a
+    /// product classified "CCO" goes to slaughter.
+    void mostraDestinoAbate(bool visivel);
     void btnReservaPalletClick();
     void btnExcluiReservaPalletClick();
     void btnReservaCaixaClick();

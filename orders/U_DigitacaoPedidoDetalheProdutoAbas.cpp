@@ -677,6 +677,15 @@ void TF_DigitacaoPedidoDetalheProduto::btnDestinoAbateClick()
     dbedtDestinoAbateExit();
 }
 
+void TF_DigitacaoPedidoDetalheProduto::mostraDestinoAbate(bool visivel)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{lblDestinoAbate,
+                                                       dbedtDestinoAbate,
+                                                       btnDestinoAbate,
+                                                       lblDescricaoDestinoAbate})
+        w->setVisible(visivel);
+}
+
 void TF_DigitacaoPedidoDetalheProduto::dbedtDestinoAbateExit()
 {
     if (item("ID_DESTINO_ABATE").isNull()) {

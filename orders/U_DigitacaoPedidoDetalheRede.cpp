@@ -8,6 +8,7 @@
 #include "db/Query.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/PedidoRedeSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhesRedeLojas.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
@@ -155,7 +156,9 @@ void TF_DigitacaoPedidoDetalhe::CompletaLinhasDistribuicaoRede()
     if (cancelado || Q_LocalizaColuna->isEmpty())
         return;
     // Every row takes the stores already chosen, all of them or none.
-    banco.transact([&] {
+    ExigenciasPedido exigencias;
+    exigencias.empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    EscreveNoPedido(pedido, exigencias, [&] {
         for (Q_LocalizaColuna->first(); !Q_LocalizaColuna->eof(); Q_LocalizaColuna->next())
             banco.exec(SqlColocaLojaRede(static_cast<int>(
                            Q_LocalizaColuna->fieldByName(QStringLiteral("COLUNA")).asInteger())),
@@ -241,7 +244,12 @@ void TF_DigitacaoPedidoDetalhe::Q_ItemDistribuicaoRedeAfterPost()
         Q_ItemDistribuicaoRede->cancelUpdates();
         return;
     }
-    Q_ItemDistribuicaoRede->applyUpdates();
+    Query &c = Cabecalho();
+    ExigenciasPedido exigencias;
+    exigencias.empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    EscreveNoPedido(c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value(), exigencias, [this] {
+        Q_ItemDistribuicaoRede->applyUpdates();
+    });
     Q_ItemDistribuicaoRede->commitUpdates();
 }
 

@@ -11,6 +11,7 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/ItemPedidoCalculo.h"
+#include "orders/TravaPedido.h"
 #include "ui/Dialogs.h"
 #include "ui/Handlers.h"
 
@@ -161,10 +162,12 @@ void TF_DigitacaoPedidoDetalhe::Q_IncluirItemRefaturamentoAfterPost()
     Query &q = *Q_IncluirItemRefaturamento;
     if (!q.updatesPending())
         return;
-    q.applyUpdates();
+    Query &c = Cabecalho();
+    ExigenciasPedido exigencias;
+    exigencias.empresa = campo(c, "CODIGO_EMPRESA");
+    EscreveNoPedido(campo(q, "SEQUENCIAL_PEDIDO"), exigencias, [&q] { q.applyUpdates(); });
     q.commitUpdates();
     // The order's total grows only by an item that was stored.
-    Query &c = Cabecalho();
     if (c.state() == DataSetState::Browse)
         c.edit();
     c.fieldByName(QStringLiteral("VALOR_TOTAL"))
@@ -190,16 +193,19 @@ SELECT /*PRG# 8339*/ B.SEQUENCIAL_ROMANEIO
 
 void TF_DigitacaoPedidoDetalhe::GeraRomaneioRefaturamento(double idBoletim, double pedido)
 {
-    // The load, the link and the order's closing go in together: a load is never left behind
-    // without the order it was made for.
-    DataBase().transact([&] {
-        double romaneio = BuscaRomaneioRefaturamento(idBoletim);
-        if (romaneio == 0) {
-            try {
-                romaneio = ProximoSequencial(QStringLiteral("NUVRA_VEN.SQ_Romaneio"));
-                Query *p = Boletim.pedido != nullptr ? Boletim.pedido : &Cabecalho();
-                Query *v = Boletim.veiculo;
-                executa(QStringLiteral(R"(
+    // The load, the link and the order's closing go in together, under the order's lock: a load
+    // is never left behind without the order it was made for.
+    EscreveNoPedido(
+        Value(pedido),
+        {},
+        [&] {
+            double romaneio = BuscaRomaneioRefaturamento(idBoletim);
+            if (romaneio == 0) {
+                try {
+                    romaneio = ProximoSequencial(QStringLiteral("NUVRA_VEN.SQ_Romaneio"));
+                    Query *p = Boletim.pedido != nullptr ? Boletim.pedido : &Cabecalho();
+                    Query *v = Boletim.veiculo;
+                    executa(QStringLiteral(R"(
 INSERT /*PRG# 8339*/ INTO NUVRA_VEN.ROMANEIO
        (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, DATA, DATA_SAIDA, SEQUENCIAL_REGIAO_VENDA,
         USUARIO_VISTO, PLACA_VEICULO, NUMERO_LACRE, SEQUENCIAL_TRANSPORTADORA, LIBERADO, UF_PLACA,
@@ -208,37 +214,41 @@ VALUES (:SEQUENCIAL_ROMANEIO, :CODIGO_EMPRESA, LOCALTIMESTAMP(0), :DATA_SAIDA,
         :SEQUENCIAL_REGIAO_VENDA, :USUARIO_VISTO, :PLACA_VEICULO, :NUMERO_LACRE,
         :SEQUENCIAL_TRANSPORTADORA, 1, :UF_PLACA, :PLACA_CARRETA, :PLACA_CARRETA2,
         :CODIGO_VEICULO, 1))"),
-                        {{QStringLiteral("SEQUENCIAL_ROMANEIO"), Value(romaneio)},
-                         {QStringLiteral("CODIGO_EMPRESA"), campo(*p, "CODIGO_EMPRESA")},
-                         {QStringLiteral("DATA_SAIDA"), campo(*p, "DATA_EMISSAO")},
-                         {QStringLiteral("SEQUENCIAL_REGIAO_VENDA"),
-                          campo(*p, "SEQUENCIAL_REGIAO_VENDA")},
-                         {QStringLiteral("USUARIO_VISTO"), Value(UsuarioBanco())},
-                         {QStringLiteral("PLACA_VEICULO"), placa(doVeiculo(v, "PLACA_VEICULO"))},
-                         {QStringLiteral("NUMERO_LACRE"), doVeiculo(v, "NUMERO_LACRE")},
-                         {QStringLiteral("SEQUENCIAL_TRANSPORTADORA"),
-                          doVeiculo(v, "SEQUENCIAL_TRANSPORTADORA")},
-                         {QStringLiteral("UF_PLACA"), doVeiculo(v, "UF_PLACA")},
-                         {QStringLiteral("PLACA_CARRETA"), placa(doVeiculo(v, "PLACA_CARRETA"))},
-                         {QStringLiteral("PLACA_CARRETA2"), placa(doVeiculo(v, "PLACA_CARRETA2"))},
-                         {QStringLiteral("CODIGO_VEICULO"), doVeiculo(v, "CODIGO_VEICULO")}});
-            } catch (const erp::Error &e) {
-                throw erp::Error(QStringLiteral("Problemas ao Gerar o Romaneio! \r") + e.message());
+                            {{QStringLiteral("SEQUENCIAL_ROMANEIO"), Value(romaneio)},
+                             {QStringLiteral("CODIGO_EMPRESA"), campo(*p, "CODIGO_EMPRESA")},
+                             {QStringLiteral("DATA_SAIDA"), campo(*p, "DATA_EMISSAO")},
+                             {QStringLiteral("SEQUENCIAL_REGIAO_VENDA"),
+                              campo(*p, "SEQUENCIAL_REGIAO_VENDA")},
+                             {QStringLiteral("USUARIO_VISTO"), Value(UsuarioBanco())},
+                             {QStringLiteral("PLACA_VEICULO"), placa(doVeiculo(v, "PLACA_VEICULO"))},
+                             {QStringLiteral("NUMERO_LACRE"), doVeiculo(v, "NUMERO_LACRE")},
+                             {QStringLiteral("SEQUENCIAL_TRANSPORTADORA"),
+                              doVeiculo(v, "SEQUENCIAL_TRANSPORTADORA")},
+                             {QStringLiteral("UF_PLACA"), doVeiculo(v, "UF_PLACA")},
+                             {QStringLiteral("PLACA_CARRETA"), placa(doVeiculo(v, "PLACA_CARRETA"))},
+                             {QStringLiteral("PLACA_CARRETA2"),
+                              placa(doVeiculo(v, "PLACA_CARRETA2"))},
+                             {QStringLiteral("CODIGO_VEICULO"), doVeiculo(v, "CODIGO_VEICULO")}});
+                } catch (const erp::Error &e) {
+                    throw erp::Error(QStringLiteral("Problemas ao Gerar o Romaneio! \r")
+                                     + e.message());
+                }
             }
-        }
-        try {
-            RelacionaPedidoRefaturado(idBoletim, pedido, romaneio);
-            executa(QStringLiteral("UPDATE /*PRG# 8339*/ NUVRA_VEN.PEDIDO SET FECHADO = 1, "
-                                   "ORDEM_CARREGAMENTO = 0, SEQUENCIAL_ROMANEIO = "
-                                   ":SEQUENCIAL_ROMANEIO WHERE SEQUENCIAL_PEDIDO = "
-                                   ":SEQUENCIAL_PEDIDO"),
-                    {{QStringLiteral("SEQUENCIAL_ROMANEIO"), Value(romaneio)},
-                     {QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido)}});
-        } catch (const erp::Error &e) {
-            throw erp::Error(QStringLiteral("Problemas ao Relacionar o Pedido com o Romaneio! \r")
-                             + e.message());
-        }
-    });
+            try {
+                RelacionaPedidoRefaturado(idBoletim, pedido, romaneio);
+                executa(QStringLiteral("UPDATE /*PRG# 8339*/ NUVRA_VEN.PEDIDO SET FECHADO = 1, "
+                                       "ORDEM_CARREGAMENTO = 0, SEQUENCIAL_ROMANEIO = "
+                                       ":SEQUENCIAL_ROMANEIO WHERE SEQUENCIAL_PEDIDO = "
+                                       ":SEQUENCIAL_PEDIDO"),
+                        {{QStringLiteral("SEQUENCIAL_ROMANEIO"), Value(romaneio)},
+                         {QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido)}});
+            } catch (const erp::Error &e) {
+                throw erp::Error(
+                    QStringLiteral("Problemas ao Relacionar o Pedido com o Romaneio! \r")
+                    + e.message());
+            }
+        },
+        &Cabecalho());
 }
 
 void TF_DigitacaoPedidoDetalhe::RelacionaPedidoRefaturado(double idBoletim,
@@ -495,9 +505,16 @@ SELECT /*PRG# 8339*/ I.SEQUENCIAL_PRODUTO, SUM(I.PESO) AS PESO_BO, SUM(I.QUANTID
         if (!bo.isEmpty()) {
             bo.first();
             if (campo(bo, "RASTREABILIDADE_REFATURAMENTO").toDouble() == 0)
-                executa(QStringLiteral("UPDATE /*PRG #270*/ NUVRA_VEN.PEDIDO SET EXPEDIDO = 1 "
-                                       "WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
-                        {{QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido)}});
+                EscreveNoPedido(
+                    Value(pedido),
+                    {},
+                    [&] {
+                        executa(QStringLiteral("UPDATE /*PRG #270*/ NUVRA_VEN.PEDIDO SET "
+                                               "EXPEDIDO = 1 WHERE SEQUENCIAL_PEDIDO = "
+                                               ":SEQUENCIAL_PEDIDO"),
+                                {{QStringLiteral("SEQUENCIAL_PEDIDO"), Value(pedido)}});
+                    },
+                    &Cabecalho());
         }
     }
     reabreItens();

@@ -48,18 +48,28 @@ void TF_DigitacaoPedidoDetalheReservaCaixa::B_GravaClick()
         return;
     TF_DigitacaoPedidoDetalheProduto *item = F_DigitacaoPedidoDetalheProduto;
     const int lote = Q_Selecao->fieldByName(QStringLiteral("ID_LOTE_ENTRADA")).index();
+    const int caixa = Q_Selecao->fieldByName(QStringLiteral("NUMERO_CAIXA")).index();
+    QStringList tomadas; // reserved by another user since the list was read
     for (int r : marcados()) {
         Query q(&DataBase());
         q.setSqlText(QStringLiteral(
             "INSERT /*PRG#270*/ INTO NUVRA_VEN.ITEM_RESERVA_CAIXA (SEQUENCIAL_ITEM_PEDIDO, "
             "ID_LOTE_ENTRADA, DATA_RESERVA, USUARIO_RESERVA)\n"
-            "VALUES (:SEQUENCIAL_ITEM_PEDIDO, :ID_LOTE_ENTRADA, LOCALTIMESTAMP, :USUARIO)"));
+            "VALUES (:SEQUENCIAL_ITEM_PEDIDO, :ID_LOTE_ENTRADA, LOCALTIMESTAMP, :USUARIO)\n"
+            "    ON CONFLICT (ID_LOTE_ENTRADA) DO NOTHING"));
         q.setParam(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), item ? item->ChaveItem() : Value());
         q.setParam(QStringLiteral("ID_LOTE_ENTRADA"), Q_Selecao->valueAt(r, lote));
         q.setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
-        q.execSql();
+        if (q.execSql() == 0)
+            tomadas << Q_Selecao->valueAt(r, caixa).toString();
     }
     if (item)
         item->AtualizaDadosReserva();
+    if (!tomadas.isEmpty())
+        erp::ui::messageDlg(QStringLiteral("Caixa(s) reservada(s) por outro usuário e não "
+                                           "incluída(s) na reserva: ")
+                                + tomadas.join(QStringLiteral(", ")),
+                            erp::ui::Icon::Warning,
+                            {erp::ui::Result::Ok});
     close();
 }

@@ -61,6 +61,7 @@ void TF_DigitacaoPedidoDetalheReservaPallet::B_GravaClick()
     const int pallet = Q_Selecao->fieldByName(QStringLiteral("ID_PALLET")).index();
     const int quantidade = Q_Selecao->fieldByName(QStringLiteral("QUANTIDADE")).index();
     const int selecionado = Q_Selecao->fieldByName(QStringLiteral("SELECIONADO")).index();
+    QStringList tomados; // reserved by another user since the list was read
     for (int r = 0; r < Q_Selecao->recordCount() && faltam > 0; ++r) {
         if (numero(Q_Selecao->valueAt(r, selecionado)) != 1)
             continue;
@@ -69,15 +70,25 @@ void TF_DigitacaoPedidoDetalheReservaPallet::B_GravaClick()
         q.setSqlText(QStringLiteral(
             "INSERT /*PRG#270*/ INTO NUVRA_VEN.ITEM_RESERVA_PALLET (SEQUENCIAL_ITEM_PEDIDO, "
             "ID_PALLET, DATA_RESERVA, USUARIO_RESERVA, QUANTIDADE_RESERVADA)\n"
-            "VALUES (:SEQUENCIAL_ITEM_PEDIDO, :ID_PALLET, LOCALTIMESTAMP, :USUARIO, :QUANTIDADE)"));
+            "VALUES (:SEQUENCIAL_ITEM_PEDIDO, :ID_PALLET, LOCALTIMESTAMP, :USUARIO, :QUANTIDADE)\n"
+            "    ON CONFLICT (ID_PALLET) DO NOTHING"));
         q.setParam(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), item ? item->ChaveItem() : Value());
         q.setParam(QStringLiteral("ID_PALLET"), Q_Selecao->valueAt(r, pallet));
         q.setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
         q.setParam(QStringLiteral("QUANTIDADE"), Value(disponivel <= faltam ? disponivel : faltam));
-        q.execSql();
+        if (q.execSql() == 0) {
+            tomados << Q_Selecao->valueAt(r, pallet).toString();
+            continue;
+        }
         faltam -= ArredondaValor(0, disponivel);
     }
     if (item)
         item->AtualizaDadosReserva();
+    if (!tomados.isEmpty())
+        erp::ui::messageDlg(QStringLiteral("Pallet(s) reservado(s) por outro usuário e não "
+                                           "incluído(s) na reserva: ")
+                                + tomados.join(QStringLiteral(", ")),
+                            erp::ui::Icon::Warning,
+                            {erp::ui::Result::Ok});
     close();
 }

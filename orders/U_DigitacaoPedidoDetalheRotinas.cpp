@@ -10,6 +10,7 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/DialogoGlobal.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_HistoricoTransacaoPagamento.h"
 #include "price_release/U_Solicita_Alteracao_Limite_Credito.h"
@@ -17,6 +18,7 @@
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
+#include "ui/Scale.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -275,20 +277,16 @@ bool TF_DigitacaoPedidoDetalhe::NotaFiscalNaoAutorizada()
 
 void TF_DigitacaoPedidoDetalhe::AjustaAlturaPaineis()
 {
-    auto soma = [](QWidget *pai) {
-        int altura = 0;
-        for (QWidget *w : pai->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
-            if (w->isVisibleTo(pai))
-                altura += w->sizeHint().height();
-        return altura;
-    };
-    int categoria = soma(Panel_Categoria_Tabela_Condi_Esp);
-    if (gbConsultaSefaz->isVisibleTo(this))
-        categoria = std::max(categoria, 170);
-    Panel_Categoria_Tabela_Condi_Esp->setFixedHeight(categoria);
-    Panel_Abaixo_DbEdits->setFixedHeight(soma(Panel_Abaixo_DbEdits)
-                                         - Panel_Categoria_Tabela_Condi_Esp->sizeHint().height()
-                                         + categoria);
+    // Each panel as high as its shown sub-panels, spacing and margins included. The registry
+    // group lies in its own column beside these panels, and the row holding both is as high as
+    // the taller: the panel needs no height of its own for it (one would only leave an empty
+    // band between its rows).
+    for (QWidget *painel : {Panel_Categoria_Tabela_Condi_Esp, Panel_Abaixo_DbEdits}) {
+        painel->setMinimumHeight(0);
+        painel->setMaximumHeight(QWIDGETSIZE_MAX);
+        painel->layout()->invalidate();
+        painel->setFixedHeight(painel->layout()->sizeHint().height());
+    }
     QApplication::processEvents();
 }
 
@@ -457,7 +455,9 @@ bool TF_DigitacaoPedidoDetalhe::ValidaPedidoMinimo()
             erp::abort();
         }
         Q_ExcluirPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
-        DataBase().transact([this] { Q_ExcluirPedido->execSql(); });
+        ExigenciasPedido exigencias;
+        exigencias.empresa = c.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+        EscreveNoPedido(pedido, exigencias, [this] { Q_ExcluirPedido->execSql(); });
         permiteFechar = true;
         FechandoPedido = false;
     } else if (emEdicao(c) && !sair) {
@@ -476,10 +476,12 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteCredito(double valorPendente, b
         return false;
     if (!Q_Credito_Cliente->isActive() || vUtilizaLimiteCreditoRpl.toInt() == 0)
         AtualizaCreditoCliente();
-    const double disponivel
-        = Q_Credito_Cliente->isActive()
-              ? Q_Credito_Cliente->fieldByName(QStringLiteral("valor_disponivel")).asFloat()
-              : 0;
+    // Without the customer's record there are no credit figures to compare with: that is an
+    // error for the error window, never "not exceeded".
+    if (!Q_Credito_Cliente->isActive())
+        throw erp::Error(QStringLiteral("Operação não permitida em um conjunto de dados fechado"));
+    const double disponivel = Q_Credito_Cliente->fieldByName(QStringLiteral("valor_disponivel"))
+                                  .asFloat();
     if (atualizaItem) {
         if (!emEdicao(*Q_Item_Pedido))
             Q_Item_Pedido->edit();
@@ -491,7 +493,6 @@ bool TF_DigitacaoPedidoDetalhe::UltrapassouLimiteCredito(double valorPendente, b
                           c.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_PEDIDO")).value());
     Q_Categoria->open();
     return Q_Categoria->fieldByName(QStringLiteral("BLOQUEIO_POR_LIMITE")).asInteger() == 1
-           && Q_Credito_Cliente->isActive()
            && Q_Credito_Cliente->fieldByName(QStringLiteral("bloqueio_limite_cliente")).asInteger()
                   == 1
            && valorPendente > disponivel;
@@ -619,15 +620,30 @@ void TF_DigitacaoPedidoDetalhe::ExibeLimitesRede()
 
 void TF_DigitacaoPedidoDetalhe::AjustaPainelSituacaoCliente()
 {
+    // The design's heights in our font, never below what the panels' rows need: a height under
+    // it drew the rows of the credit panel over each other. Where the rows need more than the
+    // design, the layout alone sizes the panel, so it keeps up with rows shown later.
+    const auto conteudo = [](QWidget *painel) {
+        painel->layout()->invalidate();
+        return painel->layout()->minimumSize().height();
+    };
+    const auto pelo = [&](QWidget *painel, int altura) {
+        painel->setMinimumHeight(0);
+        painel->setMinimumHeight(altura > conteudo(painel) ? altura : 0);
+    };
+    pnlVencimentos->setMinimumHeight(0);
     pnlVencimentos->setFixedHeight(
-        B_SolicitaCredito->isVisibleTo(this) ? 35 : 35 - B_SolicitaCredito->sizeHint().height());
-    pnlSituacao->setMinimumHeight(116);
-    int altura = 168;
+        std::max(B_SolicitaCredito->isVisibleTo(this)
+                     ? erp::ui::scaledHeight(35, this)
+                     : erp::ui::scaledHeight(35, this) - B_SolicitaCredito->sizeHint().height(),
+                 conteudo(pnlVencimentos)));
+    pelo(pnlSituacao, erp::ui::scaledHeight(116, this));
+    int altura = erp::ui::scaledHeight(168, this);
     if (pnlSituacaoPagamento->isVisibleTo(this))
         altura += pnlSituacaoPagamento->sizeHint().height();
     if (pnlVencimentos->isVisibleTo(this))
         altura += pnlVencimentos->height();
-    gbSituacaoCliente->setMinimumHeight(altura);
+    pelo(gbSituacaoCliente, altura);
 }
 
 double TF_DigitacaoPedidoDetalhe::QuantidadeItensPedido(double seqPedido)

@@ -82,16 +82,18 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick()
         }
 
         DialogoGlobal<TF_MotivoSintegra> motivo(this, F_MotivoSintegra);
-        // The header is saved and back in edit whether or not a reason was given, and also when
-        // the release fails half-way.
-        auto gravaCabecalho = [this, &c] {
+        motivo.dialogo->showModal();
+        if (!motivo.dialogo->ok) {
+            // The header is saved and back in edit also when no reason was given.
             Grava();
             c.edit();
-        };
+            return;
+        }
+        // The status, the customer's occurrence and the header's save go together: a refused
+        // save leaves no occurrence and the status as it was read.
+        const Value antes = c.fieldByName(QStringLiteral("SITUACAO_SINTEGRA")).value();
         try {
-            motivo.dialogo->showModal();
-            if (motivo.dialogo->ok) {
-                txtSituacaoConsultaSefaz->setText(QStringLiteral("HABILITADO PELO USUÁRIO"));
+            DataBase().transact([&] {
                 if (c.state() != erp::db::DataSetState::Edit
                     && c.state() != erp::db::DataSetState::Insert)
                     c.edit();
@@ -99,13 +101,18 @@ void TF_DigitacaoPedidoDetalhe::btnHabilitaPedidoClick()
                     .setValue(Value(QStringLiteral("F")));
                 RegistraOcorrenciaCliente(motivo.dialogo->Memo1->toPlainText(),
                                           c.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat());
-                btnHabilitaPedido->setEnabled(false);
-            }
+                Grava();
+            });
         } catch (...) {
-            gravaCabecalho();
+            if (c.state() != erp::db::DataSetState::Edit
+                && c.state() != erp::db::DataSetState::Insert)
+                c.edit();
+            c.fieldByName(QStringLiteral("SITUACAO_SINTEGRA")).setValue(antes);
             throw;
         }
-        gravaCabecalho();
+        c.edit();
+        txtSituacaoConsultaSefaz->setText(QStringLiteral("HABILITADO PELO USUÁRIO"));
+        btnHabilitaPedido->setEnabled(false);
     } catch (const erp::Abort &) {
         throw;
     } catch (const std::exception &e) {

@@ -6,9 +6,11 @@
 #include "forms/BaseForms.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/PedidoRedeSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
+#include "ui/Scale.h"
 
 #include <QFrame>
 #include <QSet>
@@ -78,6 +80,9 @@ TF_DigitacaoPedidoDetalhesRedeLojas::TF_DigitacaoPedidoDetalhesRedeLojas(QObject
         if (largura == 0)
             coluna->setVisible(false);
     }
+
+    // wide enough for its columns, so the stores are read without scrolling sideways
+    resize(erp::ui::scaledWidth(730, this), erp::ui::scaledHeight(400, this));
 
     onShow = [this] { FormShow(); };
     B_Adicionar->OnClick = [this] { B_AdicionarClick(); };
@@ -157,13 +162,15 @@ void TF_DigitacaoPedidoDetalhesRedeLojas::GravaLojasSelecionadas()
     Query &lojas = *Q_RedesLojas;
     if (lojas.state() == DataSetState::Edit || lojas.state() == DataSetState::Insert)
         lojas.post();
-    const Value pedido = F_DigitacaoPedidoDetalhe->Cabecalho()
-                             .fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))
-                             .value();
+    Query &cabecalho = F_DigitacaoPedidoDetalhe->Cabecalho();
+    const Value pedido = cabecalho.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
+    ExigenciasPedido exigencias;
+    exigencias.empresa = cabecalho.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
     erp::db::Database &banco = DataBase();
     // One confirmation takes effect whole: a failure half-way would leave stores removed whose
-    // successors were never placed.
-    banco.transact([&] {
+    // successors were never placed. Under the order's lock, the columns read are the ones
+    // stored, so two users placing stores at once never pick the same free column.
+    EscreveNoPedido(pedido, exigencias, [&] {
         if (qtdeAdicionada <= 0) {
             banco.exec(SqlExcluiDistribuicaoRede(), {pedido});
             return;
@@ -195,8 +202,15 @@ void TF_DigitacaoPedidoDetalhesRedeLojas::GravaLojasSelecionadas()
                 ocupadas->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), pedido);
                 ocupadas->open();
                 QSet<qint64> tomadas;
-                for (ocupadas->first(); !ocupadas->eof(); ocupadas->next())
+                bool colocada = false; // another user placed the same store meanwhile
+                for (ocupadas->first(); !ocupadas->eof(); ocupadas->next()) {
                     tomadas.insert(ocupadas->fieldByName(QStringLiteral("COLUNA")).asInteger());
+                    const Value outra = ocupadas->fieldByName(QStringLiteral("CODIGO_CLIENTE"))
+                                            .value();
+                    colocada = colocada || (!outra.isNull() && outra.toDouble() == loja.toDouble());
+                }
+                if (colocada)
+                    continue;
                 int livre = LimiteLojas;
                 for (int n = 1; n <= LimiteLojas; ++n)
                     if (!tomadas.contains(n)) {

@@ -7,6 +7,7 @@
 #include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 #include "orders/PedidoSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedidoCorteProduto.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Dialogs.h"
@@ -495,11 +496,14 @@ void TF_DigitacaoPedidoListaCortesProdutos::btnRecuperarClick()
 
 void TF_DigitacaoPedidoListaCortesProdutos::Recupera()
 {
-    const Value pedido = F_DigitacaoPedidoDetalhe->Cabecalho()
-                             .fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO"))
-                             .value();
+    Query &cabecalho = F_DigitacaoPedidoDetalhe->Cabecalho();
+    const Value pedido = cabecalho.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
+    ExigenciasPedido exigencias;
+    exigencias.empresa = cabecalho.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
     erp::db::Database &db = DataBase();
-    db.transact([&] {
+    // The receiving order is locked before the cut list's rows: the same order as every other
+    // write under an order.
+    EscreveNoPedido(pedido, exigencias, [&] {
         Query q(&db);
         q.setSql(TextoCortes(Lista::Recuperacao));
         parametrosDoPedido(q, TipoFiltro());

@@ -66,7 +66,7 @@ TF_DigitacaoPedidoMover::TF_DigitacaoPedidoMover(QObject *owner)
     Q_Empresa->setObjectName(QStringLiteral("Q_Empresa"));
     Q_Empresa->setSql({QStringLiteral(
         "SELECT /*PRG# 0263*/ E.CODIGO_EMPRESA, "
-        "'(' || to_char(E.CODIGO_EMPRESA, 'FM09') || ') ' || E.RAZAO_SOCIAL AS RAZAO_SOCIAL "
+        "'(' || to_char(E.CODIGO_EMPRESA, '09') || ') ' || E.RAZAO_SOCIAL AS RAZAO_SOCIAL "
         "FROM NUVRA_FIS.EMPRESA E "
         "WHERE E.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA FROM NUVRA.EMPRESAS_PERMITIDAS) "
         "AND E.CODIGO_EMPRESA <> :CODIGO_EMPRESA_ORIGEM ORDER BY 2")});

@@ -46,6 +46,9 @@ TF_DigitacaoPedidoParametroRelatorio::TF_DigitacaoPedidoParametroRelatorio(QObje
     setCaption(QStringLiteral("Impressão de Pedidos"));
 
     auto *empresa = new QHBoxLayout;
+    // room between the caption and the company, which the window's own layout leaves none of
+    empresa->setContentsMargins(4, 2, 4, 2);
+    empresa->setSpacing(6);
     Label1 = new QLabel(QStringLiteral("Empresa"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(this);
@@ -157,6 +160,8 @@ std::unique_ptr<MemoryRowSource> TF_DigitacaoPedidoParametroRelatorio::montaDado
     const QStringList camposItem = RelatorioPedidos::CamposItem();
     auto dados = std::make_unique<MemoryRowSource>(camposPedido + camposItem);
     for (Q_Pedidos->first(); !Q_Pedidos->eof(); Q_Pedidos->next()) {
+        // A null IMPRESSO counts as not printed: this module never sets the flag, so an order
+        // another program has not marked is printed again.
         if (somenteNaoImpressos && Q_Pedidos->fieldByName(QStringLiteral("IMPRESSO")).asFloat() != 0)
             continue;
         std::vector<Value> pedido;

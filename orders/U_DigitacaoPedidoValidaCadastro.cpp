@@ -461,28 +461,46 @@ void TF_DigitacaoPedido::geraRegistroNumeroReservado()
                     {sequencial});
     if (numero.toDouble() == 0)
         return;
-    const auto reservado = abre(QStringLiteral(R"(
+    const auto recusaReservado = [&] {
+        const auto reservado = abre(QStringLiteral(R"(
 SELECT /*PRG# 0263*/ MOTIVO FROM NUVRA_MAT.INUTILIZACAO_NFE
  WHERE SERIE = :SERIE
    AND NUMERO_INICIAL = :NUMERO
    AND SEQUENCIAL_PEDIDO <> :SEQUENCIAL_PEDIDO
  ORDER BY ID_INUTILIZACAO_NFE)"),
-                                {{QStringLiteral("SERIE"), serie},
-                                 {QStringLiteral("NUMERO"), numero},
-                                 {QStringLiteral("SEQUENCIAL_PEDIDO"), sequencial}});
-    if (!reservado->isEmpty())
-        recusa(QStringLiteral("Numeração de Nota Fiscal Reservada não permitida! ")
-                   + reservado->field(0).asString() + QStringLiteral("! Verifique!"),
+                                    {{QStringLiteral("SERIE"), serie},
+                                     {QStringLiteral("NUMERO"), numero},
+                                     {QStringLiteral("SEQUENCIAL_PEDIDO"), sequencial}});
+        if (!reservado->isEmpty())
+            recusa(QStringLiteral("Numeração de Nota Fiscal Reservada não permitida! ")
+                       + reservado->field(0).asString() + QStringLiteral("! Verifique!"),
+                   Icon::Warning);
+    };
+    recusaReservado();
+    // The reservation itself is the unique key of company, series and number: an order saved
+    // with the same number at the same moment by another user wins or loses here.
+    const qint64 reservados = DataBase()
+                                  .exec(QStringLiteral(
+                                            "INSERT INTO NUVRA_MAT.INUTILIZACAO_NFE /*PRG# 0263*/ "
+                                            "(ID_INUTILIZACAO_NFE, SERIE, NUMERO_INICIAL, "
+                                            "NUMERO_FINAL, MOTIVO, USUARIO_CRIACAO, DATA_CRIACAO, "
+                                            "CODIGO_EMPRESA, SEQUENCIAL_PEDIDO) VALUES "
+                                            "(nextval('nuvra_mat.sq_inutilizacao_nfe'), $1, $2, "
+                                            "$2, $3, CAST(session_user AS varchar), "
+                                            "localtimestamp(0), $4, $5)\n"
+                                            "    ON CONFLICT (CODIGO_EMPRESA, SERIE, "
+                                            "NUMERO_INICIAL) WHERE SEQUENCIAL_PEDIDO IS NOT NULL "
+                                            "DO NOTHING"),
+                                        {serie,
+                                         numero,
+                                         QStringLiteral("Numeração Reservada para o Pedido ")
+                                             + texto(sequencial),
+                                         campo(pedido, "CODIGO_EMPRESA"),
+                                         sequencial})
+                                  .affectedRows();
+    if (reservados == 0) {
+        recusaReservado();
+        recusa(QStringLiteral("Numeração de Nota Fiscal Reservada não permitida! Verifique!"),
                Icon::Warning);
-    DataBase().exec(
-        QStringLiteral(
-            "INSERT INTO NUVRA_MAT.INUTILIZACAO_NFE /*PRG# 0263*/ (ID_INUTILIZACAO_NFE, SERIE, "
-            "NUMERO_INICIAL, NUMERO_FINAL, MOTIVO, USUARIO_CRIACAO, DATA_CRIACAO, CODIGO_EMPRESA, "
-            "SEQUENCIAL_PEDIDO) VALUES (nextval('nuvra_mat.sq_inutilizacao_nfe'), $1, $2, $2, $3, "
-            "CAST(session_user AS varchar), localtimestamp(0), $4, $5)"),
-        {serie,
-         numero,
-         QStringLiteral("Numeração Reservada para o Pedido ") + texto(sequencial),
-         campo(pedido, "CODIGO_EMPRESA"),
-         sequencial});
+    }
 }

@@ -1,6 +1,7 @@
 #include "price_release/LiberacaoPrecoSql.h"
 
 #include "db/Query.h"
+#include "frame/Rotinas.h"
 #include "frame/U_Datamodule_Library.h"
 
 #include <QRegularExpression>
@@ -230,6 +231,100 @@ bool CondicaoPermitida(const Value &cliente, const Value &tabela, const Value &c
     q.setParam(QStringLiteral("CONDICAO"), condicao);
     q.open();
     return !q.isEmpty();
+}
+
+std::vector<Faixa> FaixasUsuario()
+{
+    Query q(&DataBase());
+    q.setSqlText(TextoFaixasUsuario());
+    q.setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
+    q.open();
+    std::vector<Faixa> faixas;
+    for (q.first(); !q.eof(); q.next())
+        faixas.push_back({q.fieldByName(QStringLiteral("PERCENTUAL_MINIMO")).asFloat(),
+                          q.fieldByName(QStringLiteral("PERCENTUAL_MAXIMO")).asFloat(),
+                          q.fieldByName(QStringLiteral("TIPO_FAIXA")).asString().trimmed()});
+    return faixas;
+}
+
+bool PermiteForaFaixa(Query &permissao)
+{
+    permissao.close();
+    permissao.setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
+    permissao.open();
+    return !permissao.isEmpty()
+           && permissao.fieldByName(QStringLiteral("PERMITE_PREC_FORA_FX_LIBERACAO")).asFloat()
+                  != 0;
+}
+
+QString TextoProdutosPlanilha()
+{
+    // A release of the header: its company, agent, customer, table and condition (none as 0),
+    // valid on both days of the period.
+    const QString daCabecalho = QStringLiteral(R"(
+          L.CODIGO_EMPRESA = :EMPRESA AND L.CODIGO_REPRESENTANTE = :REPRESENTANTE
+      AND L.CODIGO_CLIENTE = :CLIENTE AND L.SEQUENCIAL_TABELA_PRECO = :TABELA_PRECO
+      AND COALESCE(L.SEQUENCIAL_CONDICAO_PAGAMENTO, 0) = :CONDICAO_PAGAMENTO
+      AND CAST(:DATA_VENCIMENTO AS timestamp)::date
+          BETWEEN L.DATA_VENCIMENTO::date AND COALESCE(L.DATA_VENCIMENTO_FINAL, L.DATA_VENCIMENTO)::date
+      AND CAST(:DATA_VENCIMENTO_FINAL AS timestamp)::date
+          BETWEEN L.DATA_VENCIMENTO::date AND COALESCE(L.DATA_VENCIMENTO_FINAL, L.DATA_VENCIMENTO)::date)");
+    const QString comLiberacao = QStringLiteral(R"(
+SELECT %1 AS PADRAO, P.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO,
+       MAX(L.PESO_MINIMO_LIBERACAO) AS PESO_MINIMO_LIBERACAO, MIN(L.PRECO_ANTERIOR) AS PRECO_ANTERIOR,
+       MIN(L.PRECO_LIBERADO) AS PRECO_LIBERADO, COALESCE(L.VENDA_LIBERADA, 0) AS VENDA_LIBERADA,
+       MAX(L.ALTERA_COMISSAO) AS ALTERA_COMISSAO, MAX(L.COMISSAO) AS COMISSAO
+  FROM NUVRA_VEN.LIBERACAO_PRECO L
+  JOIN NUVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO
+ WHERE %2 EXISTS (SELECT 1 FROM NUVRA_VEN.LIBERACAO_PRECO_PRODUTO D
+                   WHERE D.SEQUENCIAL_PRODUTO = L.SEQUENCIAL_PRODUTO)
+   AND %3
+ GROUP BY P.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO, L.SEQUENCIAL_CONDICAO_PAGAMENTO,
+          COALESCE(L.VENDA_LIBERADA, 0))");
+    return QStringLiteral(
+               "SELECT X.*, CAST(NULLIF(SUBSTR(NUVRA.SO_NUMERO(X.CODIGO_PRODUTO::text), 1, "
+               "50), '') AS numeric) AS ORDEM FROM (")
+           + comLiberacao.arg(QStringLiteral("1"), QString(), daCabecalho) + QStringLiteral(R"(
+UNION ALL
+SELECT 1, P.SEQUENCIAL_PRODUTO, P.CODIGO_PRODUTO, P.DESCRICAO, 0,
+       NUVRA_VEN.PKG_TABELA_PRECO__PRECO_MINIMO(:TABELA_PRECO, P.SEQUENCIAL_PRODUTO, :EMPRESA, :CLIENTE,
+           :CONDICAO_PAGAMENTO, CAST(:DATA_VENCIMENTO AS timestamp), P.SEQUENCIAL_LINHA,
+           (SELECT C.SEQUENCIAL_REGIAO_VENDA FROM NUVRA_FIN.CLIENTE C WHERE C.CODIGO_CLIENTE = :CLIENTE),
+           :REPRESENTANTE),
+       0, 0, 0, 0
+  FROM NUVRA_VEN.LIBERACAO_PRECO_PRODUTO D
+  JOIN NUVRA_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = D.SEQUENCIAL_PRODUTO
+ WHERE NOT EXISTS (SELECT 1 FROM NUVRA_VEN.LIBERACAO_PRECO L
+                    WHERE L.SEQUENCIAL_PRODUTO = D.SEQUENCIAL_PRODUTO AND)")
+           + daCabecalho + QStringLiteral(")\nUNION ALL")
+           + comLiberacao.arg(QStringLiteral("0"), QStringLiteral("NOT"), daCabecalho)
+           + QStringLiteral("\n) X\nORDER BY ORDEM, X.CODIGO_PRODUTO");
+}
+
+QString TextoGravaPlanilha()
+{
+    return QStringLiteral(R"(
+SELECT NUVRA_VEN.GRAVA_LIBERACAO_PLANILHA(:ID_LIBERACAO_PRECO, :CODIGO_CLIENTE, :CODIGO_EMPRESA,
+       :CODIGO_REPRESENTANTE, :SEQUENCIAL_TABELA_PRECO, :SEQUENCIAL_CONDICAO_PAGAMENTO,
+       :SEQUENCIAL_PRODUTO, :PRECO_ANTERIOR, :PRECO_LIBERADO, :PESO_MINIMO_LIBERACAO,
+       CAST(:DATA_VENCIMENTO AS timestamp), CAST(:DATA_VENCIMENTO_FINAL AS timestamp), :COMISSAO,
+       :ALTERA_COMISSAO, :REDE, :VENDA_LIBERADA, :LIBERADO_PRECO_FORA_ALCADA))")
+        .trimmed();
+}
+
+QString TextoExcluiPlanilha()
+{
+    return QStringLiteral(R"(
+DELETE FROM NUVRA_VEN.LIBERACAO_PRECO L
+ WHERE L.CODIGO_EMPRESA = :EMPRESA AND L.CODIGO_CLIENTE = :CLIENTE
+   AND L.CODIGO_REPRESENTANTE = :REPRESENTANTE AND L.SEQUENCIAL_TABELA_PRECO = :TABELA_PRECO
+   AND COALESCE(L.SEQUENCIAL_CONDICAO_PAGAMENTO, 0) = :CONDICAO_PAGAMENTO
+   AND L.SEQUENCIAL_PRODUTO = :SEQUENCIAL_PRODUTO
+   AND CAST(:DATA_VENCIMENTO AS timestamp)::date
+       BETWEEN L.DATA_VENCIMENTO::date AND COALESCE(L.DATA_VENCIMENTO_FINAL, L.DATA_VENCIMENTO)::date
+   AND CAST(:DATA_VENCIMENTO_FINAL AS timestamp)::date
+       BETWEEN L.DATA_VENCIMENTO::date AND COALESCE(L.DATA_VENCIMENTO_FINAL, L.DATA_VENCIMENTO)::date)")
+        .trimmed();
 }
 
 Value CodigoNumerico(const Value &texto)

@@ -9,6 +9,13 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
+
+#include "price_release/LiberacaoPrecoCalculo.h"
+
+namespace erp::db {
+class Query;
+} // namespace erp::db
 
 namespace liberacao_preco {
 
@@ -47,6 +54,22 @@ QString TextoCondicoesPermitidas(bool principal);
 bool CondicaoPermitida(const erp::Value &cliente,
                        const erp::Value &tabela,
                        const erp::Value &condicao);
+
+/// The session user's approval bands, by their minimum.
+std::vector<Faixa> FaixasUsuario();
+/// The session user's right to release outside the bands, read afresh through `permissao`
+/// (a query of TextoPermissaoUsuario).
+bool PermiteForaFaixa(erp::db::Query &permissao);
+
+/// The spreadsheet's rows of a header: default products with and without a release of the header
+/// and other products with one, ordered by the digits of the product code. Parameters EMPRESA,
+/// DATA_VENCIMENTO, DATA_VENCIMENTO_FINAL, REPRESENTANTE, CLIENTE, TABELA_PRECO,
+/// CONDICAO_PAGAMENTO (0 for none).
+QString TextoProdutosPlanilha();
+/// The spreadsheet's save of one product (the write function).
+QString TextoGravaPlanilha();
+/// The releases of the header's period for one product.
+QString TextoExcluiPlanilha();
 
 /// A number typed in a code field, or null when the text is none (so a lookup by it finds
 /// nothing instead of failing).

@@ -2,6 +2,7 @@
 
 #include "price_release/LiberacaoPrecoSql.h"
 #include "price_release/U_LiberacaoPrecoDetalhe.h"
+#include "price_release/U_LiberacaoPrecoProduto.h"
 
 #include "core/Error.h"
 #include "db/Query.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+
+#include <memory>
 
 using erp::Value;
 using erp::db::DataSetState;
@@ -49,6 +52,8 @@ TF_LiberacaoPreco::TF_LiberacaoPreco(QObject *owner)
     : TCF_LiberacaoPreco(owner)
 {
     MainTable->setSql(liberacao_preco::TextoMainTable(false));
+    // The base show opens the list before a company is chosen: it opens empty.
+    MainTable->setParam(QStringLiteral("CODIGO_EMPRESA"), Value());
     UPD_MainTable->insertSql = liberacao_preco::TextoInsereLiberacao();
     UPD_MainTable->modifySql = liberacao_preco::TextoAlteraLiberacao();
     UPD_MainTable->deleteSql = liberacao_preco::TextoExcluiLiberacao();
@@ -267,27 +272,12 @@ void TF_LiberacaoPreco::recusa(const QString &Texto, Icon Icone, QWidget *Foco)
 
 std::vector<liberacao_preco::Faixa> TF_LiberacaoPreco::FaixasUsuario() const
 {
-    Query q(&DataBase());
-    q.setSqlText(liberacao_preco::TextoFaixasUsuario());
-    q.setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
-    q.open();
-    std::vector<liberacao_preco::Faixa> faixas;
-    for (q.first(); !q.eof(); q.next())
-        faixas.push_back({q.fieldByName(QStringLiteral("PERCENTUAL_MINIMO")).asFloat(),
-                          q.fieldByName(QStringLiteral("PERCENTUAL_MAXIMO")).asFloat(),
-                          q.fieldByName(QStringLiteral("TIPO_FAIXA")).asString().trimmed()});
-    return faixas;
+    return liberacao_preco::FaixasUsuario();
 }
 
 bool TF_LiberacaoPreco::PermiteForaFaixa()
 {
-    Q_PermissaoUsuario->close();
-    Q_PermissaoUsuario->setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
-    Q_PermissaoUsuario->open();
-    return !Q_PermissaoUsuario->isEmpty()
-           && Q_PermissaoUsuario->fieldByName(QStringLiteral("PERMITE_PREC_FORA_FX_LIBERACAO"))
-                      .asFloat()
-                  != 0;
+    return liberacao_preco::PermiteForaFaixa(*Q_PermissaoUsuario);
 }
 
 void TF_LiberacaoPreco::MainTableBeforePost()
@@ -445,7 +435,13 @@ void TF_LiberacaoPreco::MainTableBeforePost()
 
 void TF_LiberacaoPreco::SpeedButton1Click()
 {
-    // The spreadsheet by product does not exist yet: the button does nothing.
+    {
+        std::unique_ptr<TF_LiberacaoPrecoProduto> planilha(
+            erp::ui::create<TF_LiberacaoPrecoProduto>(this));
+        planilha->showModal();
+    }
+    MainTable->close();
+    MainTable->open();
 }
 
 void TF_LiberacaoPreco::B_PrintClick()

@@ -19,6 +19,13 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+// Share of the pie, in percent, below which a slice shows no mark of its own.
+constexpr double FatiaMinimaComMarca = 4;
+
+} // namespace
+
 GraficosResumoVendas::GraficosResumoVendas(TF_Single_Form5 &janela,
                                            const AbasGrafico &abas,
                                            const char *campoRotulo)
@@ -66,8 +73,9 @@ GraficosResumoVendas::GraficosResumoVendas(TF_Single_Form5 &janela,
 
 QString GraficosResumoVendas::Marca(double valor, bool percentual)
 {
-    return percentual ? erp::formatFloat(QStringLiteral("##0.## %"), valor)
-                      : erp::formatFloat(QStringLiteral("#,##0.###"), valor);
+    // Every mark of a chart with the same decimals, so the legend's figures line up.
+    return percentual ? erp::formatFloat(QStringLiteral("##0.00 %"), valor)
+                      : erp::formatFloat(QStringLiteral("#,##0.00"), valor);
 }
 
 void GraficosResumoVendas::Mostra(erp::db::Query &dados)
@@ -90,7 +98,9 @@ void GraficosResumoVendas::Mostra(erp::db::Query &dados)
             const double fatia = soma == 0 ? 0 : std::abs(valor) * 100 / soma;
             const QString marca = Marca(m_abas[i].percentual ? fatia : valor, m_abas[i].percentual);
             QPieSlice *s = serie->append(marca, std::abs(valor));
-            s->setLabelVisible(true);
+            // The mark of a thin slice would lie over its neighbours' marks: its figure is
+            // read in the legend.
+            s->setLabelVisible(fatia >= FatiaMinimaComMarca);
             s->setProperty("rotulo", dados.valueAt(r, rotulo).toString());
         }
         const QList<QLegendMarker *> marcadores = serie->chart()

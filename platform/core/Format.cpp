@@ -261,6 +261,15 @@ QString formatFloat(const QString &mask, double value)
     return applySection(section, rounded, minus);
 }
 
+QString upperAscii(QString text)
+{
+    for (QChar &c : text) {
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    }
+    return text;
+}
+
 QString floatToStr(double value)
 {
     if (std::isnan(value))

@@ -89,4 +89,8 @@ QString formatValue(const Value &value, const QString &mask);
 /// Parses a number typed with the module's separators ("1.234,56"); false when it is not one.
 bool parseFloat(const QString &text, double &out);
 
+/// The text with the letters a to z upper-cased and every other character, accented letters
+/// included, as it was.
+QString upperAscii(QString text);
+
 } // namespace erp

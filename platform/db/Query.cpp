@@ -668,13 +668,19 @@ void Query::post()
         Database &db = requireDb();
         if (!m_updateObject)
             throw Error(QStringLiteral("Conjunto de dados sem objeto de atualização"));
-        const std::vector<Value> newValues = rec.values();
-        if (inserting || !rec.newValues.empty())
-            m_updateObject->apply(db,
-                                  inserting ? UpdateStatus::Inserted : UpdateStatus::Modified,
-                                  nameList(),
-                                  rec.oldValues,
-                                  newValues);
+        std::vector<Value> newValues = rec.values();
+        if (inserting || !rec.newValues.empty()) {
+            const auto returned = m_updateObject->apply(db,
+                                                        inserting ? UpdateStatus::Inserted
+                                                                  : UpdateStatus::Modified,
+                                                        nameList(),
+                                                        rec.oldValues,
+                                                        newValues);
+            for (const auto &[i, v] : returned)
+                newValues[static_cast<size_t>(i)] = coerce(v,
+                                                           m_fields[i]->dataType(),
+                                                           m_fields[i]->fieldName());
+        }
         rec.oldValues = newValues;
         rec.newValues.clear();
         rec.blobModified.clear();
@@ -818,15 +824,53 @@ void Query::applyUpdates()
         throw Error(QStringLiteral("Conjunto de dados sem objeto de atualização"));
     Database &db = requireDb();
     const std::vector<QString> names = nameList();
+    // What the statements return (a row version the server gave the written row) becomes the
+    // record's pending value only once everything applied; the read value stays the one a
+    // later retry compares with, until commitUpdates.
+    std::vector<std::pair<size_t, std::vector<std::pair<int, Value>>>> returned;
     // Deletions first, so a key deleted and inserted again in one save does not collide.
     db.transact([&] {
         for (const Record &rec : m_deleted)
             m_updateObject->apply(db, UpdateStatus::Deleted, names, rec.oldValues, rec.oldValues);
-        for (const Record &rec : m_records) {
-            if (rec.status == UpdateStatus::Modified || rec.status == UpdateStatus::Inserted)
-                m_updateObject->apply(db, rec.status, names, rec.oldValues, rec.values());
+        for (size_t r = 0; r < m_records.size(); ++r) {
+            const Record &rec = m_records[r];
+            if (rec.status == UpdateStatus::Modified || rec.status == UpdateStatus::Inserted) {
+                auto values = m_updateObject->apply(db,
+                                                    rec.status,
+                                                    names,
+                                                    rec.oldValues,
+                                                    rec.values());
+                if (!values.empty())
+                    returned.emplace_back(r, std::move(values));
+            }
         }
     });
+    for (auto &[r, values] : returned) {
+        Record &rec = m_records[r];
+        if (rec.newValues.empty())
+            rec.newValues = rec.oldValues;
+        for (const auto &[i, v] : values)
+            rec.newValues[static_cast<size_t>(i)]
+                = coerce(v,
+                         m_fields[static_cast<size_t>(i)]->dataType(),
+                         m_fields[static_cast<size_t>(i)]->fieldName());
+    }
+}
+
+void Query::refreshCurrentValue(const QString &fieldName, const Value &value)
+{
+    Field &f = fieldByName(fieldName);
+    const Value v = coerce(value, f.dataType(), f.fieldName());
+    const auto i = static_cast<size_t>(f.index());
+    auto take = [&](Record &rec) {
+        rec.oldValues[i] = v;
+        if (!rec.newValues.empty())
+            rec.newValues[i] = v;
+    };
+    if (m_pending)
+        take(*m_pending);
+    if (m_current >= 0 && m_current < recordCount())
+        take(m_records[static_cast<size_t>(m_current)]);
 }
 
 void Query::commitUpdates()
@@ -927,11 +971,11 @@ void Query::notifyRow(int row)
 
 // --- UpdateSql ---------------------------------------------------------------------------
 
-void UpdateSql::apply(Database &db,
-                      UpdateStatus kind,
-                      const std::vector<QString> &fieldNames,
-                      const std::vector<Value> &oldValues,
-                      const std::vector<Value> &newValues)
+std::vector<std::pair<int, Value>> UpdateSql::apply(Database &db,
+                                                    UpdateStatus kind,
+                                                    const std::vector<QString> &fieldNames,
+                                                    const std::vector<Value> &oldValues,
+                                                    const std::vector<Value> &newValues)
 {
     const QStringList *lines = nullptr;
     QString what;
@@ -949,7 +993,7 @@ void UpdateSql::apply(Database &db,
         what = QStringLiteral("exclusão");
         break;
     case UpdateStatus::Unmodified:
-        return;
+        return {};
     }
     const QString text = lines->join(QLatin1Char('\n'));
     if (text.trimmed().isEmpty())
@@ -982,6 +1026,8 @@ void UpdateSql::apply(Database &db,
     const Result result = db.exec(parsed.sql, values, parsed.names);
     // One record, one row: none means another user changed or removed it since it was read.
     const qint64 rows = result.affectedRows();
+    if (rows == 0 && kind != UpdateStatus::Inserted && !conflictMessage.isEmpty())
+        throw Error(conflictMessage);
     if (rows >= 0 && rows != 1)
         throw DbError(QStringLiteral("Falha na %1 do registro: %2 linhas afetadas em vez de 1 "
                                      "(o registro pode ter sido alterado por outro usuário)")
@@ -990,6 +1036,15 @@ void UpdateSql::apply(Database &db,
                       QString(),
                       parsed.sql,
                       parsed.names);
+    std::vector<std::pair<int, Value>> returned;
+    if (result.rowCount() == 1) {
+        for (int c = 0; c < result.columnCount(); ++c) {
+            const int i = fieldIndex(result.columnName(c));
+            if (i >= 0)
+                returned.emplace_back(i, result.value(0, c));
+        }
+    }
+    return returned;
 }
 
 // --- StoredProc --------------------------------------------------------------------------

@@ -227,6 +227,10 @@ public:
     void commitUpdates();
     /// Drops every pending change; records return to their old values.
     void cancelUpdates();
+    /// Takes a value the database now holds for the current record, written by this session
+    /// outside the dataset (a row version its own command changed), as both the read and the
+    /// pending value of that field; the state and the other pending values stay.
+    void refreshCurrentValue(const QString &fieldName, const Value &value);
 
     // --- events ----------------------------------------------------------------------
     Event beforeOpen, afterOpen, beforeClose, afterClose;
@@ -310,7 +314,10 @@ private:
 };
 
 /// The modify, insert and delete statements that write a dataset's changes. In them `:X` takes the
-/// record's new value of field X and `:OLD_X` its old value.
+/// record's new value of field X and `:OLD_X` its old value. A modify that applies only while the
+/// stored row is still the one read (`AND CAST(xmin AS text) = :OLD_VERSAO_REGISTRO`) returns the
+/// row's new version (`RETURNING CAST(xmin AS text) AS VERSAO_REGISTRO`): a returned column that
+/// names a field becomes that field's value.
 class UpdateSql : public QObject
 {
     Q_OBJECT
@@ -320,13 +327,18 @@ public:
     {}
 
     QStringList modifySql, insertSql, deleteSql;
+    /// What a modify or delete that finds no row raises (the row changed or went since it was
+    /// read); empty: the generic failure naming the rows affected.
+    QString conflictMessage;
 
-    /// Runs the statement for one record; throws DbError on failure.
-    void apply(Database &db,
-               UpdateStatus kind,
-               const std::vector<QString> &fieldNames,
-               const std::vector<Value> &oldValues,
-               const std::vector<Value> &newValues);
+    /// Runs the statement for one record; throws DbError on failure, erp::Error with
+    /// conflictMessage when it is set and no row matched. Returns the returned columns that name
+    /// fields, by field index.
+    std::vector<std::pair<int, Value>> apply(Database &db,
+                                             UpdateStatus kind,
+                                             const std::vector<QString> &fieldNames,
+                                             const std::vector<Value> &oldValues,
+                                             const std::vector<Value> &newValues);
 };
 
 /// A call of a database function standing for a stored procedure: input parameters by name in

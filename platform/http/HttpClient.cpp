@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -225,6 +226,33 @@ TransportError::Kind kindOf(CURLcode code)
     }
 }
 
+/// Watches an exchange for silence: any byte sent or received starts the wait again.
+struct Silencio
+{
+    using Relogio = std::chrono::steady_clock;
+    long limiteMs = 0;
+    curl_off_t recebidos = -1;
+    curl_off_t enviados = -1;
+    Relogio::time_point desde = Relogio::now();
+    bool esgotado = false;
+};
+
+int vigiaSilencio(void *dados, curl_off_t, curl_off_t recebidos, curl_off_t, curl_off_t enviados)
+{
+    auto &s = *static_cast<Silencio *>(dados);
+    const auto agora = Silencio::Relogio::now();
+    if (recebidos != s.recebidos || enviados != s.enviados) {
+        s.recebidos = recebidos;
+        s.enviados = enviados;
+        s.desde = agora;
+        return 0;
+    }
+    if (std::chrono::duration_cast<std::chrono::milliseconds>(agora - s.desde).count() < s.limiteMs)
+        return 0;
+    s.esgotado = true;
+    return 1; // aborts the transfer
+}
+
 } // namespace
 
 std::string Response::header(std::string_view name) const
@@ -339,6 +367,13 @@ Response send(const Request &request)
     }
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, request.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, request.totalTimeoutMs);
+    Silencio silencio;
+    silencio.limiteMs = request.readTimeoutMs;
+    if (request.readTimeoutMs > 0) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, vigiaSilencio);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &silencio);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);
     curl_easy_setopt(h, CURLOPT_NOPROXY, "127.0.0.1,localhost,::1");
@@ -377,7 +412,9 @@ Response send(const Request &request)
     if (headerList)
         curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
 
-    const CURLcode code = curl_easy_perform(h);
+    CURLcode code = curl_easy_perform(h);
+    if (code == CURLE_ABORTED_BY_CALLBACK && silencio.esgotado)
+        code = CURLE_OPERATION_TIMEDOUT;
     if (headers.refusedHost) {
         response.body.clear();
         throw TransportError(TransportError::Kind::Redirect,

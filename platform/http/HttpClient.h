@@ -36,7 +36,11 @@ struct Request
     /// Sent as "Authorization: Bearer <token>" when not empty.
     std::string bearer;
     long connectTimeoutMs{30000};
+    /// The longest the whole exchange may take; 0: no limit.
     long totalTimeoutMs{30000};
+    /// The longest the exchange may go without a byte sent or received (a reply that keeps coming
+    /// is never cut by it); 0: no limit.
+    long readTimeoutMs{0};
     /// Follows redirects over http and https only. A request with a body or credentials follows
     /// them only within its origin (scheme, host and port); another origin is a TransportError.
     bool followRedirects{false};

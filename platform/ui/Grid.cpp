@@ -6,12 +6,14 @@
 #include "db/Query.h"
 #include "ui/Dialogs.h"
 #include "ui/Handlers.h"
+#include "ui/Scale.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOption>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -107,6 +109,26 @@ public:
             model->setData(index, line->text(), Qt::EditRole);
     }
 
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QRect botao = m_grid->cellButtonRect(index);
+        if (botao.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The text keeps clear of the button.
+        QStyleOptionViewItem texto(option);
+        texto.rect.setRight(botao.left() - 1);
+        QStyledItemDelegate::paint(painter, texto, index);
+        QStyleOptionButton opcao;
+        opcao.rect = botao;
+        opcao.text = QStringLiteral("...");
+        opcao.state = QStyle::State_Enabled | QStyle::State_Raised;
+        m_grid->style()->drawControl(QStyle::CE_PushButton, &opcao, painter, m_grid);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -168,6 +190,12 @@ void GridColumn::changed()
         m_grid->columnChanged(this);
 }
 
+void GridColumn::setButton(bool on)
+{
+    m_button = on;
+    changed();
+}
+
 void GridColumn::setCaption(const QString &caption)
 {
     m_caption = caption;
@@ -198,7 +226,8 @@ int GridColumn::width() const
 
 void GridColumn::setWidth(int width)
 {
-    m_width = width;
+    m_designWidth = width;
+    m_width = scaledWidth(width, m_grid);
     changed();
 }
 
@@ -394,6 +423,46 @@ private:
     Grid *m_grid; // not owned (parent)
 };
 
+// --- GridNewItemRow ------------------------------------------------------------------------------
+
+// The row under the titles that adds a record when clicked.
+class GridNewItemRow : public QWidget
+{
+public:
+    explicit GridNewItemRow(Grid *grid)
+        : QWidget(grid)
+        , m_grid(grid)
+    {
+        setObjectName(QStringLiteral("GridNewItemRow"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().base());
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+        QFont italico = font();
+        italico.setItalic(true);
+        painter.setFont(italico);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(rect().adjusted(6, 0, -6, 0),
+                         int(Qt::AlignLeft | Qt::AlignVCenter),
+                         m_grid->newItemRowText());
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && m_grid->onNewItemRow)
+            guard([this] { m_grid->onNewItemRow(); });
+    }
+
+private:
+    Grid *m_grid; // not owned (parent)
+};
+
 // --- Grid --------------------------------------------------------------------------------------
 
 Grid::Grid(QWidget *parent, Kind kind)
@@ -430,8 +499,12 @@ Grid::Grid(QWidget *parent, Kind kind)
             &QHeaderView::sectionResized,
             this,
             [this](int logical, int, int size) {
-                if (GridColumn *c = column(logical); c && size > 0)
+                // A width the user drags is kept, in the design's pixels as well; the grid's
+                // own sizing leaves the design width as it was given.
+                if (GridColumn *c = column(logical); c && size > 0 && size != shownWidth(c)) {
                     c->m_width = size;
+                    c->m_designWidth = int(std::lround(size / fontScale(font())));
+                }
                 m_footer->update();
             });
     connect(horizontalHeader(), &QHeaderView::sectionMoved, m_footer, qOverload<>(&QWidget::update));
@@ -484,8 +557,8 @@ GridColumn *Grid::addColumn(const QString &fieldName,
     c->setObjectName(name);
     c->m_fieldName = fieldName;
     c->m_caption = caption;
-    if (width >= 0)
-        c->m_width = width;
+    c->m_designWidth = width >= 0 ? width : c->m_designWidth;
+    c->m_width = scaledWidth(c->m_designWidth, this);
     if (m_kind == Kind::BandedTableView && !m_bands.empty())
         c->m_band = 0;
     m_model->beginResetModel();
@@ -599,6 +672,7 @@ void Grid::setFooterVisible(bool visible)
     m_footerVisible = visible;
     m_footer->setVisible(visible);
     recomputeFooter();
+    fitFigures();
     updateGeometries();
 }
 
@@ -675,6 +749,7 @@ void Grid::columnChanged(GridColumn *column)
 {
     applyColumnGeometry();
     recomputeFooter();
+    fitFigures();
     const int i = column->index();
     if (i >= 0 && m_model->rowCount() > 0)
         emit m_model->dataChanged(m_model->index(0, i), m_model->index(m_model->rowCount() - 1, i));
@@ -692,8 +767,8 @@ void Grid::applyColumnGeometry()
                                || isBandVisible(c->band());
         const bool shown = c->isVisible() && bandShown;
         setColumnHidden(i, !shown);
-        if (shown && header->sectionSize(i) != c->m_width)
-            header->resizeSection(i, c->m_width);
+        if (shown && header->sectionSize(i) != shownWidth(c))
+            header->resizeSection(i, shownWidth(c));
         if (c->sortOrder() != ColumnSort::None) {
             sorted = i;
             order = c->sortOrder() == ColumnSort::Ascending ? Qt::AscendingOrder
@@ -705,6 +780,45 @@ void Grid::applyColumnGeometry()
         header->setSortIndicator(sorted, order);
     header->viewport()->update();
     m_footer->update();
+}
+
+int Grid::shownWidth(const GridColumn *column) const
+{
+    QHeaderView *header = horizontalHeader();
+    const size_t i = size_t(std::max(column->index(), 0));
+    const int figures = i < m_figureWidths.size() ? m_figureWidths[i] : 0;
+    return std::max(
+        {column->m_width, captionWidth(column->caption(), header->font(), header), figures});
+}
+
+void Grid::fitFigures()
+{
+    // Enough rows to find the widest figure of a listing; a longer one is measured on its head.
+    constexpr int MeasuredRows = 500;
+    std::vector<int> widths(m_columns.size(), 0);
+    const QFontMetrics fm = fontMetrics();
+    // the item view's text margins on both sides and the grid line
+    const int cellMargin = 2
+                               * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this)
+                                  + 1)
+                           + (showGrid() ? 1 : 0) + 1;
+    const int rows = std::min(m_model->rowCount(), MeasuredRows);
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        const GridColumn *c = m_columns[i];
+        if (m_footerVisible)
+            widths[i] = fm.horizontalAdvance(footerText(int(i))) + 8;
+        const Field *f = c->field();
+        if (!f || c->isCheckBox() || !(isNumeric(f->dataType()) || isDate(f->dataType())))
+            continue;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = m_model->data(m_model->index(r, int(i))).toString();
+            widths[i] = std::max(widths[i], fm.horizontalAdvance(text) + cellMargin);
+        }
+    }
+    if (widths != m_figureWidths) {
+        m_figureWidths = std::move(widths);
+        applyColumnGeometry();
+    }
 }
 
 void Grid::rebuildDefaultColumns()
@@ -721,7 +835,7 @@ void Grid::rebuildDefaultColumns()
             c->m_fieldName = f.fieldName();
             c->m_caption = f.displayLabel();
             c->m_visible = f.visible();
-            c->m_width = std::max(64, fontMetrics().horizontalAdvance(c->m_caption) + 16);
+            c->m_width = scaledWidth(64, this);
             m_columns.push_back(c);
         }
     }
@@ -738,6 +852,19 @@ void Grid::datasetReset()
         m_model->reset();
     applyColumnGeometry();
     recomputeFooter();
+    fitFigures();
+    // A dataset sets its fields' display masks after it tells its rows changed (in its
+    // after-open step): the figures are measured again once that step is over.
+    if (!m_fitQueued) {
+        m_fitQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_fitQueued = false;
+                fitFigures();
+            },
+            Qt::QueuedConnection);
+    }
     if (m_query && m_query->isActive())
         syncToDataset(m_query->recNo());
 }
@@ -755,6 +882,7 @@ void Grid::datasetChanged(int firstRow, int lastRow)
     else
         m_model->rowsChanged(0, m_model->rowCount() - 1);
     recomputeFooter();
+    fitFigures();
 }
 
 void Grid::syncToDataset(int record)
@@ -807,6 +935,16 @@ void Grid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void Grid::mousePressEvent(QMouseEvent *event)
 {
+    const QModelIndex botao = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton
+        && cellButtonRect(botao).contains(event->position().toPoint())) {
+        // The cell becomes current first, so the handler works on its record.
+        setCurrentIndex(botao);
+        if (onButtonClick)
+            guard([&] { onButtonClick(column(botao.column())); });
+        event->accept();
+        return;
+    }
     if (m_multiSelect && event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
         const int record = index.isValid() ? recordAt(index.row()) : -1;
@@ -860,29 +998,85 @@ int Grid::footerHeight() const
     return m_footerVisible ? fontMetrics().height() + 8 : 0;
 }
 
+void Grid::setNewItemRowText(const QString &text)
+{
+    m_newItemText = text;
+    if (!m_newItem && !text.isEmpty())
+        m_newItem = new GridNewItemRow(this);
+    if (m_newItem) {
+        m_newItem->setVisible(!text.isEmpty());
+        m_newItem->update();
+    }
+    updateGeometries();
+}
+
+QWidget *Grid::newItemRow() const
+{
+    return m_newItem && !m_newItemText.isEmpty() ? m_newItem : nullptr;
+}
+
+QRect Grid::cellButtonRect(const QModelIndex &index) const
+{
+    GridColumn *c = index.isValid() ? column(index.column()) : nullptr;
+    if (!c || !c->hasButton() || detailRecordAt(index.row()) >= 0 || isDetailFooterRow(index.row()))
+        return {};
+    const QRect cell = visualRect(index);
+    const int largura = std::min(cell.height() + 4, cell.width());
+    return QRect(cell.right() - largura + 1, cell.top() + 1, largura, cell.height() - 2);
+}
+
 void Grid::updateGeometries()
 {
-    if (m_inGeometry)
-        return;
-    m_inGeometry = true;
     QTableView::updateGeometries();
-    const int footer = footerHeight();
-    if (footer > 0) {
-        // The table view lays its margins out for the headers only; the footer takes a strip
-        // under the rows, and the vertical range grows so the last row is not hidden behind it.
+    if (QWidget *novo = newItemRow()) {
+        // The new-item row takes a strip between the titles and the rows.
+        const int faixa = fontMetrics().height() + 6;
         const QMargins margins = viewportMargins();
-        setViewportMargins(margins.left(), margins.top(), margins.right(), footer);
+        const int titulos = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+        setViewportMargins(margins.left(), titulos + faixa, margins.right(), margins.bottom());
         const QRect vg = viewport()->geometry();
+        if (!horizontalHeader()->isHidden())
+            horizontalHeader()->setGeometry(vg.left(),
+                                            vg.top() - faixa - titulos,
+                                            vg.width(),
+                                            titulos);
         if (!verticalHeader()->isHidden())
             verticalHeader()->setGeometry(vg.left() - margins.left(),
                                           vg.top(),
                                           margins.left(),
                                           vg.height());
-        m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footer);
-        m_footer->raise();
-        verticalScrollBar()->setRange(0, std::max(0, verticalHeader()->length() - vg.height()));
+        novo->setGeometry(vg.left() - margins.left(),
+                          vg.top() - faixa,
+                          vg.width() + margins.left(),
+                          faixa);
+        novo->raise();
     }
-    m_inGeometry = false;
+    const int footer = footerHeight();
+    if (footer <= 0)
+        return;
+    // The footer lies over the bottom strip of the rows and the vertical range grows by its
+    // height, so the last row can still scroll above it. It must not take its strip through the
+    // viewport margins: the table view sets those again on every pass, and each change lays the
+    // scroll bars out anew, so a scroll bar that the footer's strip shows and the table view's
+    // own margins hide kept the two changing each other forever.
+    const QRect vg = viewport()->geometry();
+    m_footer->setGeometry(vg.left(), vg.bottom() + 1 - footer, vg.width(), footer);
+    m_footer->raise();
+    const int range = verticalHeader()->length() - vg.height() + footer;
+    if (range > 0 && verticalScrollBar()->maximum() != range)
+        verticalScrollBar()->setRange(0, range);
+}
+
+void Grid::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    const int footer = footerHeight();
+    if (footer <= 0 || !index.isValid())
+        return;
+    // A row under the footer is not shown: it scrolls up above it.
+    const int hidden = visualRect(index).bottom() + 1 - (viewport()->height() - footer);
+    if (hidden > 0)
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + hidden);
 }
 
 void Grid::recomputeFooter()

@@ -64,7 +64,12 @@ public:
 
     /// Width on screen in pixels.
     int width() const;
+    /// Sets the width as designed, in the design font's pixels: the column is shown that wide
+    /// scaled to the grid's font (ui/Scale.h) and never narrower than its caption.
     void setWidth(int width);
+    /// The width in the design font's pixels: as setWidth or addColumn gave it, or as the user
+    /// dragged it (what a print-out of the grid lays its columns out by).
+    int designWidth() const { return m_designWidth; }
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible);
 
@@ -92,6 +97,11 @@ public:
 
     ColumnEditing editing() const { return m_editing; }
     void setEditing(ColumnEditing editing);
+
+    /// A button ("...") at the right edge of the column's cells; a click on it calls the grid's
+    /// onButtonClick with the column, the record under it being the current one.
+    bool hasButton() const { return m_button; }
+    void setButton(bool on);
     /// True when a user may change this column's cells now.
     bool isEditable() const;
 
@@ -123,7 +133,8 @@ private:
     bool m_detail = false; // a column of the detail level
     QString m_caption;
     QString m_fieldName;
-    int m_width = 64;
+    int m_designWidth = 64;
+    int m_width = 64; // on screen, before the caption's minimum
     bool m_visible = true;
     QString m_displayFormat;
     Qt::Alignment m_alignment;
@@ -133,6 +144,7 @@ private:
     erp::Value m_checked = erp::Value(1);
     erp::Value m_unchecked = erp::Value(0);
     ColumnEditing m_editing = ColumnEditing::Inherit;
+    bool m_button = false;
     int m_band = -1;
     SummaryKind m_footerKind = SummaryKind::None;
     QString m_footerFormat;
@@ -214,6 +226,18 @@ public:
     /// Posts each changed cell at once instead of when the current row changes.
     bool immediatePost() const { return m_immediatePost; }
     void setImmediatePost(bool on) { m_immediatePost = on; }
+
+    // --- new-item row -------------------------------------------------------------------
+    /// A row under the titles with `text` (empty: none); a click on it calls onNewItemRow.
+    QString newItemRowText() const { return m_newItemText; }
+    void setNewItemRowText(const QString &text);
+    std::function<void()> onNewItemRow;
+    /// Called when the button of a column's cell is clicked (see GridColumn::setButton).
+    std::function<void(GridColumn *column)> onButtonClick;
+    /// The rectangle of a cell's button in viewport coordinates (empty without one).
+    QRect cellButtonRect(const QModelIndex &index) const;
+    /// The new-item row's widget (nullptr when the grid has none).
+    QWidget *newItemRow() const;
 
     // --- footer -----------------------------------------------------------------------
     bool isFooterVisible() const { return m_footerVisible; }
@@ -307,6 +331,9 @@ public:
 
     GridModel *gridModel() const { return m_model; }
 
+    /// Scrolls a row into the rows' area, above the footer when the grid has one.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 signals:
     /// A column title was clicked.
     void titleClicked(erp::ui::GridColumn *column);
@@ -328,6 +355,12 @@ private:
 
     void columnChanged(GridColumn *column);
     void applyColumnGeometry();
+    /// The width a column is shown at: its own, at least its caption's and at least what its
+    /// figures and footer need.
+    int shownWidth(const GridColumn *column) const;
+    /// Measures what the figures (numbers and dates) and footer texts of each column need; a
+    /// figure is never shown cut, since a cut number reads as another number.
+    void fitFigures();
     void datasetReset();
     void datasetChanged(int firstRow, int lastRow);
     void syncToDataset(int row);
@@ -344,7 +377,9 @@ private:
     erp::db::DatasetModel *m_datasetModel = nullptr; // owned (child)
     GridModel *m_model = nullptr;                    // owned (child)
     GridFooter *m_footer = nullptr;                  // owned (child)
-    std::vector<GridColumn *> m_columns;             // owned (children)
+    QWidget *m_newItem = nullptr;                    // owned (child), made on first use
+    QString m_newItemText;
+    std::vector<GridColumn *> m_columns; // owned (children)
     bool m_defaultColumns = true;
     struct Band
     {
@@ -368,9 +403,10 @@ private:
     bool m_identityRows = true;                        // no filter and nothing expanded
     std::vector<std::pair<int, int>> m_rows; // (record, detail record, -1 or DetalheRodape)
     bool m_syncing = false;
-    bool m_inGeometry = false;
     bool m_multiSelect = false;
     QList<int> m_selected; // marked records, in marking order
+    std::vector<int> m_figureWidths; // by column index, see fitFigures
+    bool m_fitQueued = false;
 };
 
 /// The item model of a grid: one row per record, one column per grid column.

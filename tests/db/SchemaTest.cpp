@@ -561,6 +561,12 @@ TEST_F(Schema, UsersWriteOnlyWhereTheModuleWrites)
         {"update nuvra_ven.item_pedido_lote set sequencial_item_pedido = 0 where false", "42501"},
         {"delete from nuvra_fis.empresa where false", "42501"},
         {"truncate nuvra_rh.funcionario", "42501"},
+        // the payment provider's token goes through its routine; the kept facts through their
+        // triggers
+        {"update nuvra_mat.integracao_api set token = 'x', validade_token = null where false",
+         "42501"},
+        {"select nuvra_mat.grava_token_integracao_api(-1, 'x', null)", "P0001"},
+        {"select nuvra_ven.recalcula_item_pedido_resumo(array[1]::numeric[])", "42501"},
     };
     for (const char *usuario : {"VENDAS", "GERENTE"}) {
         Pg db = connect(usuario);

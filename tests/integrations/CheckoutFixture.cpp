@@ -244,21 +244,14 @@ qint64 CheckoutTest::pedido(qint64 especie, qint64 numero)
 qint64 CheckoutTest::produto(const QString &descricao,
                              const QString &unidade,
                              const Value &pesoLiquido,
-                             const Value &pesoMedio,
                              const Value &unidadePeso)
 {
     const qint64 id = chave();
     sql(QStringLiteral(
             "insert into nuvra_ven.produto (sequencial_produto, codigo_produto, descricao, "
-            "codigo_unidade_medida, sequencial_linha, peso_liquido, peso_medio_estoque, "
-            "codigo_unidade_peso) values ($1, $1, $2, $3, $4, $5, $6, $7)"),
-        {Value(id),
-         Value(descricao),
-         Value(unidade),
-         Value(m_linha),
-         pesoLiquido,
-         pesoMedio,
-         unidadePeso});
+            "codigo_unidade_medida, sequencial_linha, peso_liquido, unidade_peso) "
+            "values ($1, $1, $2, $3, $4, $5, $6)"),
+        {Value(id), Value(descricao), Value(unidade), Value(m_linha), pesoLiquido, unidadePeso});
     m_produtos.push_back(id);
     return id;
 }
@@ -269,8 +262,8 @@ qint64 CheckoutTest::item(qint64 pedido, const Item &i)
     sql(QStringLiteral(
             "insert into nuvra_ven.item_pedido (sequencial_item_pedido, sequencial_pedido, "
             "sequencial_produto, quantidade, quantidade_peso, quantidade_expedido, valor_unitario, "
-            "expedido, tipo_unidade_medida, embalagem) "
-            "values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10)"),
+            "expedido, tipo_unidade_medida, embalagem, peso_medio) "
+            "values ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11)"),
         {Value(id),
          Value(pedido),
          Value(i.produto),
@@ -280,7 +273,8 @@ qint64 CheckoutTest::item(qint64 pedido, const Item &i)
          Value(i.valorUnitario),
          i.expedido,
          i.tipoUnidade,
-         i.embalagem});
+         i.embalagem,
+         i.pesoMedio});
     return id;
 }
 

@@ -83,7 +83,6 @@ protected:
     qint64 produto(const QString &descricao,
                    const QString &unidade,
                    const Value &pesoLiquido = {},
-                   const Value &pesoMedio = {},
                    const Value &unidadePeso = {});
     struct Item
     {
@@ -95,6 +94,7 @@ protected:
         Value expedido;
         Value tipoUnidade;
         Value embalagem;
+        Value pesoMedio; ///< the average weight of a unit the order keeps for the item
     };
     qint64 item(qint64 pedido, const Item &i);
     /// A card-history row of the order.

@@ -203,18 +203,21 @@ TEST_F(Cielo, TheLinkBodiesAreTheProvidersAsset)
         {Value(pedido(m_especie))});
     const qint64 p = pedido(m_especie, 4711);
     // Sold by weight; not shipped: its quantity.
-    item(p, {m_produtoKg, 10.5, {}, {}, 39.9, {}, Value("K"), {}});
-    // Sold by the unit, weighed in KG, shipped loose: its weight, in the description too.
+    item(p, {m_produtoKg, 10.5, {}, {}, 39.9, {}, Value("K"), {}, {}});
+    // Sold by the unit, weighed in KG (the product's weighing unit), shipped loose: its weight,
+    // in the description and in the value too.
     item(p,
-         {produto(QStringLiteral("Linguiça toscana"), QStringLiteral("UN"), {}, 0.45, Value("KG")),
+         {produto(QStringLiteral("Linguiça toscana"), QStringLiteral("UN"), {}, Value("KG")),
           20,
           9.2,
           {},
           21.5,
           1,
           Value("U"),
-          Value("L")});
-    // Sold by the unit, not shipped: the quantity times the product's net weight.
+          Value("L"),
+          0.45});
+    // Sold by the unit, not shipped: the quantity times the average weight the order keeps for
+    // the item, not the product's net weight, as the order's own weight figures it.
     item(p,
          {produto(QStringLiteral("Bandeja de frango"), QStringLiteral("UN"), 0.8),
           5,
@@ -223,7 +226,8 @@ TEST_F(Cielo, TheLinkBodiesAreTheProvidersAsset)
           12,
           0,
           Value("U"),
-          {}});
+          {},
+          0.6});
     m_provedor.responde("POST /api/links", {201, RespostaLink});
     m_provedor.responde("PUT /api/links/lk-9", {200, RespostaLink});
 
@@ -233,11 +237,11 @@ TEST_F(Cielo, TheLinkBodiesAreTheProvidersAsset)
     ASSERT_EQ(recebidos.size(), 2u);
     const std::string descricao = "Picanha bovina resfr -     10,500(KG) - R$418,95|"
                                   "Linguiça toscana     -      9,200(KG) - R$197,80|"
-                                  "Bandeja de frango    -      4,000(KG) - R$60,00|";
+                                  "Bandeja de frango    -      3,000(KG) - R$60,00|";
     // 676.75 of items plus the company's 10 % margin, set just before: 744.43.
     const std::string cabeca = R"x({"Type":"Asset","name":"Pedido (4711)","description":")x"
                                + descricao;
-    const std::string cauda = R"x("price":"74443","weight":"23700","shipping":{"type":"Free"},)x"
+    const std::string cauda = R"x("price":"74443","weight":"22700","shipping":{"type":"Free"},)x"
                               R"x("SoftDescriptor":"Pedido4711"})x";
     EXPECT_EQ(recebidos[0].body, cabeca + R"x(","showDescription":"true",)x" + cauda);
     EXPECT_EQ(recebidos[1].body, cabeca + R"x(",)x" + cauda);

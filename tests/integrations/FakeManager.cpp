@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <thread>
 #include <tuple>
 
@@ -12,50 +13,71 @@ FakeManager::FakeManager(Esperado esperado, const std::string &certificado, cons
     , m_http(certificado.empty() ? std::make_unique<FakeHttpServer>()
                                  : std::make_unique<FakeHttpServer>(certificado, chave))
 {
-    m_http->server().Get("/ManagerAPIWeb/nfe/conscad",
-                         [this](const httplib::Request &req, httplib::Response &res) {
-                             std::string corpo;
-                             int status = 200;
-                             std::chrono::milliseconds atraso{0};
-                             {
-                                 std::lock_guard lock(m_mutex);
-                                 corpo = m_corpo;
-                                 status = m_status;
-                                 atraso = m_atraso;
-                                 const auto it = m_porCnpj.find(req.get_param_value("CNPJConsCad"));
-                                 if (it != m_porCnpj.end())
-                                     std::tie(corpo, status) = it->second;
-                             }
-                             const std::string basic = "Basic "
-                                                       + QByteArray::fromStdString(
-                                                             m_esperado.usuario + ":"
-                                                             + m_esperado.senha)
-                                                             .toBase64()
-                                                             .toStdString();
-                             std::string erro;
-                             if (req.get_header_value("Authorization") != basic)
-                                 erro += "auth;";
-                             if (req.get_header_value("encode") != "true")
-                                 erro += "encode;";
-                             if (req.get_header_value("cnpj") != m_esperado.cnpjEmpresa)
-                                 erro += "header cnpj;";
-                             if (req.get_header_value("grupo") != m_esperado.grupo)
-                                 erro += "header grupo;";
-                             if (req.get_param_value("grupo") != m_esperado.grupo)
-                                 erro += "grupo;";
-                             if (req.get_param_value("cnpj") != m_esperado.cnpjEmpresa)
-                                 erro += "cnpj;";
-                             if (!req.has_param("CNPJConsCad") || !req.has_param("UF"))
-                                 erro += "consulta;";
-                             if (!erro.empty()) {
-                                 res.status = 403;
-                                 res.set_content(erro, "text/plain");
-                                 return;
-                             }
-                             std::this_thread::sleep_for(atraso);
-                             res.status = status;
-                             res.set_content(corpo, "application/xml; charset=utf-8");
-                         });
+    m_http->server()
+        .Get("/ManagerAPIWeb/nfe/conscad",
+             [this](const httplib::Request &req, httplib::Response &res) {
+                 std::string corpo;
+                 int status = 200;
+                 std::chrono::milliseconds atraso{0};
+                 int pedacos = 1;
+                 std::chrono::milliseconds pausa{0};
+                 {
+                     std::lock_guard lock(m_mutex);
+                     corpo = m_corpo;
+                     status = m_status;
+                     atraso = m_atraso;
+                     pedacos = m_pedacos;
+                     pausa = m_pausa;
+                     const auto it = m_porCnpj.find(req.get_param_value("CNPJConsCad"));
+                     if (it != m_porCnpj.end())
+                         std::tie(corpo, status) = it->second;
+                 }
+                 const std::string basic = "Basic "
+                                           + QByteArray::fromStdString(m_esperado.usuario + ":"
+                                                                       + m_esperado.senha)
+                                                 .toBase64()
+                                                 .toStdString();
+                 std::string erro;
+                 if (req.get_header_value("Authorization") != basic)
+                     erro += "auth;";
+                 if (req.get_header_value("encode") != "true")
+                     erro += "encode;";
+                 if (req.get_header_value("cnpj") != m_esperado.cnpjEmpresa)
+                     erro += "header cnpj;";
+                 if (req.get_header_value("grupo") != m_esperado.grupo)
+                     erro += "header grupo;";
+                 if (req.get_param_value("grupo") != m_esperado.grupo)
+                     erro += "grupo;";
+                 if (req.get_param_value("cnpj") != m_esperado.cnpjEmpresa)
+                     erro += "cnpj;";
+                 if (!req.has_param("CNPJConsCad") || !req.has_param("UF"))
+                     erro += "consulta;";
+                 if (!erro.empty()) {
+                     res.status = 403;
+                     res.set_content(erro, "text/plain");
+                     return;
+                 }
+                 std::this_thread::sleep_for(atraso);
+                 res.status = status;
+                 if (pedacos <= 1) {
+                     res.set_content(corpo, "application/xml; charset=utf-8");
+                     return;
+                 }
+                 const size_t tamanho = (corpo.size() + size_t(pedacos) - 1) / size_t(pedacos);
+                 res.set_chunked_content_provider("application/xml; charset=utf-8",
+                                                  [corpo, tamanho, pausa](size_t enviado,
+                                                                          httplib::DataSink &sink) {
+                                                      if (enviado >= corpo.size()) {
+                                                          sink.done();
+                                                          return true;
+                                                      }
+                                                      std::this_thread::sleep_for(pausa);
+                                                      const size_t n = std::min(tamanho,
+                                                                                corpo.size()
+                                                                                    - enviado);
+                                                      return sink.write(corpo.data() + enviado, n);
+                                                  });
+             });
     m_http->start();
 }
 
@@ -65,6 +87,19 @@ void FakeManager::responde(const std::string &corpo, int status, std::chrono::mi
     m_corpo = corpo;
     m_status = status;
     m_atraso = atraso;
+    m_pedacos = 1;
+}
+
+void FakeManager::respondeAosPoucos(const std::string &corpo,
+                                    int pedacos,
+                                    std::chrono::milliseconds pausa)
+{
+    std::lock_guard lock(m_mutex);
+    m_corpo = corpo;
+    m_status = 200;
+    m_atraso = std::chrono::milliseconds(0);
+    m_pedacos = pedacos;
+    m_pausa = pausa;
 }
 
 void FakeManager::respondePara(const std::string &cnpj, const std::string &corpo, int status)

@@ -35,6 +35,9 @@ public:
                   int status = 200,
                   std::chrono::milliseconds atraso = std::chrono::milliseconds(0));
 
+    /// The next answers' body sent in `pedacos` pieces, each after a pause of `pausa`.
+    void respondeAosPoucos(const std::string &corpo, int pedacos, std::chrono::milliseconds pausa);
+
     /// The answer for one looked-up CNPJ (CNPJConsCad), in place of the common one.
     void respondePara(const std::string &cnpj, const std::string &corpo, int status = 200);
 
@@ -50,6 +53,8 @@ private:
     std::string m_corpo;
     int m_status = 200;
     std::chrono::milliseconds m_atraso{0};
+    int m_pedacos = 1;
+    std::chrono::milliseconds m_pausa{0};
     std::map<std::string, std::pair<std::string, int>> m_porCnpj;
 };
 

@@ -350,6 +350,33 @@ TEST_F(SefazTest, FailuresGiveNineAndAreNotCached)
     }
 }
 
+// The manager's time-out is one of silence: a reply that keeps coming is read to its end however
+// long it takes as a whole, while one that stops for longer than the time-out is given up.
+TEST_F(SefazTest, TheTimeOutIsOfSilenceNotOfTheWholeReply)
+{
+    struct Caso
+    {
+        const char *nome;
+        int pedacos;
+        int pausaMs;
+        int resultado;
+    };
+    const Caso casos[] = {
+        {"aos poucos, 2,5 s ao todo", 25, 100, 0},
+        {"parado por 3 s", 2, 3000, 9},
+    };
+    F->IdHTTP1ReadTimeout = 1000;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        novoCnpj();
+        manager.respondeAosPoucos(RetornoSefaz("111", "ok", {BlocoSefaz("1", "1", "X")}),
+                                  c.pedacos,
+                                  std::chrono::milliseconds(c.pausaMs));
+        EXPECT_EQ(consulta(), c.resultado) << F->XMLCadastro.MotivoRetorno.toStdString();
+        EXPECT_EQ(linhasCache(), c.resultado == 9 ? 0 : 1);
+    }
+}
+
 TEST_F(SefazTest, NoSettingsOrNoServerGiveNine)
 {
     sql(QStringLiteral("update nuvra_nfe.parametros set edoc_porta = $1 where codigo_empresa = $2"),

@@ -189,7 +189,7 @@ TEST_F(JanelaRomaneioTest, CandidatosPorJanela)
 // and the loading positions of the load list.
 TEST_F(JanelaRomaneioTest, ValoresDasListas)
 {
-    sql(QStringLiteral("UPDATE nuvra_ven.produto SET peso_bruto = 2, codigo_unidade_peso = NULL "
+    sql(QStringLiteral("UPDATE nuvra_ven.produto SET peso_bruto = 2, unidade_peso = NULL "
                        "WHERE sequencial_produto = $1"),
         {produtoUnidade});
     // produtoUnidade counts in KG; produtoPeca in UN, unit weight 0.5 kg gross.

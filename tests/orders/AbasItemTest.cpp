@@ -510,6 +510,78 @@ TEST_F(ReservaEstoqueTest, PalletsAreReservedUpToTheItemsQuantity)
               QStringLiteral("880001:40,880002:10"));
 }
 
+// A pallet or box another user reserved after the list was read stays his (a pallet or box is
+// reserved once): the dialog names it and reserves the rest of the selection.
+TEST_F(ReservaEstoqueTest, WhatAnotherUserTookMeanwhileIsNamedAndTheRestReserved)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *janela;
+        const char *tabela;
+        const char *coluna;
+        qint64 tomado;
+        QString mensagem;
+        QList<qint64> reservados;
+    };
+    const Caso casos[] = {
+        {"pallet",
+         "F_DigitacaoPedidoDetalheReservaPallet",
+         "item_reserva_pallet",
+         "id_pallet",
+         880001,
+         QStringLiteral("Pallet(s) reservado(s) por outro usuário e não incluído(s) na reserva: "
+                        "880001"),
+         {880002}},
+        {"box",
+         "F_DigitacaoPedidoDetalheReservaCaixa",
+         "item_reserva_caixa",
+         "id_lote_entrada",
+         880101,
+         QStringLiteral("Caixa(s) reservada(s) por outro usuário e não incluída(s) na reserva: "
+                        "A120"),
+         {880102, 880103}},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c->comoAdministrador();
+        // the stock as the fixture left it: the reservations of the case before go
+        sql(QStringLiteral("DELETE FROM nuvra_ven.item_reserva_pallet WHERE id_pallet IN (880001, "
+                           "880002)"));
+        sql(QStringLiteral("DELETE FROM nuvra_ven.item_reserva_caixa WHERE id_lote_entrada "
+                           "BETWEEN 880101 AND 880104"));
+        const qint64 it = pedidoComItem(50);
+        m_dialogs.setMessageHandler([](const ui::Message &) { return ui::Result::Yes; });
+        naJanelaDoItem(it, [&](TF_DigitacaoPedidoDetalheProduto &d) {
+            m_dialogs.onModal(QString::fromUtf8(caso.janela), [&](QWidget *w) {
+                auto &r = *static_cast<TF_DigitacaoPedidoDetalheReserva *>(w);
+                r.b_SelecionarTodosClick();
+                sql(QStringLiteral("INSERT INTO nuvra_ven.%1 (sequencial_item_pedido, %2) VALUES "
+                                   "(-2, $1)")
+                        .arg(QString::fromUtf8(caso.tabela), QString::fromUtf8(caso.coluna)),
+                    {caso.tomado});
+                if (QString::fromUtf8(caso.nome) == QLatin1String("pallet"))
+                    static_cast<TF_DigitacaoPedidoDetalheReservaPallet &>(r).B_GravaClick();
+                else
+                    static_cast<TF_DigitacaoPedidoDetalheReservaCaixa &>(r).B_GravaClick();
+                return ui::Result::Ok;
+            });
+            if (QString::fromUtf8(caso.nome) == QLatin1String("pallet"))
+                d.btnReservaPalletClick();
+            else
+                d.btnReservaCaixaClick();
+        });
+        ASSERT_FALSE(m_dialogs.messages().isEmpty());
+        EXPECT_EQ(m_dialogs.messages().last().text, caso.mensagem);
+        EXPECT_EQ(reservados(it, caso.coluna, caso.tabela), caso.reservados);
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE %2 = $1")
+                          .arg(QString::fromUtf8(caso.tabela), QString::fromUtf8(caso.coluna)),
+                      {caso.tomado})
+                      .toInt(),
+                  1);
+    }
+}
+
 // A search narrows the boxes by number, typed text staying a value; marking all marks only what
 // the search shows, and every marked box is reserved.
 TEST_F(ReservaEstoqueTest, ASearchNarrowsTheBoxesAndMarkingAllMarksOnlyThose)

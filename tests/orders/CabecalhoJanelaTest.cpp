@@ -13,10 +13,12 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoDetalheProduto.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
@@ -304,10 +306,11 @@ protected:
 
     /// Runs the order window on a new order started by the list's new-order command, as the
     /// scenario's user; answers the question of leaving an unsaved order with No.
-    void novoPedido(const std::function<void(TF_DigitacaoPedidoDetalhe &)> &dentro)
+    void novoPedido(const std::function<void(TF_DigitacaoPedidoDetalhe &)> &dentro,
+                    const QString &origem = QStringLiteral("CA"))
     {
         c->comoAdministrador();
-        TF_DigitacaoPedido &l = listaDoPedido(pedido(), QStringLiteral("CA"));
+        TF_DigitacaoPedido &l = listaDoPedido(pedido(), origem);
         bool abriu = false;
         m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
             abriu = true;
@@ -875,6 +878,70 @@ TEST_F(CabecalhoJanelaTest, CustomerExitFillsTheDefaults)
     });
 }
 
+// A change saved from the order window leaves its audit row, with the order as the list showed it,
+// when the audit is on; only the first save of the change writes it. With the audit off, none.
+// (The order's key is its number, so its rows are this test's alone.)
+TEST_F(CabecalhoJanelaTest, ASavedChangeLeavesItsAuditRowWhenTheAuditIsOn)
+{
+    const qint64 p = pedido();
+    for (const int auditoria : {0, 1}) {
+        SCOPED_TRACE(auditoria);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra.config_nuvra SET ativa_log_auditoria = $1"),
+            {Value(auditoria)});
+        naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+            for (const char *texto : {"Entregar cedo", "Entregar tarde"}) {
+                escreve(j, "OBS_CONT", Value(QString::fromUtf8(texto)));
+                EXPECT_EQ(gravaSemFechar(j).toStdString(), "");
+            }
+        });
+        c->comoAdministrador();
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra.log_nuvra WHERE form = "
+                                     "'F_DigitacaoPedido' AND action = 'Alteração' AND "
+                                     "observacao LIKE '(Alteração): Pedido: ' || $1 || ' - %'"),
+                      {p})
+                      .toInt(),
+                  auditoria);
+    }
+}
+
+// The customer's own price tables are offered by their number, a cancelled one too, through their
+// statement upper-cased by the letters a to z: the accented letters of the captions keep their
+// case. The same statement serves the header's lookup and the item window.
+TEST_F(CabecalhoJanelaTest, TheCustomersOwnPriceTablesByNumberWithTheirUpperCasedCaptions)
+{
+    c->comoAdministrador();
+    const qint64 primeiro = c->chave();
+    for (const qint64 numero : {primeiro + 2, primeiro, primeiro + 1}) {
+        const qint64 tabela = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco "
+                                                 "(numero_tabela, descricao, codigo_empresa, "
+                                                 "tipo_preco, cancelado) VALUES ($1, 'TABELA', "
+                                                 "$2, 'UN', $3) RETURNING "
+                                                 "sequencial_tabela_preco"),
+                                  {numero, c->empresa, Value(numero == primeiro + 1 ? 1 : 0)})
+                                  .toInt();
+        sql(QStringLiteral("INSERT INTO nuvra_fin.cliente_tabela_preco (codigo_cliente, "
+                           "sequencial_tabela_preco) VALUES ($1, $2)"),
+            {c->clientePadrao, tabela});
+    }
+    const qint64 p = pedido();
+    naJanela(p, [&](TF_DigitacaoPedidoDetalhe &j) {
+        for (const char *tipo : {"L", "P"}) {
+            SCOPED_TRACE(tipo);
+            const QString texto = j.alimentaSqlTabelaPreco(QString::fromUtf8(tipo));
+            EXPECT_TRUE(texto.contains(QStringLiteral("\"DESCRIçãO\", T.NUMERO_TABELA \"NúMERO\"")))
+                << texto.toStdString();
+            EXPECT_FALSE(texto.contains(QStringLiteral(":CODIGO_CLIENTE")));
+            const db::Result r = DataBase().exec(texto);
+            ASSERT_EQ(r.rowCount(), 3);
+            EXPECT_EQ(r.columnName(0), QStringLiteral("DESCRIçãO"));
+            EXPECT_EQ(r.columnName(1), QStringLiteral("NúMERO"));
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(r.value(i, 1).toInt(), primeiro + i);
+        }
+    });
+}
+
 TEST_F(CabecalhoJanelaTest, OnBehalfCustomerAndReturnInvoice)
 {
     const ClienteTeste vivo = novoCliente();
@@ -967,6 +1034,35 @@ TEST_F(CabecalhoJanelaTest, NewOrderStartsItsFirstItemOnceWhenTheLastFlagTurnsTr
                   n.cliente.codigo);
     });
     EXPECT_EQ(itens, 1);
+}
+
+// A new order of a returns report ("BO") shows, once its first item is started, the item popup's
+// re-invoicing entries (the popup's separators count among its entries).
+TEST_F(CabecalhoJanelaTest, NewOrderOfAReturnsReportShowsTheReinvoicingEntriesWithItsFirstItem)
+{
+    const NovoCabecalho n = preparaNovoCabecalho();
+    const int &itens = contaJanelasDeItem();
+    novoPedido(
+        [&](TF_DigitacaoPedidoDetalhe &j) {
+            const QList<QAction *> entradas = j.PopupMenu5->actions();
+            ASSERT_EQ(entradas.size(), 9);
+            for (QAction *a : entradas)
+                a->setVisible(false);
+            for (const Passo &passo : passosDoCabecalho(j, n)) {
+                SCOPED_TRACE(passo.nome);
+                EXPECT_EQ(recusa(passo.saida).toStdString(), "");
+            }
+            ASSERT_EQ(itens, 1);
+            QStringList visiveis;
+            for (QAction *a : entradas)
+                if (a->isVisible())
+                    visiveis << a->text();
+            EXPECT_EQ(visiveis,
+                      (QStringList{QStringLiteral("Incluir Produto do Boletim Ocorrência"),
+                                   QStringLiteral("Incluir Produto Composição")}));
+            EXPECT_TRUE(j.gbAdicionaItensBO->isVisibleTo(&j));
+        },
+        QStringLiteral("BO"));
 }
 
 // A category that asks for the return invoice holds the first item back until the invoice's key

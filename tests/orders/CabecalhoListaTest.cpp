@@ -230,6 +230,8 @@ TEST_F(LimiteEntregaTest, CalendarAndWorkingDays)
         {"úteis um dia depois", QStringLiteral("U"), sexta.addDays(6), uteis},
         {"entrega antes da emissão", QStringLiteral("C"), sexta.addDays(-1), corridos},
         {"entrega antes da emissão, úteis", QStringLiteral("U"), sexta.addDays(-1), uteis},
+        {"sem data de entrega", QStringLiteral("C"), QDate(), corridos},
+        {"sem data de entrega, úteis", QStringLiteral("U"), QDate(), uteis},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -9,9 +9,11 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 
 #include <QFrame>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <cmath>
 #include <functional>
@@ -120,6 +122,106 @@ TEST_F(FechamentoPedidoTest, GravarPerguntaSeFechaOPedido)
         }
         EXPECT_FALSE(j.GravandoPedido);
         m_dialogs.setMessageHandler({});
+    }
+}
+
+// "&Novo" checks the order as saving does, asks to close an order that is not on a load, saves it
+// and starts a new order with the agent and the customer free again; a refused check stores
+// nothing and starts nothing.
+TEST_F(FechamentoPedidoTest, NovoChecaFechaGravaEComecaOutroPedido)
+{
+    const QString pedidoCliente = QStringLiteral(
+        "Atenção! É obrigatório informar o Pedido Cliente na aba entrega! Por Favor verifique!");
+    struct Caso
+    {
+        const char *nome;
+        bool naCarga;
+        ui::Result resposta; ///< None: not asked
+        double minimo;       ///< the species' minimum order value (the order is worth 200)
+        bool exigePedidoCliente;
+        QString recusa; ///< the start of the refusal's message; empty: it passes
+        int fechado;
+    };
+    const Caso casos[] = {
+        {"answered No", false, ui::Result::No, 1, false, {}, 0},
+        {"answered Yes", false, ui::Result::Yes, 1, false, {}, 1},
+        {"already on a load", true, ui::Result::None, 1, false, {}, 1},
+        {"below the minimum value",
+         false,
+         ui::Result::None,
+         500,
+         false,
+         QStringLiteral("O Valor do pedido está abaixo do valor mínimo"),
+         0},
+        {"without the customer's purchase order", false, ui::Result::None, 1, true, pedidoCliente, 0},
+    };
+    // The agent sells in a region of the user: leaving his field within the save passes.
+    sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_usuario (sequencial_regiao_venda, usuario) "
+                       "VALUES ($1, $2) ON CONFLICT DO NOTHING"),
+        {c->regiaoPadrao, c->usuario});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.regiao_representante (sequencial_regiao_venda, "
+                       "codigo_representante) VALUES ($1, $2) ON CONFLICT DO NOTHING"),
+        {c->regiaoPadrao, c->representantePadrao});
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        const qint64 p = pedidoAberto(10); // 2 boxes of 10 kg at 10
+        const Value especie = sql(QStringLiteral(
+            "INSERT INTO nuvra_fin.especie_cobranca (descricao, tipo) VALUES ('Boleto', 'BO') "
+            "RETURNING id_especie_cobranca"));
+        sql(QStringLiteral("INSERT INTO nuvra_fin.especie_cobranca_repres (codigo_representante, "
+                           "id_especie_cobranca, pedido_minimo) SELECT codigo_representante, $2, "
+                           "$3 FROM nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+            {p, especie, Value(k.minimo)});
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_especie_cobranca = $2 WHERE "
+                           "sequencial_pedido = $1"),
+            {p, especie});
+        if (k.naCarga)
+            sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = $2 WHERE "
+                               "sequencial_pedido = $1"),
+                {p,
+                 sql(QStringLiteral("INSERT INTO nuvra_ven.romaneio DEFAULT VALUES RETURNING "
+                                    "sequencial_romaneio"))});
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        TF_DigitacaoPedido &l = *F_DigitacaoPedido;
+        l.novo = false;
+        l.altera = true;
+        j.vExecutouAtualizacaoLimiteCredCliente = true;
+        j.vExigeInfPedidoCompraXML = k.exigePedidoCliente ? 1 : 0;
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{j.DBEdit1, j.b_representante, j.DBEdit4, j.B_Cliente})
+            w->setEnabled(false);
+        if (!k.exigePedidoCliente)
+            j.MainTable->fieldByName(QStringLiteral("PEDIDO_CLIENTE")).setValue(Value("PC-7"));
+        j.MainTable->fieldByName(QStringLiteral("OBS_CONT")).setValue(Value("Portaria 4"));
+        if (k.resposta != ui::Result::None)
+            m_dialogs.pushAnswer(k.resposta);
+        if (!k.recusa.isEmpty()) {
+            EXPECT_THROW(j.B_Novo->Click(), erp::Abort);
+            ASSERT_FALSE(m_dialogs.messages().isEmpty());
+            EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(k.recusa))
+                << m_dialogs.lastMessage().text.toStdString();
+            EXPECT_EQ(j.MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger(), p);
+            EXPECT_FALSE(l.novo);
+        } else {
+            j.B_Novo->Click();
+            EXPECT_EQ(j.MainTable->state(), db::DataSetState::Insert);
+            EXPECT_NE(j.MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).asInteger(), p);
+            EXPECT_TRUE(l.novo);
+            EXPECT_FALSE(l.altera);
+            EXPECT_FALSE(j.vExecutouAtualizacaoLimiteCredCliente);
+            for (QWidget *w : std::initializer_list<QWidget *>{j.DBEdit1,
+                                                               j.b_representante,
+                                                               j.DBEdit4,
+                                                               j.B_Cliente})
+                EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        }
+        EXPECT_EQ(perguntou(FecharOPedido), k.resposta != ui::Result::None);
+        EXPECT_FALSE(j.GravandoPedido);
+        c->comoAdministrador();
+        EXPECT_EQ(armazenado(p, QStringLiteral("obs_cont")).isNull(), !k.recusa.isEmpty());
+        EXPECT_EQ(armazenado(p, QStringLiteral("fechado")).toInt(), k.fechado);
+        m_dialogs.clearRecords();
     }
 }
 

@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_Login_Confirmacao.h"
@@ -238,6 +239,32 @@ TEST_F(HabilitaPedidoTest, AReleaseKeepsTheStatusAndTheReason)
             }
         });
     }
+}
+
+// The status, the occurrence and the header's save go together: a save refused because another
+// user changed the order meanwhile keeps no occurrence, and the status and its label stay.
+TEST_F(HabilitaPedidoTest, AReleaseWhoseSaveIsRefusedKeepsNothing)
+{
+    naJanela(QStringLiteral("N"), 1, [&](TF_DigitacaoPedidoDetalhe &j, qint64 p) {
+        const int antes = ocorrencias(p);
+        const QString rotulo = j.txtSituacaoConsultaSefaz->text();
+        confirmaCom(comDireito, QString::fromLatin1(Senha));
+        motivo(QStringLiteral("Cliente confirmado por telefone"));
+        // another user's change of the order, after the window read it
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET obs_cont = 'outro usuário' WHERE "
+                           "sequencial_pedido = $1"),
+            {p});
+        EXPECT_THROW(j.btnHabilitaPedidoClick(), Abort);
+        ASSERT_FALSE(m_dialogs.messages().isEmpty());
+        EXPECT_EQ(m_dialogs.messages().last().text, QString::fromUtf8(TextoPedidoAlterado));
+        EXPECT_EQ(ocorrencias(p), antes);
+        EXPECT_EQ(coluna(p, QStringLiteral("situacao_sintegra")).toString(), QStringLiteral("N"));
+        c->comoUsuario();
+        EXPECT_EQ(j.Cabecalho().fieldByName(QStringLiteral("SITUACAO_SINTEGRA")).asString(),
+                  QStringLiteral("N"));
+        EXPECT_EQ(j.txtSituacaoConsultaSefaz->text(), rotulo);
+        EXPECT_TRUE(j.btnHabilitaPedido->isEnabled());
+    });
 }
 
 // The load's overdue-debt right is read for the name typed in the shown dialog.

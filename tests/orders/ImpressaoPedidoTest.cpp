@@ -11,6 +11,7 @@
 #include "orders/U_DigitacaoPedidoParametroRelatorio.h"
 #include "report/Document.h"
 #include "report/ReportPreview.h"
+#include "support/LayoutCheck.h"
 #include "ui/Grid.h"
 
 #include <QCheckBox>
@@ -898,6 +899,33 @@ TEST_F(ImpressaoMatricialTest, SemPedidosNadaSaiNemAPrevia)
         });
         EXPECT_TRUE(le(QStringLiteral("lp0")).isEmpty());
         EXPECT_FALSE(m_dialogs.modalRuns().contains(QStringLiteral("F_Preview")));
+    }
+}
+
+// Each layout of the order print-out over an order of large figures: no field cut by its place
+// or by the page's edge, no two fields of a line run together.
+TEST_F(ImpressaoPedidoTest, ImpressoesLegiveis)
+{
+    const qint64 k = pedido();
+    item(k, 61234.5, 1999.99);
+    item(k, 2, 4, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET observacao_pedido = 'Entregar cedo' "
+                       "WHERE sequencial_pedido = $1"),
+        {k});
+    struct Caso
+    {
+        const char *nome;
+        int formato;
+    };
+    for (const Caso &c :
+         {Caso{"impressao-pedido-venda", 0}, Caso{"impressao-pedido-distribuicao", 2}}) {
+        SCOPED_TRACE(c.nome);
+        TF_DigitacaoPedido &l = listaDosPedidos(k);
+        imprime(l, [&](TF_DigitacaoPedidoParametroRelatorio &d) {
+            d.RadioGroup1->setItemIndex(c.formato);
+            d.RadioGroup1Click();
+        });
+        checkPrint(documento, QString::fromLatin1(c.nome));
     }
 }
 

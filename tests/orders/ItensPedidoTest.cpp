@@ -4,9 +4,12 @@
 
 #include "Rotinas.h"
 #include "core/Error.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/U_PesquisaGlobal5.h"
+#include "orders/PedidoDetalheSql.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoDetalheProduto.h"
 
@@ -21,6 +24,8 @@
 #include <QToolButton>
 
 #include <functional>
+
+#include <libpq-fe.h>
 #include <memory>
 
 namespace erp::test {
@@ -329,30 +334,98 @@ TEST_F(ItensPedidoTest, ADeleteWhoseItemRowFailsLeavesEverythingAsItWas)
               1);
 }
 
-TEST_F(ItensPedidoTest, ADeletedItemTakesItsLinksAndDistributionRowWithIt)
+// An item deleted alone, and the order's items deleted together when it stays below its minimum,
+// take every row that hangs on them: export links, criteria, reservations and the store split.
+TEST_F(ItensPedidoTest, ADeletedItemTakesEveryRowThatHangsOnItWithIt)
 {
+    const char *const dependentes[] = {"item_pedido_exportacao",
+                                       "criterio_expedicao",
+                                       "item_reserva_pallet",
+                                       "item_reserva_caixa",
+                                       "pedido_distribuicao_rede"};
+    const auto penduraEm = [this](qint64 p, qint64 i) {
+        sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido_exportacao (sequencial_item_pedido, "
+                           "numero_re) VALUES ($1, 'RE1')"),
+            {i});
+        sql(QStringLiteral("INSERT INTO nuvra_ven.criterio_expedicao (sequencial_item_pedido, "
+                           "criterio, quantidade) VALUES ($1, 'L', 1)"),
+            {i});
+        sql(QStringLiteral("INSERT INTO nuvra_ven.item_reserva_pallet (sequencial_item_pedido, "
+                           "id_pallet, quantidade_reservada) VALUES ($1, -$1, 1)"),
+            {i});
+        sql(QStringLiteral("INSERT INTO nuvra_ven.item_reserva_caixa (sequencial_item_pedido, "
+                           "id_lote_entrada) VALUES ($1, -$1)"),
+            {i});
+        sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_distribuicao_rede (sequencial_pedido, "
+                           "sequencial_item_pedido) VALUES ($1, $2)"),
+            {p, i});
+    };
+    const auto restantes = [&](qint64 i) {
+        QStringList r;
+        for (const char *t : dependentes)
+            if (sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE sequencial_item_pedido "
+                                   "= $1")
+                        .arg(QString::fromUtf8(t)),
+                    {i})
+                    .toInt()
+                > 0)
+                r << QString::fromUtf8(t);
+        return r.join(QLatin1Char(','));
+    };
+
     const qint64 p = pedido();
     const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
-    sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido_exportacao (sequencial_item_pedido, "
-                       "numero_re) VALUES ($1, 'RE1')"),
-        {i});
-    sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_distribuicao_rede (sequencial_pedido, "
-                       "sequencial_item_pedido) VALUES ($1, $2)"),
-        {p, i});
+    penduraEm(p, i);
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         m_dialogs.pushAnswer(ui::Result::Yes);
         j.B_ExcluiClick();
         EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 0);
     });
-    for (const char *t : {"item_pedido", "item_pedido_exportacao", "pedido_distribuicao_rede"})
-        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE "
-                                     "sequencial_item_pedido = $1")
-                          .arg(QString::fromUtf8(t)),
-                      {i})
-                      .toInt(),
-                  0)
-            << t;
+    EXPECT_EQ(guardados(p), 0);
+    EXPECT_EQ(restantes(i).toStdString(), "");
+
+    c->comoAdministrador();
+    const qint64 outro = pedido();
+    const qint64 a = item(outro, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const qint64 b = item(outro, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    penduraEm(outro, a);
+    penduraEm(outro, b);
+    db::Query excluir(&DataBase());
+    excluir.setSql(TextoExcluirPedido());
+    excluir.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(outro));
+    excluir.execSql();
+    EXPECT_EQ(guardados(outro), 0);
+    EXPECT_EQ(restantes(a).toStdString(), "");
+    EXPECT_EQ(restantes(b).toStdString(), "");
+}
+
+// Credit figures that cannot be read are an error for the error window, never "not exceeded":
+// a database error while the per-order limit is read, and a customer whose record is missing.
+TEST_F(ItensPedidoTest, UnreadableCreditFiguresAreAnError)
+{
+    const qint64 p = pedido();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.Q_Credito_Cliente->close();
+        j.Q_CreditoCliente->setSql(
+            {QStringLiteral("SELECT 1 / 0 AS valor_limite_pedido, 0 AS valor_limite_pedido_rede"),
+             QStringLiteral(" WHERE CAST(:CODIGO_CLIENTE AS text) IS NOT NULL"),
+             QStringLiteral("   OR CAST(:data_entrega AS text) IS NOT NULL"),
+             QStringLiteral("   OR CAST(:sequencial_condicao_pagamento AS text) IS NOT NULL"),
+             QStringLiteral("   OR CAST(:codigo_empresa AS text) IS NOT NULL"),
+             QStringLiteral("   OR CAST(:sequencial_categoria_pedido AS text) IS NOT NULL")});
+        EXPECT_THROW(j.UltrapassouLimitePedido(1), db::DbError);
+
+        db::Query &cab = j.Cabecalho();
+        if (cab.state() == db::DataSetState::Browse)
+            cab.edit();
+        cab.fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).setValue(Value(-1));
+        j.Q_Credito_Cliente->close();
+        EXPECT_THROW(j.UltrapassouLimiteCredito(0, false), erp::Error);
+        cab.cancel();
+        respondeNao();
+    });
 }
 
 // A new item of a chain order gets its distribution row, with the stores another item's row holds.
@@ -649,6 +722,46 @@ TEST_F(ItensPedidoTest, TheReleasedPriceIsTheFloorOfAnAddingCondition)
                      10);
 }
 
+// A release of the order's customer, agent, table and product valid on the order's day is the
+// item's floor in place of the table's, and a release bound to another item is not.
+TEST_F(ItensPedidoTest, AReleaseOfTheItemsKeyIsItsFloor)
+{
+    const qint64 p = pedido();
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET condicao_desconto_acrescer = 1 WHERE "
+                       "sequencial_pedido = $1"),
+        {p});
+    auto libera = [&](double preco, const Value &item) {
+        sql(QStringLiteral(
+                "INSERT INTO nuvra_ven.liberacao_preco (codigo_empresa, codigo_cliente, "
+                "codigo_representante, sequencial_tabela_preco, sequencial_produto, "
+                "preco_anterior, preco_liberado, data_vencimento, sequencial_item_pedido) "
+                "SELECT codigo_empresa, codigo_cliente, codigo_representante, $2, $3, 10, "
+                "$4, data_emissao::date, $5 FROM nuvra_ven.pedido WHERE sequencial_pedido = $1"),
+            {p, tabela, produtoPeca, preco, item});
+    };
+    libera(8.5, Value(c->chave()));
+    libera(9, Value());
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        bool recusado = false;
+        digitaItem(1, 8.9, &recusado, {}, true);
+        j.B_AdicionaClick();
+        EXPECT_TRUE(recusado);
+        EXPECT_TRUE(
+            textos().contains(QStringLiteral("Valor unitário não pode ser menor que 9,0000 !")))
+            << textos().join(QLatin1Char('|')).toStdString();
+        recusado = false;
+        digitaItem(1, 9, &recusado, {}, true);
+        j.B_AdicionaClick();
+        EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
+                                        "sequencial_pedido = $1"),
+                         {p})
+                         .toDouble(),
+                     9);
+}
+
 // The commission rights of the user against the commission the system proposed (5 %): mode 0
 // may not reduce it, mode 1 may not raise it, and a user who does not see commissions changes it
 // freely.
@@ -711,6 +824,50 @@ TEST_F(ItensPedidoTest, TheDailyLimitCountsTheDaysOtherOrders)
     Pedido cancelado;
     cancelado.situacao = QStringLiteral("C");
     item(pedido(cancelado), 50, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const qint64 p = pedido();
+    item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.Q_Cliente->close();
+        j.Q_Cliente
+            ->setParam(QStringLiteral("CODIGO_ENTIDADE"),
+                       j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value());
+        j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
+        j.Q_Cliente->open();
+        j.Q_Credito_Cliente->close();
+        ASSERT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 30);
+        EXPECT_TRUE(j.UltrapassouLimiteDia(20));
+        EXPECT_FALSE(j.UltrapassouLimiteDia(5));
+    });
+}
+
+// With a network limit (the head office's), the day's orders of the whole network count: the head
+// office's own and its other branch's, not those of a customer outside it. With a limit of 100,
+// the network's other orders worth 40 + 20 and this branch's order worth 30, 20 more exceed it and
+// 5 do not.
+TEST_F(ItensPedidoTest, TheDailyNetworkLimitCountsTheHeadOfficeAndItsBranches)
+{
+    const QString matriz = QStringLiteral("%1").arg(c->chave(), 14, 10, QLatin1Char('0'));
+    const qint64 sede = c->cliente(matriz);
+    const qint64 filial = c->cliente(QStringLiteral("%1").arg(c->chave(), 14, 10, QLatin1Char('0')),
+                                     matriz);
+    const qint64 fora = c->cliente(QStringLiteral("%1").arg(c->chave(), 14, 10, QLatin1Char('0')));
+    sql(QStringLiteral(
+            "UPDATE nuvra_fin.cliente SET limite_pedido = 100 WHERE codigo_cliente = $1"),
+        {sede});
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET limite_pedido = 0, tipo_limite_pedido = 'D', "
+                       "cgc_matriz = $2 WHERE codigo_cliente = $1"),
+        {c->clientePadrao, matriz});
+    const struct
+    {
+        qint64 cliente;
+        double quantidade;
+    } outros[] = {{sede, 4}, {filial, 2}, {fora, 50}};
+    for (const auto &o : outros) {
+        Pedido outro;
+        outro.cliente = o.cliente;
+        item(pedido(outro), o.quantidade, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    }
     const qint64 p = pedido();
     item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
     TF_DigitacaoPedido &l = listaDoPedido(p);
@@ -858,6 +1015,60 @@ TEST_F(ItensPedidoTest, ANewItemTakesItsDefaults)
             it.cancel();
         }
     });
+}
+
+// Only a product classified "CCO" goes to slaughter: the destination's controls are shown for its
+// item when the item window opens and when the product is typed; for any other product they are
+// hidden and a destination typed before is dropped.
+TEST_F(ItensPedidoTest, TheSlaughterDestinationFollowsTheProductsClassification)
+{
+    sql(QStringLiteral("INSERT INTO nuvra_pec.destino_abate (id_destino_abate, descricao, ativo) "
+                       "VALUES (770001, 'Europa', 1)"));
+    const qint64 p = pedido();
+    const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const auto mostrados = [](TF_DigitacaoPedidoDetalheProduto &d) {
+        int n = 0;
+        for (QWidget *w : std::initializer_list<QWidget *>{d.lblDestinoAbate,
+                                                           d.dbedtDestinoAbate,
+                                                           d.btnDestinoAbate,
+                                                           d.lblDescricaoDestinoAbate})
+            n += w->isHidden() ? 0 : 1;
+        return n;
+    };
+    for (const char *classificacao : {"CCO", "MIX"}) {
+        SCOPED_TRACE(classificacao);
+        const bool abate = QByteArray(classificacao) == "CCO";
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_ven.produto SET tipo_classificacao = $2 WHERE "
+                           "sequencial_produto = $1"),
+            {produtoPeca, Value(QString::fromUtf8(classificacao))});
+        TF_DigitacaoPedido &l = listaDoPedido(p);
+        abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+            ASSERT_TRUE(
+                j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(i)}));
+            int aoAbrir = -1;
+            m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+                aoAbrir = mostrados(*static_cast<TF_DigitacaoPedidoDetalheProduto *>(w));
+                respondeNao();
+                return ui::Result::Cancel;
+            });
+            j.B_Altera->setEnabled(true);
+            j.B_AlteraClick();
+            EXPECT_EQ(aoAbrir, abate ? 4 : 0);
+            m_dialogs.setMessageHandler({});
+            novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
+                EXPECT_EQ(mostrados(d), 0);
+                d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).setValue(Value(770001));
+                digitaProduto(d);
+                EXPECT_EQ(mostrados(d), abate ? 4 : 0);
+                EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).isNull(),
+                          !abate);
+                respondeNao();
+                return ui::Result::Cancel;
+            });
+            m_dialogs.setMessageHandler({});
+        });
+    }
 }
 
 // A weight item read as "KG" is saved back as "P".
@@ -1224,19 +1435,359 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
             d.MainTable->fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(10));
             d.MostraItem();
             const int antes = atualizacoes();
+            const auto total = [&j] {
+                return j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+            };
+            const double totalAntes = total();
             EXPECT_THROW(d.B_GravaClick(), erp::Error);
             EXPECT_GT(atualizacoes(), antes);
+            // the header's total grows only by a stored item: once, on the retry below
+            EXPECT_DOUBLE_EQ(total(), totalAntes);
             EXPECT_EQ(guardados(p), 0);
             EXPECT_EQ(guardados(p, "pedido_distribuicao_rede"), 0);
             EXPECT_TRUE(d.isVisible());
             sql(QStringLiteral("SELECT set_config('teste.recusa', 'não', false)"));
             d.B_GravaClick();
+            EXPECT_DOUBLE_EQ(total(), totalAntes + 10);
             return ui::Result::Ok;
         });
         EXPECT_EQ(j.Q_Item_Pedido->recordCount(), 1);
     });
     EXPECT_EQ(guardados(p), 1);
     EXPECT_EQ(guardados(p, "pedido_distribuicao_rede"), 1);
+}
+
+// Two users on one order. The other user's session acts, and commits, between the window's read
+// and its write; the window's write then stores nothing the change made stale and says why. The
+// orders are committed, so the other session sees them, and removed after the test.
+class CorridaPedidoTest : public ItensPedidoTest
+{
+protected:
+    void TearDown() override
+    {
+        janelaAberta.reset();
+        lista.reset();
+        F_DigitacaoPedido = nullptr;
+        if (publicado) {
+            if (DataBase().inTransaction())
+                DataBase().rollback();
+            sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
+            const QString pedidos = QStringLiteral(
+                "(SELECT sequencial_pedido FROM nuvra_ven.pedido WHERE codigo_cliente = $1)");
+            sql(QStringLiteral("DELETE FROM nuvra_mat.inutilizacao_nfe WHERE -sequencial_pedido "
+                               "IN %1")
+                    .arg(pedidos),
+                {c->clientePadrao});
+            for (const char *tabela : {"nuvra_ven.pedido_distribuicao_rede",
+                                       "nuvra_mat.inutilizacao_nfe",
+                                       "nuvra_ven.item_pedido"})
+                sql(QStringLiteral("DELETE FROM %1 WHERE sequencial_pedido IN %2")
+                        .arg(QString::fromUtf8(tabela), pedidos),
+                    {c->clientePadrao});
+            sql(QStringLiteral("DELETE FROM nuvra_ven.pedido WHERE codigo_cliente = $1"),
+                {c->clientePadrao});
+            // Price tables are found by their number, which the fixture's table shares with
+            // other tests' own: it must not outlive the test.
+            const QString tabelas = QStringLiteral("(SELECT sequencial_tabela_preco FROM "
+                                                   "nuvra_ven.tabela_preco WHERE codigo_empresa = "
+                                                   "$1)");
+            for (const char *tabela : {"nuvra_ven.item_preco",
+                                       "nuvra_ven.tabela_preco_representante",
+                                       "nuvra_ven.tabela_preco"})
+                sql(QStringLiteral("DELETE FROM %1 WHERE sequencial_tabela_preco IN %2")
+                        .arg(QString::fromUtf8(tabela), tabelas),
+                    {c->empresa});
+        }
+        ItensPedidoTest::TearDown();
+    }
+
+    /// Commits what the test wrote and goes on as the scenario's user outside any transaction, as
+    /// the module runs.
+    void publica()
+    {
+        DataBase().commit();
+        publicado = true;
+        sql(QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(c->usuario));
+        sql(QStringLiteral("SELECT set_config('nuvra.empresa', $1, false)"),
+            {QString::number(c->empresa)});
+        // the other user works with the same rights
+        execOn(outra.get(), QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(c->usuario));
+    }
+
+    /// A statement of the other user, committed at once.
+    void outro(const QString &texto, const std::vector<Value> &parametros)
+    {
+        execOn(outra.get(), texto, parametros);
+    }
+
+    Value guardado(const QString &consulta, const std::vector<Value> &parametros)
+    {
+        return execOn(outra.get(), consulta, parametros);
+    }
+
+    /// Runs a write that the other user's change must refuse; its message.
+    QString refusada(const std::function<void()> &escrita)
+    {
+        const auto antes = m_dialogs.messages().size();
+        try {
+            escrita();
+        } catch (const Abort &) {
+            return m_dialogs.messages().size() > antes ? m_dialogs.messages().last().text
+                                                       : QStringLiteral("(abortada sem mensagem)");
+        } catch (const erp::Error &e) {
+            return e.message();
+        }
+        return {};
+    }
+
+    Connection outra{connect()};
+    bool publicado = false;
+};
+
+TEST_F(CorridaPedidoTest, TheWriteAfterAnotherUsersChangeStoresNothingAndSaysSo)
+{
+    const QString alterado = QString::fromUtf8(TextoPedidoAlterado);
+    const qint64 destino = c->novaEmpresa(QStringLiteral("Destino"));
+    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa) VALUES ($1)"), {destino});
+    struct Caso
+    {
+        const char *nome;
+        /// The window's side: reads and types, lets the other user act (`age`), and writes;
+        /// returns the refusal's message.
+        std::function<QString(TF_DigitacaoPedidoDetalhe &,
+                              qint64 pedido,
+                              qint64 item,
+                              const std::function<void()> &age)>
+            janela;
+        /// The other user's statement: $1 the order, $2 its item, $3 another company.
+        QString outro;
+        QString mensagem;
+        /// What must be stored afterwards.
+        std::function<void(qint64 pedido, qint64 item)> confere;
+    };
+    const auto header = [this](const QString &coluna, qint64 p) {
+        return guardado(QStringLiteral("SELECT %1 FROM nuvra_ven.pedido WHERE sequencial_pedido "
+                                       "= $1")
+                            .arg(coluna),
+                        {p});
+    };
+    // The header: one user types a discount while the other changes the order.
+    const auto salvaDesconto =
+        [this](TF_DigitacaoPedidoDetalhe &j, qint64, qint64, const std::function<void()> &age) {
+            db::Query &cab = j.Cabecalho();
+            if (cab.state() == db::DataSetState::Browse)
+                cab.edit();
+            cab.fieldByName(QStringLiteral("DESCONTO_PROMOCIONAL")).setValue(Value(3));
+            age();
+            const QString m = refusada([&] { j.Grava(); });
+            respondeNao();
+            // the window stays in edit with what the user typed
+            EXPECT_TRUE(cab.state() == db::DataSetState::Edit);
+            EXPECT_EQ(cab.fieldByName(QStringLiteral("DESCONTO_PROMOCIONAL")).asFloat(), 3);
+            return m;
+        };
+    const auto semDesconto = [header](qint64 p) {
+        EXPECT_EQ(header(QStringLiteral("desconto_promocional"), p).toDouble(), 0);
+    };
+    // An item: one user saves it while the other changes the order or the item.
+    const auto salvaItem = [this](bool novo) {
+        return [this, novo](TF_DigitacaoPedidoDetalhe &j,
+                            qint64,
+                            qint64 i,
+                            const std::function<void()> &age) {
+            QString m;
+            m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
+                auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
+                if (novo)
+                    digitaProduto(d);
+                d.MainTable->fieldByName(QStringLiteral("QUANTIDADE")).setValue(Value(12));
+                if (novo) {
+                    d.MainTable->fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(Value(10));
+                    d.MostraItem();
+                }
+                age();
+                m = refusada([&] { d.Grava(); });
+                respondeNao();
+                return ui::Result::Cancel;
+            });
+            if (novo) {
+                j.B_AdicionaClick();
+            } else {
+                EXPECT_TRUE(
+                    j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(i)}));
+                j.B_Altera->setEnabled(true);
+                j.B_AlteraClick();
+            }
+            return m;
+        };
+    };
+    const auto itens = [this](qint64 p) {
+        return guardado(QStringLiteral("SELECT string_agg(quantidade::int || '/' || "
+                                       "COALESCE(quantidade_corte, 0)::int, ',' ORDER BY "
+                                       "sequencial_item_pedido) FROM nuvra_ven.item_pedido WHERE "
+                                       "sequencial_pedido = $1"),
+                        {p})
+            .toString();
+    };
+    const Caso casos[] = {
+        {"header against a header save",
+         salvaDesconto,
+         QStringLiteral("UPDATE nuvra_ven.pedido SET situacao_sintegra = 'F' WHERE "
+                        "sequencial_pedido = $1 AND $2 > 0"),
+         alterado,
+         [&](qint64 p, qint64) {
+             semDesconto(p);
+             EXPECT_EQ(header(QStringLiteral("situacao_sintegra"), p).toString(),
+                       QStringLiteral("F"));
+         }},
+        {"header against a cancel",
+         salvaDesconto,
+         QStringLiteral("SELECT nuvra_ven.pkg_pedido__cancelar($1, localtimestamp(0), NULL) "
+                        "WHERE $2 > 0"),
+         alterado,
+         [&](qint64 p, qint64) {
+             semDesconto(p);
+             EXPECT_EQ(header(QStringLiteral("situacao"), p).toString(), QStringLiteral("C"));
+             EXPECT_FALSE(header(QStringLiteral("data_cancelamento"), p).isNull());
+         }},
+        {"header against a closing",
+         salvaDesconto,
+         QStringLiteral("UPDATE nuvra_ven.pedido SET fechado = 1, revalidar_pedido = 0 WHERE "
+                        "sequencial_pedido = $1 AND $2 > 0"),
+         alterado,
+         [&](qint64 p, qint64) {
+             semDesconto(p);
+             EXPECT_EQ(header(QStringLiteral("fechado"), p).toInt(), 1);
+         }},
+        {"header against a reopening",
+         salvaDesconto,
+         QStringLiteral("UPDATE nuvra_ven.pedido SET fechado = 0, revalidar_pedido = 1 WHERE "
+                        "sequencial_pedido = $1 AND $2 > 0"),
+         alterado,
+         [&](qint64 p, qint64) {
+             semDesconto(p);
+             EXPECT_EQ(header(QStringLiteral("revalidar_pedido"), p).toInt(), 1);
+         }},
+        {"an item changed against its cut",
+         salvaItem(false),
+         QStringLiteral("UPDATE nuvra_ven.item_pedido SET quantidade = quantidade - 4, "
+                        "quantidade_corte = 4 WHERE sequencial_item_pedido = $2 AND $1 > 0"),
+         QString::fromUtf8(TextoRegistroAlterado),
+         [&](qint64 p, qint64) { EXPECT_EQ(itens(p), QStringLiteral("6/4")); }},
+        {"a new item against a cancel",
+         salvaItem(true),
+         QStringLiteral("SELECT nuvra_ven.pkg_pedido__cancelar($1, localtimestamp(0), NULL) "
+                        "WHERE $2 > 0"),
+         alterado,
+         [&](qint64 p, qint64) { EXPECT_EQ(itens(p), QStringLiteral("10/0")); }},
+        {"a new item against a move to another company",
+         salvaItem(true),
+         QStringLiteral("SELECT nuvra_ven.pkg_pedido__mover_pedido_empresa($1, $3) WHERE $2 > 0"),
+         alterado,
+         [&](qint64 p, qint64) {
+             EXPECT_EQ(itens(p), QStringLiteral("10/0"));
+             EXPECT_EQ(header(QStringLiteral("situacao"), p).toString(), QStringLiteral("C"));
+             // the moved copy holds the old item alone
+             EXPECT_EQ(guardado(QStringLiteral("SELECT string_agg(quantidade::int || '', ',') FROM "
+                                               "nuvra_ven.item_pedido WHERE sequencial_pedido = "
+                                               "(SELECT max(sequencial_pedido) FROM "
+                                               "nuvra_ven.pedido WHERE codigo_empresa = $1)"),
+                                {destino})
+                           .toString(),
+                       QStringLiteral("10"));
+         }},
+        {"both reserve one invoice number",
+         [this](TF_DigitacaoPedidoDetalhe &j, qint64, qint64, const std::function<void()> &age) {
+             db::Query &cab = j.Cabecalho();
+             if (cab.state() == db::DataSetState::Browse)
+                 cab.edit();
+             j.pnlNumeroReservado->show(); // the company reserves invoice numbers
+             cab.fieldByName(QStringLiteral("SERIE_RESERVADO_NOTA")).setValue(Value("1"));
+             cab.fieldByName(QStringLiteral("NUMERO_RESERVADO_NOTA")).setValue(Value(100));
+             age();
+             const QString m = refusada([&] { j.Grava(); });
+             respondeNao();
+             return m;
+         },
+         QStringLiteral("INSERT INTO nuvra_mat.inutilizacao_nfe (serie, numero_inicial, "
+                        "numero_final, motivo, codigo_empresa, sequencial_pedido) SELECT '1', "
+                        "100, 100, 'Numeração Reservada para o Pedido 7', codigo_empresa, -$1 "
+                        "FROM nuvra_ven.pedido WHERE sequencial_pedido = $1 AND $2 > 0"),
+         QStringLiteral("Numeração de Nota Fiscal Reservada não permitida! Numeração Reservada "
+                        "para o Pedido 7! Verifique!"),
+         [&](qint64 p, qint64) {
+             // the other user's reservation alone
+             EXPECT_EQ(guardado(QStringLiteral("SELECT string_agg(sign(sequencial_pedido) || '', "
+                                               "',') FROM nuvra_mat.inutilizacao_nfe WHERE "
+                                               "sequencial_pedido IN ($1, -$1)"),
+                                {p})
+                           .toString(),
+                       QStringLiteral("-1"));
+         }},
+    };
+    // Each case on an order of its own with one item of 10 units, read and written by the window.
+    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET cancelar_pedido = 1 WHERE username = $1"),
+        {c->usuario});
+    std::vector<std::pair<qint64, qint64>> pedidos;
+    for (size_t n = 0; n < std::size(casos); ++n) {
+        const qint64 p = pedido();
+        const qint64 i = item(p, 10, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+        sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET quantidade_original = 10 WHERE "
+                           "sequencial_item_pedido = $1"),
+            {i});
+        pedidos.emplace_back(p, i);
+    }
+    publica();
+    for (size_t n = 0; n < std::size(casos); ++n) {
+        const Caso &caso = casos[n];
+        SCOPED_TRACE(caso.nome);
+        const auto [p, i] = pedidos[n];
+        const auto age = [&] {
+            if (caso.outro.contains(QLatin1String("$3")))
+                outro(caso.outro, {Value(p), Value(i), Value(destino)});
+            else
+                outro(caso.outro, {Value(p), Value(i)});
+        };
+        QString mensagem;
+        TF_DigitacaoPedido &l = listaDoPedido(p);
+        abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) { mensagem = caso.janela(j, p, i, age); });
+        EXPECT_EQ(mensagem.toStdString(), caso.mensagem.toStdString())
+            << textos().join(QLatin1Char('|')).toStdString();
+        caso.confere(p, i);
+    }
+}
+
+// "&Calcular" gives every item its minimum price or none: the other user holds the second item,
+// so its price fails half-way (the session waits for no lock), and the first keeps its price.
+TEST_F(CorridaPedidoTest, CalculateGivesEveryItemItsMinimumOrNone)
+{
+    const qint64 p = pedido();
+    const qint64 primeiro = item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    const qint64 segundo = item(p, 4, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
+    publica();
+    TF_DigitacaoPedido &l = listaDoPedido(p);
+    const auto bloco = [this](const QByteArray &comandos) {
+        PGresult *r = PQexec(outra.get(), comandos.constData());
+        EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(outra.get());
+        PQclear(r);
+    };
+    bloco("BEGIN; SELECT 1 FROM nuvra_ven.item_pedido WHERE sequencial_item_pedido = "
+          + QByteArray::number(segundo) + " FOR UPDATE");
+    sql(QStringLiteral("SET lock_timeout = 1"));
+    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+        j.btnCalcular->setEnabled(true);
+        EXPECT_THROW(j.btnCalcularClick(), db::DbError);
+        respondeNao();
+    });
+    sql(QStringLiteral("RESET lock_timeout"));
+    PQclear(PQexec(outra.get(), "ROLLBACK"));
+    EXPECT_EQ(guardado(QStringLiteral("SELECT string_agg(valor_unitario::int || '', ',' ORDER BY "
+                                      "sequencial_item_pedido) FROM nuvra_ven.item_pedido WHERE "
+                                      "sequencial_pedido = $1"),
+                       {Value(p)})
+                  .toString(),
+              QStringLiteral("10,10"));
+    EXPECT_NE(primeiro, segundo);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_HistoricoTransacaoPagamento.h"
 #include "ui/Grid.h"
+#include "ui/Scale.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -789,12 +790,23 @@ TEST_F(JanelaPedidoTest, AlturasDoPainelDeCredito)
         j.pnlSituacaoPagamento->setVisible(k.pagamento);
         j.pnlVencimentos->setVisible(k.vencimentos);
         j.AjustaPainelSituacaoCliente();
-        const int vencimentos = k.solicita ? 35 : 35 - botao;
+        // the design's heights in the window's font; where the rows need more, the layout's
+        const int vencimentos = std::max(k.solicita ? erp::ui::scaledHeight(35, &j)
+                                                    : erp::ui::scaledHeight(35, &j) - botao,
+                                         j.pnlVencimentos->layout()->minimumSize().height());
         EXPECT_EQ(j.pnlVencimentos->height(), vencimentos);
-        EXPECT_EQ(j.pnlSituacao->minimumHeight(), 116);
+        const auto minimo = [](QWidget *painel, int desenho) {
+            return desenho > painel->layout()->minimumSize().height() ? desenho : 0;
+        };
+        EXPECT_EQ(j.pnlSituacao->minimumHeight(),
+                  minimo(j.pnlSituacao, erp::ui::scaledHeight(116, &j)));
         EXPECT_EQ(j.gbSituacaoCliente->minimumHeight(),
-                  168 + (k.pagamento ? j.pnlSituacaoPagamento->sizeHint().height() : 0)
-                      + (k.vencimentos ? vencimentos : 0));
+                  minimo(j.gbSituacaoCliente,
+                         erp::ui::scaledHeight(168, &j)
+                             + (k.pagamento ? j.pnlSituacaoPagamento->sizeHint().height() : 0)
+                             + (k.vencimentos ? vencimentos : 0)));
+        EXPECT_GE(j.gbSituacaoCliente->minimumSizeHint().height(),
+                  j.gbSituacaoCliente->layout()->minimumSize().height());
     }
 }
 

@@ -73,6 +73,24 @@ TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
             "UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1 WHERE sequencial_pedido = $1"),
         {carregado});
 
+    // Two output invoices, the later one cancelled: the order is listed once, with the other.
+    const qint64 duasNotas = emitido(QDate(2031, 1, 6));
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET data_faturamento = data_emissao WHERE "
+                       "sequencial_pedido = $1"),
+        {duasNotas});
+    const qint64 notaEmVigor = c->notaSaida(duasNotas);
+    c->notaSaida(duasNotas, QStringLiteral("C"));
+    // A weight item of a product that weighs nothing: its factor is left out, the list still
+    // opens.
+    const qint64 semPeso = c->produto(linha, QStringLiteral("KG"));
+    sql(QStringLiteral("UPDATE nuvra_ven.produto SET peso_liquido = 0 WHERE "
+                       "sequencial_produto = $1"),
+        {semPeso});
+    Pedido pesoZero;
+    pesoZero.emissao = as(QDate(2031, 1, 7));
+    const qint64 deProdutoSemPeso = pedido(pesoZero);
+    item(deProdutoSemPeso, 5, 10, 0, {}, {}, QStringLiteral("P"), Value(0), semPeso);
+
     const ui::ScopedClocks relogio(ui::fixedClock(as(quarta, QTime(9, 0))),
                                    ui::fixedClock(as(quarta, QTime(9, 0))));
     TF_DigitacaoPedido &l = abreLista();
@@ -142,6 +160,20 @@ TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
          "Periodo Personalizado",
          {},
          {antigo}},
+        {"duas notas de saída, listado uma vez",
+         "Número Pedido",
+         "=",
+         QString::number(duasNotas),
+         "Hoje",
+         {},
+         {duasNotas}},
+        {"produto de peso 0 não derruba a lista",
+         "Número Pedido",
+         "=",
+         QString::number(deProdutoSemPeso),
+         "Hoje",
+         {},
+         {deProdutoSemPeso}},
         {"sete caixas escondem os sem situação",
          "Número Pedido",
          "=",
@@ -167,6 +199,14 @@ TEST_F(ListaPedidosTest, PesquisaPorCampoPeriodoESituacao)
         l.B_LocalizaClick();
         const QList<qint64> achados = listados();
         EXPECT_EQ(QSet<qint64>(achados.begin(), achados.end()), k.esperado);
+        EXPECT_EQ(achados.size(), k.esperado.size()) << "an order listed twice";
+        if (k.esperado == QSet<qint64>{duasNotas}) {
+            EXPECT_EQ(l.MainTable->fieldByName(QStringLiteral("NR_NF")).value().toInt(),
+                      sql(QStringLiteral("SELECT numero_nota FROM nuvra_mat.nota_saida WHERE "
+                                         "sequencial_nota_saida = $1"),
+                          {notaEmVigor})
+                          .toInt());
+        }
         // the item rows of the listed orders are loaded with them
         for (const qint64 k2 : achados)
             EXPECT_EQ(l.view_Pedido
@@ -222,6 +262,8 @@ TEST_F(ListaPedidosTest, TextoQueNaoENumeroERecusado)
         {"Equipe de Venda", "=", "E-"},
         {"Equipe de Venda", "Contendo", "X"},
         {"Região de Venda", "<", "norte"},
+        {"Número Pedido", "=", "12A"},
+        {"Número Pedido", ">", "um"},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.texto);
@@ -235,6 +277,34 @@ TEST_F(ListaPedidosTest, TextoQueNaoENumeroERecusado)
         EXPECT_EQ(m_dialogs.lastMessage().icon, ui::Icon::Warning);
         EXPECT_EQ(listados(), QList<qint64>{k});
     }
+}
+
+// An operator the list does not offer is refused before the search and never reaches the
+// statement; the list keeps its rows.
+TEST_F(ListaPedidosTest, OperadorForaDaListaERecusado)
+{
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    const qint64 k = pedido();
+    TF_DigitacaoPedido &l = abreLista();
+    l.B_LocalizaClick();
+    ASSERT_EQ(listados(), QList<qint64>{k});
+    l.ComboCampo->setCurrentText(QStringLiteral("Cliente"));
+    l.ComboOperador->addItem(QStringLiteral("= 0 OR 1 ="));
+    l.ComboOperador->setCurrentText(QStringLiteral("= 0 OR 1 ="));
+    l.Word_Search->setText(QStringLiteral("1"));
+    EXPECT_THROW(l.B_LocalizaClick(), erp::Error);
+    EXPECT_EQ(listados(), QList<qint64>{k});
+}
+
+// The company combo shows the code in two digits after the place of its sign: "( 47) ...".
+TEST_F(ListaPedidosTest, EmpresaComCodigoDeDoisDigitos)
+{
+    sql(QStringLiteral("INSERT INTO nuvra_fis.empresa (codigo_empresa, razao_social) VALUES (47, "
+                       "'Frigorífico Quarenta e Sete')"));
+    sql(QStringLiteral("INSERT INTO nuvra_ven.parametros (codigo_empresa) VALUES (47)"));
+    c->permiteEmpresa(c->usuario, 47);
+    TF_DigitacaoPedido &l = abreLista();
+    EXPECT_GE(l.ComboEmpresa->findText(QStringLiteral("( 47) Frigorífico Quarenta e Sete")), 0);
 }
 
 // The drill-down's narrowing of both branches to one order of one day.

@@ -34,8 +34,7 @@ void LiberacaoTest::SetUp()
                                        "WHERE sequencial_produto = $1"),
                         {produto})
                         .toInt();
-    // The editor finds a condition by its code: the default one gets a code of its own, as
-    // tests running beside this one leave conditions of the scenario's shared code.
+    // A condition is found again by its code: the default one's is its own.
     sql(QStringLiteral("UPDATE nuvra_ven.condicao_pagamento SET codigo_condicao_pagamento = 'C' || "
                        "sequencial_condicao_pagamento WHERE sequencial_condicao_pagamento = $1"),
         {c->condicaoPadrao});

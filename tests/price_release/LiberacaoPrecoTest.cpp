@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLineEdit>
+#include <QToolButton>
 
 namespace erp::test {
 namespace {
@@ -448,6 +449,196 @@ TEST_F(LiberacaoTest, BadCodesGetTheirExitsWarningNeverADatabaseError)
         EXPECT_EQ(visto, QString::fromUtf8(k.aviso));
     }
     EXPECT_EQ(liberacoes(), 0);
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// The detail window's exits on a new release: the proposals of table and condition, a one-price
+// table and a table without quantity variation.
+TEST_F(LiberacaoTest, TheExitsProposeTheCustomersTableAndCondition)
+{
+    qint64 numeroOutra = 0;
+    const qint64 outra = tabela(QStringLiteral("CA"), 0, 12, &numeroOutra);
+    qint64 numeroUn = 0;
+    tabela(QStringLiteral("UN"), 0, 10, &numeroUn);
+    qint64 numeroVariavel = 0;
+    tabela(QStringLiteral("CA"), 1, 10, &numeroVariavel);
+    const qint64 segunda = c->condicao({45});
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> antes;
+        std::function<void(TF_LiberacaoPrecoDetalhe &)> confere;
+    };
+    auto chaves = [&](TF_LiberacaoPrecoDetalhe &d) {
+        campo(d,
+              QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"),
+              Value(QString::number(entidadeAgente)));
+        d.DBEdit3Exit();
+        campo(d, QStringLiteral("CODIGO_ENTIDADE_CLIENTE"), Value(QString::number(entidadeCliente)));
+        d.DBEdit1Exit();
+    };
+    auto valor = [](const char *nome) {
+        return F_LiberacaoPreco->MainTable->fieldByName(QString::fromUtf8(nome)).value();
+    };
+    auto clienteTabela = [&](qint64 t, int padrao) {
+        comoAdmin(QStringLiteral("INSERT INTO nuvra_fin.cliente_tabela_preco (codigo_cliente, "
+                                 "sequencial_tabela_preco, padrao) VALUES ($1, $2, $3)"),
+                  {c->clientePadrao, t, padrao});
+    };
+    auto agenteTabela = [&](qint64 t) {
+        comoAdmin(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_representante "
+                                 "(codigo_representante, sequencial_tabela_preco) VALUES ($1, $2)"),
+                  {c->representantePadrao, t});
+    };
+    const Caso casos[] = {
+        {"the customer's default table of two, and his one condition",
+         [&] {
+             clienteTabela(tabelaPadrao, 0);
+             clienteTabela(outra, 1);
+         },
+         [&](auto &d) {
+             chaves(d);
+             EXPECT_EQ(valor("SEQUENCIAL_TABELA_PRECO").toInt(), outra);
+             EXPECT_EQ(valor("SEQUENCIAL_CONDICAO_PAGAMENTO").toInt(), c->condicaoPadrao);
+         }},
+        {"no table of the customer, the agent's only one",
+         [&] { agenteTabela(tabelaPadrao); },
+         [&](auto &d) {
+             chaves(d);
+             EXPECT_EQ(valor("SEQUENCIAL_TABELA_PRECO").toInt(), tabelaPadrao);
+         }},
+        {"no table of the customer, two of the agent: none",
+         [&] {
+             agenteTabela(tabelaPadrao);
+             agenteTabela(outra);
+         },
+         [&](auto &d) {
+             chaves(d);
+             EXPECT_TRUE(valor("SEQUENCIAL_TABELA_PRECO").isNull());
+         }},
+        {"two allowed conditions: the principal one",
+         [&] {
+             clienteTabela(tabelaPadrao, 1);
+             comoAdmin(QStringLiteral(
+                           "INSERT INTO nuvra_fin.condicao_situacao "
+                           "(sequencial_situacao_cliente, sequencial_condicao_pagamento, "
+                           "principal) VALUES ($1, $2, 1)"),
+                       {situacao, segunda});
+             comoAdmin(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_condicao "
+                                      "(sequencial_tabela_preco, sequencial_condicao_pagamento) "
+                                      "VALUES ($1, $2)"),
+                       {tabelaPadrao, segunda});
+         },
+         [&](auto &d) {
+             chaves(d);
+             EXPECT_EQ(valor("SEQUENCIAL_CONDICAO_PAGAMENTO").toInt(), segunda);
+         }},
+        {"agent 0 does no lookup",
+         [] {},
+         [&](auto &d) {
+             campo(d, QStringLiteral("CODIGO_ENTIDADE_REPRESENTANTE"), Value(QStringLiteral("0")));
+             d.DBEdit3Exit();
+             EXPECT_TRUE(valor("CODIGO_REPRESENTANTE").isNull());
+         }},
+        {"a one-price table closes the condition",
+         [] {},
+         [&](auto &d) {
+             preencheNova(d, numeroUn);
+             EXPECT_TRUE(valor("SEQUENCIAL_CONDICAO_PAGAMENTO").isNull());
+             EXPECT_TRUE(d.DBEdit6->isReadOnly());
+             EXPECT_FALSE(d.SpeedButton4->isEnabled());
+         }},
+        {"a table without variation hides the list's panel and empties the quantity",
+         [] {},
+         [&](auto &d) {
+             preencheNova(d, numeroVariavel);
+             EXPECT_FALSE(F_LiberacaoPreco->Panel2->isHidden());
+             campo(d, QStringLiteral("PESO_MINIMO_LIBERACAO"), Value(150.0));
+             campo(d, QStringLiteral("Número Tabela"), Value(QString::number(numeroTabela)));
+             d.DBEdit5Exit();
+             EXPECT_TRUE(F_LiberacaoPreco->Panel2->isHidden());
+             EXPECT_TRUE(valor("PESO_MINIMO_LIBERACAO").isNull());
+             EXPECT_TRUE(d.DBEdit9->isVisibleTo(&d));
+         }},
+        {"an emptied product clears it and still works the table price out",
+         [] {},
+         [&](auto &d) {
+             preencheNova(d);
+             EXPECT_DOUBLE_EQ(valor("Preço Anterior").toDouble(), 10);
+             campo(d, QStringLiteral("CODIGO_PRODUTO"), Value());
+             d.DBEdit2Exit();
+             EXPECT_TRUE(valor("SEQUENCIAL_PRODUTO").isNull());
+             EXPECT_TRUE(valor("Produto").isNull());
+         }},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        bool abriu = false;
+        emCaso([&] {
+            k.antes();
+            TF_LiberacaoPreco &l = lista();
+            m_dialogs.onModal(QStringLiteral("F_LiberacaoPrecoDetalhe"), [&](QWidget *w) {
+                abriu = true;
+                auto &d = *static_cast<TF_LiberacaoPrecoDetalhe *>(w);
+                try {
+                    k.confere(d);
+                } catch (const std::exception &e) {
+                    ADD_FAILURE() << e.what();
+                }
+                return ui::Result::Cancel;
+            });
+            ui::guard([&] { l.B_Novo->Click(); });
+        });
+        EXPECT_TRUE(abriu);
+    }
+}
+
+TEST_F(LiberacaoTest, LeavingTheDateOrQuantityOfAStoredReleaseChangesNothing)
+{
+    const qint64 id = liberacaoGravada(7, 6.5, QDate(2031, 1, 2));
+    TF_LiberacaoPreco &l = lista();
+    ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_LIBERACAO_PRECO"), {Value(id)}));
+    bool abriu = false;
+    m_dialogs.onModal(QStringLiteral("F_LiberacaoPrecoDetalhe"), [&](QWidget *w) {
+        abriu = true;
+        auto &d = *static_cast<TF_LiberacaoPrecoDetalhe *>(w);
+        d.AdrockDBDateTimeEdit1Exit();
+        d.DBEdit9Exit();
+        EXPECT_DOUBLE_EQ(l.MainTable->fieldByName(QStringLiteral("Preço Anterior")).asFloat(), 7);
+        EXPECT_TRUE(d.DBEdit3->isReadOnly());
+        EXPECT_FALSE(d.SpeedButton2->isEnabled());
+        return ui::Result::Cancel;
+    });
+    ui::guard([&] { l.B_Altera->Click(); });
+    EXPECT_TRUE(abriu);
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+TEST_F(LiberacaoTest, TheShownListOpensOnTheSessionsCompany)
+{
+    liberacaoGravada(10, 9, QDate(2031, 1, 2));
+    sql(QStringLiteral("SELECT set_config('nuvra.empresa', $1, true)"),
+        {QString::number(c->empresa)});
+    c->comoUsuario();
+    std::unique_ptr<TF_LiberacaoPreco> l(ui::create<TF_LiberacaoPreco>(nullptr));
+    F_LiberacaoPreco = l.get();
+    l->showForm();
+    EXPECT_EQ(l->EmpresaSelecionada().toInt(), c->empresa);
+    EXPECT_EQ(l->MainTable->recordCount(), 1);
+    EXPECT_TRUE(l->B_Altera->isEnabled());
+    l.reset();
+    EXPECT_EQ(F_LiberacaoPreco, nullptr);
+    EXPECT_EQ(F_LiberacaoPrecoDetalhe, nullptr);
 }
 
 } // namespace

@@ -3,17 +3,20 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "forms/RadioGroup.h"
+#include "forms/U_PesquisaGlobal5.h"
 #include "forms/U_Preview.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "report/ReportPreview.h"
 #include "sales_summary/R_ResumoVendasLinhaProduto.h"
-#include "forms/RadioGroup.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
+#include "sales_summary/U_ResumoVendasLinhaProdutoConsultaLinha.h"
 #include "sales_summary/U_ResumoVendasLinhaProdutoDetalhe.h"
 #include "sales_summary/U_ResumoVendasLinhaProdutoDetalhePedido.h"
 #include "sales_summary/U_ResumoVendasLinhaProdutoGraficoLinha.h"
 #include "sales_summary/U_ResumoVendasLinhaProdutoGraficoProduto.h"
+#include "support/LayoutCheck.h"
 #include "ui/Clock.h"
 #include "ui/Grid.h"
 
@@ -21,6 +24,7 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
@@ -111,6 +115,14 @@ protected:
         resumo->B_Localiza->Click();
         ASSERT_TRUE(resumo->Q_Consulta->locate(QStringLiteral("SEQUENCIAL_LINHA"),
                                                {Value(linha ? linha : bovinos)}));
+    }
+
+    /// Puts the searched summary on screen; its show step already ran when it was opened.
+    void mostraResumo()
+    {
+        auto mostra = std::exchange(resumo->onShow, nullptr);
+        resumo->show();
+        resumo->onShow = mostra;
     }
 
     /// Runs `verifica` inside the modal run of the window named `nome`; true when it ran.
@@ -686,7 +698,7 @@ TEST_F(DetalheJanelaTest, GraficoDosProdutos)
             EXPECT_NEAR(peso->slices().at(9)->value(), 30, 1e-9);
             const QList<QLegendMarker *> legenda
                 = g.Graficos.Paginas[0].DBChart->chart()->legend()->markers(peso);
-            EXPECT_EQ(legenda.at(9)->label(), QStringLiteral("OUTROS  30"));
+            EXPECT_EQ(legenda.at(9)->label(), QStringLiteral("OUTROS  30,00"));
             QPieSeries *percentual = g.Graficos.Paginas[2].Series;
             EXPECT_EQ(percentual->slices().at(9)->label(), QStringLiteral("4,55 %"));
         });
@@ -699,6 +711,179 @@ TEST_F(DetalheJanelaTest, GraficoDosProdutos)
         });
     resumo->b_detalhe->Click();
     EXPECT_TRUE(abriu);
+}
+
+// The road summary → products → orders with every window shown and its events run: each window's
+// layout comes to rest, also with the product grid just as high as its rows (where the footer
+// decides whether a scroll bar shows), and the road comes back to the summary.
+TEST_F(DetalheJanelaTest, CaminhoAtePedidosAssenta)
+{
+    const qint64 pedido = c->pedido();
+    for (int i = 0; i < 30; ++i)
+        c->item(pedido, c->produto(bovinos, QStringLiteral("KG")), 1, 10 + i, 1, 1);
+    abreResumo();
+    mostraResumo();
+    EXPECT_TRUE(erp::test::layoutSettles(resumo.get()));
+    bool chegou = false;
+    naJanela<TF_ResumoVendasLinhaProdutoDetalhePedido>(
+        QStringLiteral("F_ResumoVendasLinhaProdutoDetalhePedido"),
+        [&](TF_ResumoVendasLinhaProdutoDetalhePedido &p) {
+            chegou = true;
+            EXPECT_TRUE(erp::test::layoutSettles(&p));
+        });
+    naJanela<TF_ResumoVendasLinhaProdutoDetalhe>(
+        QStringLiteral("F_ResumoVendasLinhaProdutoDetalhe"),
+        [&](TF_ResumoVendasLinhaProdutoDetalhe &d) {
+            ASSERT_TRUE(erp::test::layoutSettles(&d));
+            erp::ui::Grid *g = d.findChild<erp::ui::Grid *>();
+            ASSERT_NE(g, nullptr);
+            const int linhas = g->verticalHeader()->length();
+            for (const int folga : {-30, -12, -6, 0, 6}) {
+                SCOPED_TRACE(folga);
+                d.resize(d.width(), d.height() + linhas + folga - g->viewport()->height());
+                EXPECT_TRUE(erp::test::layoutSettles(&d));
+            }
+            ASSERT_TRUE(d.Q_Produto->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {Value(picanha)}));
+            d.b_detalhe->Click();
+        });
+    resumo->b_detalhe->Click();
+    EXPECT_TRUE(chegou);
+    EXPECT_EQ(F_ResumoVendasLinhaProdutoDetalhe, nullptr);
+}
+
+// Every window of the summary's road, shown at its own size over the scenario, and every
+// print-out: whole texts, no controls over each other, no literal mnemonics. A row names the
+// window, how to reach it and what of it may be shown cut.
+TEST_F(DetalheJanelaTest, JanelasEImpressoesLegiveis)
+{
+    using Abre = std::function<void(const std::function<void(QWidget *)> &)>;
+    const auto noProduto =
+        [this](const std::function<void(TF_ResumoVendasLinhaProdutoDetalhe &)> &f) {
+            naJanela<TF_ResumoVendasLinhaProdutoDetalhe>(QStringLiteral(
+                                                             "F_ResumoVendasLinhaProdutoDetalhe"),
+                                                         f);
+            resumo->b_detalhe->Click();
+        };
+    const auto emModal = [this](const char *nome, const std::function<void()> &abre) {
+        return [this, nome, abre](const std::function<void(QWidget *)> &verifica) {
+            m_dialogs.onModal(QString::fromLatin1(nome), [verifica](QWidget *w) {
+                verifica(w);
+                return Result::Cancel;
+            });
+            abre();
+        };
+    };
+    struct Linha
+    {
+        const char *nome;
+        Abre abre;
+        QStringList podeCortar;
+    };
+    const Linha linhas[] = {
+        {"resumo", [this](auto verifica) { verifica(resumo.get()); }, {}},
+        {"resumo-empresas",
+         emModal("F_PesquisaGlobal5",
+                 [this] {
+                     // the lookup is the host's window, created before the module asks for it
+                     std::unique_ptr<TF_PesquisaGlobal5> pesquisa(
+                         erp::ui::create<TF_PesquisaGlobal5>(nullptr));
+                     F_PesquisaGlobal5 = pesquisa.get();
+                     resumo->SpeedButton10Click();
+                     F_PesquisaGlobal5 = nullptr;
+                 }),
+         {}},
+        {"resumo-linhas",
+         emModal("F_ResumoVendasLinhaProdutoConsultaLinha", [this] { resumo->SpeedButton4Click(); }),
+         {}},
+        {"resumo-grafico",
+         emModal("F_ResumoVendasLinhaProdutoGraficoLinha", [this] { resumo->b_grafico->Click(); }),
+         {}},
+        {"produtos", [&](auto verifica) { noProduto([&](auto &d) { verifica(&d); }); }, {}},
+        {"produtos-grafico",
+         [&](auto verifica) {
+             noProduto([&](auto &d) {
+                 m_dialogs.onModal(QStringLiteral("F_ResumoVendasLinhaProdutoGraficoProduto"),
+                                   [verifica](QWidget *w) {
+                                       verifica(w);
+                                       return Result::Cancel;
+                                   });
+                 d.b_grafico->Click();
+             });
+         },
+         {}},
+        {"produtos-pedidos",
+         [&](auto verifica) {
+             noProduto([&](auto &d) {
+                 m_dialogs.onModal(QStringLiteral("F_ResumoVendasLinhaProdutoDetalhePedido"),
+                                   [verifica](QWidget *w) {
+                                       verifica(w);
+                                       return Result::Cancel;
+                                   });
+                 ASSERT_TRUE(
+                     d.Q_Produto->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {Value(picanha)}));
+                 d.b_detalhe->Click();
+             });
+         },
+         {"DBGrid1.REPRESENTANTE", "DBGrid1.CLIENTE"}},
+    };
+    // figures as large as a month of a big company's, which the print-outs' totals must hold
+    c->item(c->pedido(), picanha, 1, 61234.5, 19.99, 20.37);
+    abreResumo();
+    mostraResumo();
+    for (const Linha &l : linhas) {
+        SCOPED_TRACE(l.nome);
+        bool viu = false;
+        l.abre([&](QWidget *w) {
+            viu = true;
+            erp::test::checkWindow(w, QString::fromLatin1(l.nome), l.podeCortar);
+            // a window of chart tabs is looked at on each tab
+            if (auto *abas = w->findChild<QTabWidget *>()) {
+                for (int i = 1; i < abas->count(); ++i) {
+                    abas->setCurrentIndex(i);
+                    erp::test::checkWindow(w,
+                                           QStringLiteral("%1-%2")
+                                               .arg(QString::fromLatin1(l.nome))
+                                               .arg(i),
+                                           l.podeCortar);
+                }
+            }
+        });
+        EXPECT_TRUE(viu);
+    }
+
+    // the print-outs
+    struct Impressao
+    {
+        const char *nome;
+        std::function<void()> imprime;
+    };
+    const Impressao impressoes[] = {
+        {"impressao-resumo", [this] { resumo->b_imprime->Click(); }},
+        {"impressao-produtos", [&] { noProduto([](auto &d) { d.b_imprime->Click(); }); }},
+        {"impressao-pedidos",
+         [&] {
+             noProduto([&](auto &d) {
+                 naJanela<TF_ResumoVendasLinhaProdutoDetalhePedido>(
+                     QStringLiteral("F_ResumoVendasLinhaProdutoDetalhePedido"),
+                     [](auto &p) { p.b_imprime->Click(); });
+                 ASSERT_TRUE(
+                     d.Q_Produto->locate(QStringLiteral("SEQUENCIAL_PRODUTO"), {Value(picanha)}));
+                 d.b_detalhe->Click();
+             });
+         }},
+    };
+    for (const Impressao &i : impressoes) {
+        SCOPED_TRACE(i.nome);
+        documento = {};
+        // the preview window is looked at as well, on the print-out it shows
+        m_dialogs.onModal(QStringLiteral("F_Preview"), [this, &i](QWidget *w) {
+            documento = static_cast<TF_Preview *>(w)->ppViewer1->document();
+            erp::test::checkWindow(w, QStringLiteral("%1-preview").arg(QString::fromLatin1(i.nome)));
+            return Result::Cancel;
+        });
+        i.imprime();
+        erp::test::checkPrint(documento, QString::fromLatin1(i.nome));
+    }
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/NumEdit.h"
-#include "forms/U_PesquisaGlobal5.h"
 #include "forms/RadioGroup.h"
+#include "forms/U_PesquisaGlobal5.h"
 #include "sales_summary/U_ResumoVendasLinhaProduto.h"
 #include "sales_summary/U_ResumoVendasLinhaProdutoConsultaLinha.h"
 #include "ui/Clock.h"
@@ -154,7 +154,7 @@ TEST_F(ResumoJanelaTest, PesquisaPreencheGradeERodape)
         SCOPED_TRACE(esperadas[i].titulo);
         EXPECT_EQ(g->column(i)->caption(), QString::fromUtf8(esperadas[i].titulo));
         EXPECT_EQ(g->column(i)->fieldName(), QString::fromLatin1(esperadas[i].campo));
-        EXPECT_EQ(g->column(i)->width(), esperadas[i].largura);
+        EXPECT_EQ(g->column(i)->designWidth(), esperadas[i].largura);
     }
     EXPECT_EQ(g->columnByField(QStringLiteral("VALOR"))->background(), QColor(169, 225, 235));
     EXPECT_EQ(g->columnByField(QStringLiteral("PRAZO_MEDIO"))->background(), QColor(255, 255, 234));

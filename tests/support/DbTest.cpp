@@ -63,11 +63,14 @@ Value execOn(PGconn *conn, const QString &sql, const std::vector<Value> &params)
 qint64 uniqueKey(PGconn *conn)
 {
     const QString next = QStringLiteral("SELECT nextval('erp_test.key_seq')");
-    try {
+    // The sequence is looked up without an error: a failed nextval would abort the caller's open
+    // transaction (most fixtures work inside one), and every later statement of the test with it.
+    static std::atomic<bool> criada{false};
+    const QString existe = QStringLiteral(
+        "SELECT (to_regclass('erp_test.key_seq') IS NOT NULL)::int");
+    if (criada || execOn(conn, existe).toInt() != 0) {
+        criada = true;
         return execOn(conn, next).toInt();
-    } catch (const db::DbError &e) {
-        if (e.sqlState() != QLatin1String("42P01") && e.sqlState() != QLatin1String("3F000"))
-            throw;
     }
     // First use on this cluster. Tests running at once may race to create it, so the creation is
     // serialised by an advisory lock, on a connection of its own so that it never commits the
@@ -83,6 +86,7 @@ qint64 uniqueKey(PGconn *conn)
         throw error;
     }
     PQclear(res);
+    criada = true;
     return execOn(conn, next).toInt();
 }
 

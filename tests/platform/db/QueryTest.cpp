@@ -473,6 +473,56 @@ TEST_F(QueryTest, AnUpdateThatFindsNoRowFails)
     expectErrorNaming([&] { q->applyUpdates(); }, QStringLiteral("OLD_CODIGO"));
 }
 
+// A modify written against the row version it read: another change meanwhile makes it touch no
+// row, which raises the editor's own text and keeps the cache; its own saves, and a write of the
+// session that it takes the new version of, never refuse it.
+TEST_F(QueryTest, AVersionedModifyWritesOnlyTheRowAsRead)
+{
+    const QString alterado = QStringLiteral("O registro foi alterado por outro usuário.");
+    q->setSql({QStringLiteral("select id, nome, cast(xmin as text) as versao_registro"),
+               QStringLiteral("  from item order by id")});
+    update.modifySql = {QStringLiteral("update item set nome = :NOME where id = :OLD_ID"),
+                        QStringLiteral("   and cast(xmin as text) = :OLD_VERSAO_REGISTRO"),
+                        QStringLiteral("returning cast(xmin as text) as versao_registro")};
+    update.conflictMessage = alterado;
+    openCached();
+    const auto versao = [this] {
+        return scalar(QStringLiteral("select cast(xmin as text) from item where id = 1"));
+    };
+    const auto salva = [this](const char *nome) {
+        q->edit();
+        q->fieldByName(QStringLiteral("NOME")).setValue(Value(nome));
+        q->post();
+        q->applyUpdates();
+        q->commitUpdates();
+    };
+    salva("primeira");
+    EXPECT_EQ(q->fieldByName(QStringLiteral("VERSAO_REGISTRO")).value(), versao());
+    salva("segunda"); // its own save refreshed the version
+    EXPECT_EQ(rows(), QStringLiteral("1:segunda 2:Picanha 3:Cupim"));
+
+    exec(QStringLiteral("update item set preco = 99 where id = 1")); // another user, meanwhile
+    q->edit();
+    q->fieldByName(QStringLiteral("NOME")).setValue(Value("perdida"));
+    q->post();
+    try {
+        q->applyUpdates();
+        ADD_FAILURE() << "the stale row was written";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.message(), alterado);
+    }
+    EXPECT_TRUE(q->updatesPending());
+    EXPECT_EQ(q->fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("perdida"));
+    EXPECT_EQ(rows(), QStringLiteral("1:segunda 2:Picanha 3:Cupim"));
+    EXPECT_EQ(scalar(QStringLiteral("select preco from item where id = 1")).toDouble(), 99);
+
+    // A write of this session's own, whose new version the dataset takes, lets it save again.
+    q->refreshCurrentValue(QStringLiteral("VERSAO_REGISTRO"), versao());
+    q->applyUpdates();
+    q->commitUpdates();
+    EXPECT_EQ(rows(), QStringLiteral("1:perdida 2:Picanha 3:Cupim"));
+}
+
 TEST_F(QueryTest, WithoutCacheAPostWritesAtOnceOrStaysInEdit)
 {
     q->setUpdateObject(&update);

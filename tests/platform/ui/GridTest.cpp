@@ -3,10 +3,14 @@
 #include "db/DatasetModel.h"
 #include "db/Query.h"
 #include "support/DbTest.h"
+#include "support/LayoutCheck.h"
 #include "ui/Handlers.h"
+#include "ui/Scale.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -94,7 +98,7 @@ TEST_F(GridTest, ColumnsShowTheirFieldsByMaskAndAlignment)
     EXPECT_TRUE(grid->model()->index(0, 0).data(Qt::TextAlignmentRole).toInt() & Qt::AlignLeft);
     EXPECT_EQ(grid->model()->index(1, 1).data(Qt::BackgroundRole).value<QColor>(),
               QColor(169, 225, 235));
-    EXPECT_EQ(grid->horizontalHeader()->sectionSize(0), 120);
+    EXPECT_EQ(grid->horizontalHeader()->sectionSize(0), erp::ui::scaledWidth(120, grid.get()));
 }
 
 TEST_F(GridTest, WithoutDefinedColumnsEveryVisibleFieldIsAColumn)
@@ -127,7 +131,7 @@ TEST_F(GridTest, FooterSummariesFollowTheRecords)
     EXPECT_EQ(grid->footerText(1), QStringLiteral("1.244,5"));
     EXPECT_EQ(grid->footerText(2), QString());
 
-    // On screen the footer sits under the rows, not over them.
+    // On screen the footer closes the rows' area at its bottom.
     grid->resize(400, 200);
     grid->show();
     QApplication::processEvents();
@@ -135,7 +139,7 @@ TEST_F(GridTest, FooterSummariesFollowTheRecords)
     ASSERT_NE(footer, nullptr);
     EXPECT_TRUE(footer->isVisible());
     EXPECT_GT(footer->height(), 0);
-    EXPECT_LE(grid->viewport()->geometry().bottom(), footer->geometry().top());
+    EXPECT_EQ(grid->viewport()->geometry().bottom(), footer->geometry().bottom());
     EXPECT_FALSE(grid->grab().isNull());
 
     grid->setReadOnly(false);
@@ -260,6 +264,58 @@ TEST_F(GridTest, TitleClickAndBandsAndSortMarks)
     EXPECT_EQ(banded.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
 }
 
+// A grid with a footer comes to rest at every height around the one where its rows just fit:
+// there the footer's strip decides whether the vertical scroll bar shows, and the bar's coming
+// and going once fed the grid's layout forever. The last row scrolls out from under the footer.
+TEST_F(GridTest, FooterGridComesToRestAtEveryHeight)
+{
+    query->setSqlText(QStringLiteral("SELECT g AS id, 'Produto ' || g AS nome, g * 1.5 AS peso, "
+                                     "0 AS flag FROM generate_series(1, 12) g"));
+    grid->addColumn(QStringLiteral("id"), QStringLiteral("Código"), 60);
+    grid->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"), 150);
+    grid->addColumn(QStringLiteral("peso"), QStringLiteral("Peso"), 80)
+        ->setFooterSummary(SummaryKind::Sum, QStringLiteral("##,###,##0.0"));
+    grid->setFooterVisible(true);
+    query->open();
+    grid->resize(400, 200);
+    grid->show();
+    ASSERT_TRUE(erp::test::layoutSettles(grid.get()));
+    auto *footer = grid->findChild<QWidget *>(QStringLiteral("GridFooter"));
+    ASSERT_NE(footer, nullptr);
+    const int rows = grid->verticalHeader()->length();
+    for (int delta = -footer->height() - 3; delta <= 3; ++delta) {
+        SCOPED_TRACE(delta);
+        grid->resize(grid->width(), grid->height() + rows + delta - grid->viewport()->height());
+        EXPECT_TRUE(erp::test::layoutSettles(grid.get()));
+        grid->scrollTo(grid->model()->index(11, 0));
+        EXPECT_LE(grid->visualRect(grid->model()->index(11, 0)).bottom(),
+                  footer->geometry().top() - grid->viewport()->geometry().top());
+    }
+}
+
+// Widths are given in the design font's pixels: shown scaled to the grid's font, never narrower
+// than the caption; a width the user drags is kept, in design pixels as well.
+TEST_F(GridTest, ColumnWidthsScaleAndHoldTheirCaptions)
+{
+    GridColumn *estreita = grid->addColumn(QStringLiteral("nome"),
+                                           QStringLiteral("Nome Fantasia do Cliente"),
+                                           20);
+    GridColumn *larga = grid->addColumn(QStringLiteral("peso"), QStringLiteral("Peso"), 120);
+    query->open();
+    QHeaderView *header = grid->horizontalHeader();
+    EXPECT_EQ(estreita->designWidth(), 20);
+    EXPECT_GE(estreita->width(), erp::ui::captionWidth(estreita->caption(), header->font(), header));
+    EXPECT_EQ(larga->designWidth(), 120);
+    EXPECT_EQ(larga->width(), erp::ui::scaledWidth(120, grid.get()));
+    EXPECT_NEAR(erp::ui::scaledWidth(1000, grid.get()) / 1000.0,
+                erp::ui::fontScale(grid->font()),
+                0.001);
+
+    header->resizeSection(1, larga->width() + 40);
+    EXPECT_EQ(larga->width(), erp::ui::scaledWidth(120, grid.get()) + 40);
+    EXPECT_NEAR(larga->designWidth(), 120 + 40 / erp::ui::fontScale(grid->font()), 1);
+}
+
 } // namespace
 
 // Rows are marked by Ctrl+click in the order the user marks them; a plain click clears the marks,
@@ -299,4 +355,49 @@ TEST_F(GridTest, CtrlClickMarksRowsInTheOrderMarked)
     grid->setMultiSelect(false);
     clique(1, Qt::ControlModifier);
     EXPECT_TRUE(grid->selectedRecords().isEmpty());
+}
+
+// The new-item row sits between the titles and the rows and calls its handler when clicked; a
+// column's cell button makes its cell current and calls the grid's handler with the column.
+TEST_F(GridTest, NewItemRowAndCellButton)
+{
+    grid->addColumn(QStringLiteral("id"), QStringLiteral("Id"), 60);
+    GridColumn *nome = grid->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"), 160);
+    grid->resize(400, 200);
+    grid->show();
+    query->open();
+    int novos = 0;
+    grid->onNewItemRow = [&] { ++novos; };
+    grid->setNewItemRowText(QStringLiteral("Clique aqui para incluir um novo registro"));
+    QWidget *linha = grid->newItemRow();
+    ASSERT_NE(linha, nullptr);
+    QCoreApplication::processEvents();
+    // Under the titles and over the first row, never covering either.
+    EXPECT_GE(linha->geometry().top(), grid->horizontalHeader()->geometry().bottom());
+    EXPECT_LE(linha->geometry().bottom(), grid->viewport()->geometry().top());
+    QTest::mouseClick(linha, Qt::LeftButton, Qt::NoModifier, linha->rect().center());
+    EXPECT_EQ(novos, 1);
+
+    nome->setButton(true);
+    GridColumn *clicada = nullptr;
+    grid->onButtonClick = [&](GridColumn *c) { clicada = c; };
+    const QModelIndex celula = grid->model()->index(2, 1);
+    const QRect botao = grid->cellButtonRect(celula);
+    ASSERT_FALSE(botao.isEmpty());
+    EXPECT_TRUE(grid->cellButtonRect(grid->model()->index(2, 0)).isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, botao.center());
+    EXPECT_EQ(clicada, nome);
+    EXPECT_EQ(query->recNo(), 2);
+    // Elsewhere in the cell the click is a plain one.
+    clicada = nullptr;
+    const QRect texto = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(),
+                      Qt::LeftButton,
+                      Qt::NoModifier,
+                      texto.topLeft() + QPoint(3, 3));
+    EXPECT_EQ(clicada, nullptr);
+    EXPECT_EQ(query->recNo(), 1);
+
+    grid->setNewItemRowText(QString());
+    EXPECT_EQ(grid->newItemRow(), nullptr);
 }
