@@ -21,10 +21,7 @@
 #include "orders/U_HistoricoTransacaoPagamento.h"
 #include "orders/U_Login_Confirmacao.h"
 #include "orders/U_MotivoSintegra.h"
-#include "price_release/U_LiberacaoPreco.h"
 #include "price_release/U_LiberacaoPrecoDetalhe.h"
-#include "price_release/U_LiberacaoPrecoProduto.h"
-#include "price_release/U_LiberacaoPrecoProdutoPadrao.h"
 #include "support/LayoutCheck.h"
 #include "ui/Clock.h"
 #include "ui/Form.h"
@@ -114,11 +111,9 @@ const Linha linhas[] = {
     {"impressao", sozinha<TF_DigitacaoPedidoParametroRelatorio>()},
     {"login-confirmacao", sozinha<TF_Login_Confirmacao>()},
     {"motivo-sintegra", sozinha<TF_MotivoSintegra>()},
-    {"liberacao-preco-lista", propria([](Janelas &) -> QWidget * { return F_LiberacaoPreco; })},
+    // the release editor as the order item's command fills it (its other states: price_release)
     {"liberacao-preco",
      pelo("F_LiberacaoPrecoDetalhe", [](Janelas &j) { j.pedido.btnLiberarPrecoVendaClick(); })},
-    {"planilha-liberacao", sozinha<TF_LiberacaoPrecoProduto>()},
-    {"produtos-padrao", sozinha<TF_LiberacaoPrecoProdutoPadrao>()},
 };
 
 class JanelasLegiveisTest : public PedidoTest
@@ -196,6 +191,15 @@ TEST_F(JanelasLegiveisTest, ListaDePedidos)
                 QStringLiteral("lista"),
                 {QStringLiteral("view_Pedido.NOME_CLIENTE"),
                  QStringLiteral("view_Pedido.NOME_FANTASIA_REPRESENTANTE")});
+    // the list's filter, as its button opens it
+    bool filtrou = false;
+    m_dialogs.onModal(QStringLiteral("F_FiltroGlobal2"), [&](QWidget *w) {
+        filtrou = true;
+        checkWindow(w, QStringLiteral("lista-filtro"));
+        return ui::Result::Cancel;
+    });
+    l.B_FiltroClick();
+    EXPECT_TRUE(filtrou);
     l.hide();
 }
 

@@ -6,6 +6,7 @@
 #include "forms/BaseForms.h"
 #include "price_release/U_LiberacaoPreco.h"
 #include "price_release/U_LiberacaoPrecoDetalhe.h"
+#include "price_release/U_LiberacaoPrecoProduto.h"
 #include "price_release/U_LiberacaoPrecoProdutoPadrao.h"
 #include "price_release/U_Solicita_Alteracao_Limite_Credito.h"
 #include "support/LayoutCheck.h"
@@ -31,6 +32,7 @@ TEST_F(JanelasLegiveisTest, CadaJanelaDaLiberacao)
         QStringList podeCortar = {}; ///< what may show a cut text (see layoutProblems)
     };
     std::unique_ptr<TF_LiberacaoPrecoProdutoPadrao> padrao;
+    std::unique_ptr<TF_LiberacaoPrecoProduto> planilha;
     std::unique_ptr<TF_Solicita_Alteracao_Limite_Credito> solicitacoes;
     const Linha linhas[] = {
         {"liberacao-lista", [&](const Verifica &v) { v(&lista()); }},
@@ -46,6 +48,11 @@ TEST_F(JanelasLegiveisTest, CadaJanelaDaLiberacao)
          [&](const Verifica &v) {
              padrao.reset(ui::create<TF_LiberacaoPrecoProdutoPadrao>(nullptr));
              v(padrao.get());
+         }},
+        {"liberacao-planilha",
+         [&](const Verifica &v) {
+             planilha.reset(ui::create<TF_LiberacaoPrecoProduto>(nullptr));
+             v(planilha.get());
          }},
         {"solicitacoes-credito",
          [&](const Verifica &v) {

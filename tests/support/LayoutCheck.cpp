@@ -337,7 +337,9 @@ private:
         QList<QWidget *> vistos;
         for (QObject *o : pai->children()) {
             auto *w = qobject_cast<QWidget *>(o);
-            if (!w || w->isWindow() || !w->isVisible())
+            // a picture the mouse goes through is the window's backdrop, under the controls
+            if (!w || w->isWindow() || !w->isVisible()
+                || w->testAttribute(Qt::WA_TransparentForMouseEvents))
                 continue;
             const QRect r = w->geometry();
             const QRect dentro = pai->rect().adjusted(-1, -1, 1, 1);
@@ -384,17 +386,22 @@ private:
             std::swap(a, b);
         const auto *segundo = qobject_cast<const QLabel *>(b);
         const int fim = fimDoTexto(a);
-        if (fim < 0 || !segundo || segundo->text().isEmpty())
+        if (fim < 0 || (segundo && segundo->text().isEmpty()))
             return;
         const QRect ra = a->geometry();
         const QRect rb = b->geometry();
         const int comum = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top());
         if (comum < std::min(ra.height(), rb.height()) / 2)
             return;
-        const int inicio = rb.left() + segundo->contentsRect().left() + segundo->margin();
-        if (inicio - fim < 3 && (segundo->alignment() & Qt::AlignLeft))
-            problema(QStringLiteral("\"%1\" and \"%2\" run together")
-                         .arg(qobject_cast<const QLabel *>(a)->text(), segundo->text()));
+        // a caption against the control it names (an edit, a list) runs into it as well
+        const int inicio = segundo ? rb.left() + segundo->contentsRect().left() + segundo->margin()
+                                   : rb.left();
+        // a control's text starts inside its frame: two pixels before its edge part them
+        const int folga = segundo ? 3 : 2;
+        if (inicio - fim < folga && (!segundo || (segundo->alignment() & Qt::AlignLeft)))
+            problema(QStringLiteral("\"%1\" and %2 run together")
+                         .arg(qobject_cast<const QLabel *>(a)->text(),
+                              segundo ? QStringLiteral("\"%1\"").arg(segundo->text()) : nome(b)));
     }
 
     QWidget *m_janela;
