@@ -973,6 +973,20 @@ protected:
         return esperou;
     }
 
+    /// The other user's add of an order to a load, as the window's own: the load locked, then the
+    /// order placed after the highest position. In the other session's open transaction, if any.
+    void outroAcrescenta(qint64 carga, qint64 pedido)
+    {
+        outro(QStringLiteral("SELECT 1 FROM nuvra_ven.romaneio WHERE sequencial_romaneio = $1 "
+                             "FOR UPDATE"),
+              {carga});
+        outro(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1, "
+                             "ordem_carregamento = (SELECT max(ordem_carregamento) + 1 FROM "
+                             "nuvra_ven.pedido WHERE sequencial_romaneio = $1) WHERE "
+                             "sequencial_pedido = $2 AND sequencial_romaneio IS NULL"),
+              {carga, pedido});
+    }
+
     Connection outra{connect()};
     bool publicado = false;
 };
@@ -1032,16 +1046,8 @@ TEST_F(DuasSessoesRomaneioTest, DoisUsuariosAcrescentamAMesmaCarga)
     j.AbreRomaneio();
     seleciona(j, {daJanela});
     publica();
-    // the other user's add, as the window's own: the load locked, then the highest position + 1
     outro(QStringLiteral("BEGIN"));
-    outro(QStringLiteral("SELECT 1 FROM nuvra_ven.romaneio WHERE sequencial_romaneio = $1 FOR "
-                         "UPDATE"),
-          {carga});
-    outro(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1, "
-                         "ordem_carregamento = (SELECT max(ordem_carregamento) + 1 FROM "
-                         "nuvra_ven.pedido WHERE sequencial_romaneio = $1) WHERE "
-                         "sequencial_pedido = $2 AND sequencial_romaneio IS NULL"),
-          {carga, daOutra});
+    outroAcrescenta(carga, daOutra);
     m_dialogs.clearRecords();
     EXPECT_TRUE(esperaAOutra([&] { j.b_AdicionaClick(); }))
         << "the window's add did not wait for the other session";
@@ -1053,6 +1059,103 @@ TEST_F(DuasSessoesRomaneioTest, DoisUsuariosAcrescentamAMesmaCarga)
                   .toString(),
               QStringLiteral("%1:1,%2:2,%3:3").arg(primeiro).arg(daOutra).arg(daJanela));
     EXPECT_EQ(j.Label4->text(), QStringLiteral("3"));
+}
+
+// The other user adds an order to the load while the window sends it: either committed while the
+// registry check runs, or still open when the send's transaction comes to the load, which then
+// waits for it. Either way the send stops with its message, the load stays unsent and shown with
+// both orders, and the send made again goes through.
+TEST_F(DuasSessoesRomaneioTest, PedidoAcrescentadoDuranteOEnvio)
+{
+    enum class Quando { DuranteAConsulta, AntesDaGravacao };
+    struct Caso
+    {
+        const char *nome;
+        Quando quando;
+    };
+    const Caso casos[] = {
+        {"committed during the registry check", Quando::DuranteAConsulta},
+        {"open when the send locks the load", Quando::AntesDaGravacao},
+    };
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 1 "
+                       "WHERE sequencial_categoria_pedido = $1"),
+        {c->categoriaVenda});
+    struct Carga
+    {
+        qint64 chave, primeiro, daOutra;
+    };
+    std::vector<Carga> cargasDosCasos;
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        Carga k{romaneio(), novo(), novo()};
+        carrega(k.primeiro, k.chave, 1);
+        cargasDosCasos.push_back(k);
+    }
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    publica();
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const Caso &caso = casos[i];
+        const Carga &k = cargasDosCasos[i];
+        SCOPED_TRACE(caso.nome);
+        j.sequencial_romaneio = QString::number(k.chave);
+        j.AbreRomaneio();
+        const bool enviarAntes = j.b_enviar->isEnabled();
+        const bool sairAntes = j.B_Sair->isEnabled();
+        const QString observacao = QStringLiteral("Doca %1").arg(i + 1);
+        j.Edit1->setText(observacao);
+        int consultas = 0;
+        m_dialogs.onModal(QStringLiteral("F_ExpedicaoNovoConsultaClienteSefaz"), [&](QWidget *) {
+            QCoreApplication::processEvents();
+            if (++consultas == 1 && caso.quando == Quando::DuranteAConsulta)
+                outroAcrescenta(k.chave, k.daOutra);
+            return ui::Result::None;
+        });
+        m_dialogs.clearRecords();
+        if (caso.quando == Quando::AntesDaGravacao) {
+            outro(QStringLiteral("BEGIN"));
+            outroAcrescenta(k.chave, k.daOutra);
+            EXPECT_TRUE(esperaAOutra([&] { EXPECT_THROW(j.b_EnviarClick(), Abort); }))
+                << "the send did not wait for the other session's add";
+        } else {
+            EXPECT_THROW(j.b_EnviarClick(), Abort);
+        }
+        EXPECT_EQ(consultas, 1);
+        EXPECT_EQ(F_ExpedicaoNovoConsultaClienteSefaz, nullptr);
+        EXPECT_EQ(textos(),
+                  QStringList{QStringLiteral("Atenção! O Romaneio (%1) foi alterado por outro "
+                                             "usuário durante a consulta na Sefaz. Envie "
+                                             "novamente.")
+                                  .arg(k.chave)});
+        const auto carga = [&] {
+            return outro(QStringLiteral("SELECT expedido || '|' || coalesce(observacoes, '') || "
+                                        "'|' || (SELECT string_agg(sequencial_pedido || ':' || "
+                                        "ordem_carregamento, ',' ORDER BY ordem_carregamento) "
+                                        "FROM nuvra_ven.pedido WHERE sequencial_romaneio = $1) "
+                                        "FROM nuvra_ven.romaneio WHERE sequencial_romaneio = $1"),
+                         {k.chave})
+                .toString()
+                .toStdString();
+        };
+        EXPECT_EQ(carga(),
+                  QStringLiteral("0||%1:1,%2:2").arg(k.primeiro).arg(k.daOutra).toStdString());
+        EXPECT_EQ(j.sequencial_romaneio, QString::number(k.chave));
+        EXPECT_TRUE(j.Q_Pedido_Romaneio->isActive());
+        EXPECT_EQ(j.b_enviar->isEnabled(), enviarAntes);
+        EXPECT_EQ(j.B_Sair->isEnabled(), sairAntes);
+        EXPECT_EQ(j.Edit1->text(), observacao);
+
+        // sent again, the check sees both orders and the load goes
+        m_dialogs.clearRecords();
+        j.b_EnviarClick();
+        EXPECT_EQ(consultas, 2);
+        EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(carga(),
+                  QStringLiteral("1|%1|%2:1,%3:2")
+                      .arg(observacao)
+                      .arg(k.primeiro)
+                      .arg(k.daOutra)
+                      .toStdString());
+        EXPECT_TRUE(j.sequencial_romaneio.isEmpty());
+    }
 }
 
 } // namespace
