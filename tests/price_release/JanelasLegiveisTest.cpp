@@ -65,7 +65,7 @@ TEST_F(JanelasLegiveisTest, CadaJanelaDaLiberacao)
          }},
         {"solicitacao-credito-detalhe",
          [&](const Verifica &v) {
-             // a list of its own: the list's row closed its rows as it hid the list
+             // a list of its own, open, as the editor works on its rows
              solicitacoes.reset(ui::create<TF_Solicita_Alteracao_Limite_Credito>(nullptr));
              solicitacoes->AbreSolicitacoes();
              // A new request of the fixture's customer, so the credit situation shows figures.
