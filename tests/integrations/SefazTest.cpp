@@ -65,7 +65,7 @@ TEST_F(SefazTest, CachedRepliesServeForOneDayWhenTheyCarryAStatus)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         novoCnpj();
-        const int antes = pedidosComSenha();
+        const int antes = manager.pedidos();
         sql(QStringLiteral("insert into nuvra.cache_cadastro (cnpj, uf, xml, data) "
                            "values ($1, 'SP', $2, localtimestamp(0) - make_interval(hours => $3))"),
             {cnpj, QString::fromStdString(c.guardado), c.horas});
