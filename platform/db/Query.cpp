@@ -101,6 +101,17 @@ bool matches(const Value &have, const Value &want, LocateOptions options)
     return options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
 }
 
+/// The key of a name made of ASCII characters only, compared without regard to case; null for
+/// any other name (a non-ASCII character may fold to an ASCII one).
+QString asciiKey(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return {};
+    }
+    return name.toUpper();
+}
+
 /// The item of that name, compared without regard to case (an emptied slot never matches).
 template<typename T>
 auto findNamed(std::vector<std::unique_ptr<T>> &items,
@@ -408,6 +419,15 @@ void Query::adoptColumns(const Result &result)
         fields.back()->m_columnName = result.columnName(c);
     }
     m_fields = std::move(fields);
+    m_fieldIndex.clear();
+    m_fieldIndexComplete = true;
+    for (const auto &f : m_fields) {
+        const QString key = asciiKey(f->m_name);
+        if (key.isNull())
+            m_fieldIndexComplete = false;
+        else
+            m_fieldIndex.insert(key, f->m_index);
+    }
 }
 
 void Query::close()
@@ -462,6 +482,12 @@ Field &Query::field(int i)
 
 Field *Query::findField(const QString &name)
 {
+    if (m_fieldIndexComplete) {
+        if (const QString key = asciiKey(name); !key.isNull()) {
+            const auto at = m_fieldIndex.constFind(key);
+            return at == m_fieldIndex.constEnd() ? nullptr : m_fields[size_t(*at)].get();
+        }
+    }
     const auto it = findNamed(m_fields, name, &Field::fieldName);
     return it == m_fields.end() ? nullptr : it->get();
 }

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -736,6 +737,8 @@ void Grid::fitFigures()
                                   + 1)
                            + (showGrid() ? 1 : 0) + 1;
     const int rows = std::min(m_model->rowCount(), MeasuredRows);
+    // Figures repeat down a column (zeros, dates, prices): each text is measured once.
+    QSet<QString> measured;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const GridColumn *c = m_columns[i];
         if (m_footerVisible)
@@ -743,15 +746,39 @@ void Grid::fitFigures()
         const Field *f = c->field();
         if (!f || c->isCheckBox() || !(isNumeric(f->dataType()) || isDate(f->dataType())))
             continue;
+        measured.clear();
         for (int r = 0; r < rows; ++r) {
             const QString text = m_model->data(m_model->index(r, int(i))).toString();
+            if (measured.contains(text))
+                continue;
+            measured.insert(text);
             widths[i] = std::max(widths[i], fm.horizontalAdvance(text) + cellMargin);
         }
     }
+    m_figureInputs = figureInputs();
     if (widths != m_figureWidths) {
         m_figureWidths = std::move(widths);
         applyColumnGeometry();
     }
+}
+
+QStringList Grid::figureInputs() const
+{
+    QStringList inputs;
+    const auto maskOf = [](const GridColumn *c) {
+        if (!c->displayFormat().isEmpty())
+            return c->displayFormat();
+        const Field *f = c->field();
+        return f ? f->displayFormat() : QString();
+    };
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        inputs << maskOf(m_columns[i]);
+        if (i < m_detailColumns.size())
+            inputs << maskOf(m_detailColumns[i]);
+        if (m_footerVisible)
+            inputs << footerText(int(i));
+    }
+    return inputs;
 }
 
 void Grid::rebuildDefaultColumns()
@@ -794,7 +821,8 @@ void Grid::datasetReset()
             this,
             [this] {
                 m_fitQueued = false;
-                fitFigures();
+                if (figureInputs() != m_figureInputs)
+                    fitFigures();
             },
             Qt::QueuedConnection);
     }
