@@ -348,9 +348,10 @@ void Query::openCursor(std::source_location where)
     std::vector<FieldType> types;
     for (const auto &f : m_fields)
         types.push_back(f->dataType());
-    // A local date-time costs the C library a time-zone lookup each; dates repeat a lot in
-    // business data, so each distinct text of a date column is converted once.
-    std::vector<std::unordered_map<std::string_view, Value>> dates(static_cast<size_t>(cols));
+    // A local date-time costs the C library a time-zone lookup each, and a text a string of its
+    // own; dates, codes and names repeat a lot in business data, so each distinct text of a date
+    // or text column is converted once and its rows share the value.
+    std::vector<std::unordered_map<std::string_view, Value>> seenTexts(static_cast<size_t>(cols));
     constexpr size_t kMaxRemembered = 1 << 16;
     std::vector<Record> records(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -364,11 +365,12 @@ void Query::openCursor(std::source_location where)
             const char *text = PQgetvalue(res, r, c);
             const int length = PQgetlength(res, r, c);
             const FieldType type = types[static_cast<size_t>(c)];
-            if (type != FieldType::Date && type != FieldType::DateTime) {
+            if (type != FieldType::Date && type != FieldType::DateTime && type != FieldType::Text
+                && type != FieldType::Unknown) {
                 values.push_back(pg::fromText(text, length, type));
                 continue;
             }
-            auto &seen = dates[static_cast<size_t>(c)];
+            auto &seen = seenTexts[static_cast<size_t>(c)];
             const std::string_view key(text, static_cast<size_t>(length));
             if (const auto it = seen.find(key); it != seen.end()) {
                 values.push_back(it->second);
