@@ -45,12 +45,11 @@ double IndiceDolarTabela = 0;
 namespace {
 
 // The listed orders' items, the orders' keys bound as one array: the planner sees how many they
-// are (of an IN-list table it could only guess, and read every order to join them), no statements
-// fill and empty an IN-list first, and key 2, where the session's other windows keep their own
-// lists, is left alone. The same condition on the order lets only the listed orders be read.
+// are (of an IN-list table it could only guess, and read every order or item to join them) and
+// goes from each key to its order and items; no statements fill and empty an IN-list first, and
+// key 2, where the session's other windows keep their own lists, is left alone.
 const QString FiltroItens = QStringLiteral(
-    " AND IT.SEQUENCIAL_PEDIDO = ANY (CAST(:PEDIDOS_LISTADOS AS numeric[])) "
-    " AND P.SEQUENCIAL_PEDIDO = ANY (CAST(:PEDIDOS_LISTADOS AS numeric[])) ");
+    " AND P.SEQUENCIAL_PEDIDO IN (SELECT unnest(CAST(:PEDIDOS_LISTADOS AS numeric[]))) ");
 
 // The search fields in the combo's order: the condition's column, the marker it goes to, and
 // whether the column is a number (compared with a bound number; LIKE compares its text).
