@@ -12,20 +12,35 @@ create table if not exists nuvra_ven.motivo_cancelamento (
     descricao                       varchar(60) not null
 );
 
--- Stand-in: cancels the order on the day given with the reason given; an order already cancelled
--- or not found is refused.
+-- The cancel's own checks, which the order list runs before a card payment is voided: the right
+-- the list checks for the command, and an order of a company the caller may use not cancelled
+-- (the routine is reachable without the list).
+create or replace function nuvra_ven.pkg_pedido__valida_cancelamento(p_sequencial_pedido numeric)
+    returns void
+    language plpgsql
+as $$
+begin
+    if not exists (select 1 from nuvra_rh.funcionario f
+                    where f.username = cast(session_user as varchar) and f.cancelar_pedido = 1) then
+        raise exception 'Usuário sem permissão para cancelar pedidos.' using errcode = 'P0001';
+    end if;
+    if not exists (select 1 from nuvra_ven.pedido
+                    where sequencial_pedido = p_sequencial_pedido and situacao <> 'C'
+                      and codigo_empresa in (select codigo_empresa from nuvra.empresas_permitidas)) then
+        raise exception 'Pedido % não encontrado ou já cancelado.', p_sequencial_pedido
+            using errcode = 'P0001';
+    end if;
+end
+$$;
+
+-- Stand-in: cancels the order on the day given with the reason given, after the checks above.
 create or replace function nuvra_ven.pkg_pedido__cancelar(
     p_sequencial_pedido numeric, p_data timestamp, p_sequencial_motivo numeric)
     returns void
     language plpgsql
 as $$
 begin
-    -- The right the order list checks for the command, and an order of a company the caller may
-    -- use: the routine is reachable without the list.
-    if not exists (select 1 from nuvra_rh.funcionario f
-                    where f.username = cast(session_user as varchar) and f.cancelar_pedido = 1) then
-        raise exception 'Usuário sem permissão para cancelar pedidos.' using errcode = 'P0001';
-    end if;
+    perform nuvra_ven.pkg_pedido__valida_cancelamento(p_sequencial_pedido);
     update nuvra_ven.pedido
        set situacao = 'C',
            data_cancelamento = p_data,

@@ -331,6 +331,11 @@ as $$
        and pe.sequencial_pedido <> coalesce(nullif(p_sequencial_pedido, 0), -1)
 $$;
 
+-- The customer's pending orders without reading his whole history: the order window's credit
+-- position asks for them at each step.
+create index if not exists ix_pedido_cliente_pendente on nuvra_ven.pedido (codigo_cliente)
+    where situacao in ('A', 'E');
+
 create or replace function nuvra_fin.pkg_cliente__retorna_local_entrega(p_sequencial_local_entrega numeric)
     returns varchar
     language sql stable

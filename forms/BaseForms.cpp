@@ -82,6 +82,9 @@ BarraFerramentas CriaBarraFerramentas(QWidget *form)
 
     b.Cliente = new QVBoxLayout;
     b.Cliente->setContentsMargins(0, 0, 0, 0);
+    // The client area's layouts keep the usual room between their controls (they would take
+    // the toolbar column's none, and captions would touch their edits).
+    b.Cliente->setSpacing(6);
     outer->addLayout(b.Cliente, 1);
     return b;
 }

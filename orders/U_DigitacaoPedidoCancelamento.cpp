@@ -81,13 +81,26 @@ void TF_DigitacaoPedidoCancelamento::btnConfirmarClick()
         return;
     }
     const QString chave = QString::number(qint64(pedido));
+    // The cancel's own checks come before a card payment is voided: a refusal then voids nothing.
+    DataBase().exec(QStringLiteral("SELECT /*PRG# 0263*/ "
+                                   "nuvra_ven.pkg_pedido__valida_cancelamento($1)"),
+                    {Value(qint64(pedido))});
+    estornado = false;
     if (CancelaPagamentoCartao(chave)) {
         // The order, its date and its reason change together or not at all.
-        DataBase().transact([&] {
-            DataBase().exec(QStringLiteral("SELECT /*PRG# 0263*/ "
-                                           "nuvra_ven.pkg_pedido__cancelar($1, $2, $3)"),
-                            {Value(qint64(pedido)), Value(DataServidor()), motivo});
-        });
+        try {
+            DataBase().transact([&] {
+                DataBase().exec(QStringLiteral("SELECT /*PRG# 0263*/ "
+                                               "nuvra_ven.pkg_pedido__cancelar($1, $2, $3)"),
+                                {Value(qint64(pedido)), Value(DataServidor()), motivo});
+            });
+        } catch (const erp::Error &e) {
+            if (!estornado)
+                throw;
+            throw erp::Error(
+                QStringLiteral("O pagamento foi estornado, mas o pedido não foi cancelado: ")
+                + e.message());
+        }
     }
     close();
 }
@@ -140,11 +153,13 @@ bool TF_DigitacaoPedidoCancelamento::CancelaPagamentoCartao(const QString &pedid
     }
     // The void's and the deletion's statuses are not examined: a transaction the provider no
     // longer holds, or a link already gone, must not keep the order from being cancelled.
-    if (!numeroPedido.isEmpty())
+    if (!numeroPedido.isEmpty()) {
         chamaCheckout(
             QStringLiteral(" (CancelarTransacao) "),
             [&](TCieloCheckout &c, QString &r) { return c.CancelarTransacao(pedidoTexto, r); },
             resposta);
+        estornado = true;
+    }
     chamaCheckout(
         QStringLiteral("(ExcluirLinkPagamento) "),
         [&](TCieloCheckout &c, QString &r) { return c.ExcluirLinkPagamento(pedidoTexto, r); },

@@ -36,6 +36,8 @@ public:
     /// the order's species is a card paid through an integration this module does not speak (the
     /// order must not be cancelled then); a failure of the card client is raised.
     bool CancelaPagamentoCartao(const QString &pedidoTexto);
+    /// The card payment was voided by this confirmation.
+    bool estornado = false;
 };
 
 /// The dialog while it exists; nullptr otherwise.

@@ -94,10 +94,14 @@ void TF_DigitacaoPedidoDetalhe::GeraSuperLinkCartao()
     if (Q_EspecieCobranca->fieldByName(QStringLiteral("TIPO")).asString() != QStringLiteral("CT")
         || Q_EspecieCobranca->fieldByName(QStringLiteral("TIPO_INTEGRACAO_API")).asFloat() != 1)
         return;
+    const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
     operacaoLinkCartao([](TCieloCheckout &cliente,
-                          const QString &pedido,
-                          QString &retorno) { return cliente.CriarLinkPagamento(pedido, retorno); },
-                       c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value());
+                          const QString &numero,
+                          QString &retorno) { return cliente.CriarLinkPagamento(numero, retorno); },
+                       pedido);
+    // The card client wrote the link on the order from its own connection: this user's own write,
+    // whose version the header takes so that its next save is not refused.
+    RenovaVersaoPedido(c, pedido);
 }
 
 void TF_DigitacaoPedidoDetalhe::ExcluiSuperLinkCartao()
@@ -121,6 +125,7 @@ void TF_DigitacaoPedidoDetalhe::ExcluiSuperLinkCartao()
                           const QString &numero,
                           QString &retorno) { return cliente.ExcluirLinkPagamento(numero, retorno); },
                        pedido);
+    RenovaVersaoPedido(c, pedido);
 }
 
 // --- saving and leaving ------------------------------------------------------------------------
@@ -257,7 +262,7 @@ void TF_DigitacaoPedidoDetalhe::FormCloseQuery(bool &CanClose)
             return;
         }
         const Value pedido = c.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
-        DataBase().transact([this, &pedido] {
+        EscreveNoPedido(pedido, {}, [this, &pedido] {
             Query refaturado(&DataBase());
             refaturado.setSql({QStringLiteral("DELETE /*PRG# 8339*/ FROM "
                                               "NUVRA_VEN.BOLETIM_PEDIDO_REFATURADO"),

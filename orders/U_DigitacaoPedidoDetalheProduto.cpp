@@ -1715,15 +1715,22 @@ void TF_DigitacaoPedidoDetalheProduto::ajustaGeral()
 {
     // The "Geral" tab's panels stack at its top, each as high as its row; the room left stays
     // under them instead of opening bands between them and stretching the boxes.
-    static_cast<QBoxLayout *>(TabSheet1->layout())->addStretch(1);
+    for (QWidget *aba : {TabSheet1, TabSheet3})
+        static_cast<QBoxLayout *>(aba->layout())->addStretch(1);
+    // the export row stays at the top when the tab shows no referenced invoices under it
+    if (auto *exportacao = findChild<QFrame *>(QStringLiteral("pnlExportacao")))
+        TabSheetExport->layout()->setAlignment(exportacao, Qt::AlignTop);
     // Codes and figures fit their edits and the descriptions take the rest of their rows.
     const QFontMetrics fm(font());
     const int codigo = fm.horizontalAdvance(QStringLiteral("00000000000")) + 12;
     const int numero = fm.horizontalAdvance(QStringLiteral("000.000.000,0000")) + 12;
-    for (QLineEdit *e : {Codigo_Produto, edtI_CamanhaFIFO})
+    for (QLineEdit *e : {Codigo_Produto, edtI_CamanhaFIFO, DBEdit4, DBEdit6})
         e->setFixedWidth(codigo);
-    for (QLineEdit *e : {DBEdit2, edtQtdeExpedido, DBEdit3, DBEdit5, DBEdit1, DBEdit10})
+    for (QLineEdit *e :
+         {DBEdit2, edtQtdeExpedido, DBEdit3, DBEdit5, DBEdit1, DBEdit10, DBEdit7, DBEdit8})
         e->setFixedWidth(numero);
+    for (QLabel *l : {lblNomeProdutoFaturamento, lblDescUnidadeFat})
+        static_cast<QBoxLayout *>(l->parentWidget()->layout())->setStretchFactor(l, 1);
     static_cast<QBoxLayout *>(pnlProduto->layout())->setStretchFactor(lblNomeProduto, 1);
     static_cast<QBoxLayout *>(PnlItemPedidoCampanhaFIFO->layout())
         ->setStretchFactor(lblDescricaoCampanha, 1);
@@ -1735,7 +1742,8 @@ void TF_DigitacaoPedidoDetalheProduto::ajustaGeral()
                              "pnlItemPedidoUnidade",
                              "pnlItemPedidoValores",
                              "pnlItemPedidoQtdeAuxiliar",
-                             "pnlProdutoCliente"})
+                             "pnlProdutoCliente",
+                             "pnlValoresFaturamento"})
         if (auto *linha = findChild<QFrame *>(QString::fromLatin1(nome)))
             static_cast<QBoxLayout *>(linha->layout())->addStretch(1);
     // The stock refresh buttons carry the refresh picture.

@@ -6,12 +6,15 @@
 #include "frame/U_Datamodule_Library.h"
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
+#include "ui/Scale.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QToolButton>
+
+#include <algorithm>
 
 using erp::Value;
 using erp::db::Query;
@@ -60,6 +63,11 @@ TF_DigitacaoPedidoDetalheReserva::TF_DigitacaoPedidoDetalheReserva(
         DBGrid1->addColumn(QString::fromUtf8(c.campo), QString::fromUtf8(c.titulo));
     DBGrid1->setImmediatePost(true);
     DBGrid1->setDataSet(Q_Selecao);
+    // as wide as its columns, with room for the row marks and the scroll bar
+    int largura = 60;
+    for (const erp::ui::GridColumn *coluna : DBGrid1->columns())
+        largura += coluna->width();
+    resize(std::max(largura, erp::ui::scaledWidth(360, this)), erp::ui::scaledHeight(360, this));
 
     auto *marcas = new QFrame(this);
     new QHBoxLayout(marcas);

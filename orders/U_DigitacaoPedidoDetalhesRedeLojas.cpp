@@ -10,6 +10,7 @@
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Dialogs.h"
 #include "ui/Grid.h"
+#include "ui/Scale.h"
 
 #include <QFrame>
 #include <QSet>
@@ -79,6 +80,9 @@ TF_DigitacaoPedidoDetalhesRedeLojas::TF_DigitacaoPedidoDetalhesRedeLojas(QObject
         if (largura == 0)
             coluna->setVisible(false);
     }
+
+    // wide enough for its columns, so the stores are read without scrolling sideways
+    resize(erp::ui::scaledWidth(730, this), erp::ui::scaledHeight(400, this));
 
     onShow = [this] { FormShow(); };
     B_Adicionar->OnClick = [this] { B_AdicionarClick(); };

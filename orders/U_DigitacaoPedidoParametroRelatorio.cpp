@@ -46,6 +46,9 @@ TF_DigitacaoPedidoParametroRelatorio::TF_DigitacaoPedidoParametroRelatorio(QObje
     setCaption(QStringLiteral("Impressão de Pedidos"));
 
     auto *empresa = new QHBoxLayout;
+    // room between the caption and the company, which the window's own layout leaves none of
+    empresa->setContentsMargins(4, 2, 4, 2);
+    empresa->setSpacing(6);
     Label1 = new QLabel(QStringLiteral("Empresa"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2 = new QLabel(this);

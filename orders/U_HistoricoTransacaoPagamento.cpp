@@ -4,6 +4,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "orders/PedidoDetalheSql.h"
 #include "ui/Grid.h"
+#include "ui/Scale.h"
 
 #include <QVBoxLayout>
 
@@ -43,6 +44,9 @@ TF_HistoricoTransacaoPagamento::TF_HistoricoTransacaoPagamento(QObject *owner)
         cxGridTransacao->addColumn(QString::fromUtf8(campo), QString::fromUtf8(titulo))
             ->setHeaderAlignment(Qt::AlignCenter);
     Cliente->addWidget(cxGridTransacao, 1);
+    // the transactions are read whole: the motive takes the room a sentence needs
+    cxGridTransacao->columnByField(QStringLiteral("MOTIVO"))->setWidth(260);
+    resize(erp::ui::scaledWidth(720, this), erp::ui::scaledHeight(320, this));
 
     onShow = [this] { FormShow(); };
 }

@@ -220,8 +220,9 @@ SELECT E.CODIGO_EMPRESA, '(' || to_char(E.CODIGO_EMPRESA, 'FM09') || ') ' || E.R
                                : erp::ui::ColumnEditing::ReadOnly);
         return c;
     };
-    coluna("CODIGO_PRODUTO", "Código", 80, true);
-    coluna("DESCRICAO", "Descrição", 230, false);
+    coluna("CODIGO_PRODUTO", "Código", 110, true)->setButton(true);
+    DTVProduto->setNewItemRowText(QStringLiteral("Clique aqui para incluir um novo registro"));
+    coluna("DESCRICAO", "Descrição", 210, false);
     coluna("PESO_MINIMO_LIBERACAO", "Peso Mínimo", 100, true)
         ->setDisplayFormat(QStringLiteral("###,##0.000"));
     coluna("PRECO_ANTERIOR", "Preço Tabela", 100, false);
@@ -282,6 +283,14 @@ SELECT E.CODIGO_EMPRESA, '(' || to_char(E.CODIGO_EMPRESA, 'FM09') || ') ' || E.R
     erp::ui::bind(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
     erp::ui::bind(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(); });
     erp::ui::bind(DTVProduto, &erp::ui::Grid::dblClick, this, [this] { SpeedButton8Click(); });
+    DTVProduto->onNewItemRow = [this] {
+        if (B_Adiciona->isEnabled())
+            B_AdicionaClick();
+    };
+    DTVProduto->onButtonClick = [this](erp::ui::GridColumn *c) {
+        if (c->fieldName() == QStringLiteral("CODIGO_PRODUTO"))
+            DTVProdutoCODIGO_PRODUTOPropertiesButtonClick();
+    };
     setExitHandler(NumEdit2, [this] { NumEdit2Exit(); });
     setExitHandler(NumEdit1, [this] { NumEdit1Exit(); });
     setExitHandler(NumEdit3, [this] { NumEdit3Exit(); });
@@ -397,9 +406,15 @@ void TF_LiberacaoPrecoProduto::quantidadeSomenteLeitura()
 void TF_LiberacaoPrecoProduto::Q_ProdutosAfterOpen()
 {
     const bool completo = cabecalhoCompleto();
-    B_Adiciona->setEnabled(completo);
-    Incluir1->setEnabled(completo);
+    // "<Todas>" only shows the default products: nothing is added, changed or deleted there.
+    const bool todas = empresaCombo().toDouble() == 0;
+    B_Adiciona->setEnabled(completo && !todas);
+    Incluir1->setEnabled(B_Adiciona->isEnabled());
     DTVProduto->setEnabled(completo);
+    for (const char *campo :
+         {"CODIGO_PRODUTO", "PRECO_LIBERADO", "VENDA_LIBERADA", "ALTERA_COMISSAO", "COMISSAO"})
+        DTVProduto->columnByField(S(campo))->setEditing(todas ? erp::ui::ColumnEditing::ReadOnly
+                                                              : erp::ui::ColumnEditing::Editable);
     Q_ProdutosAfterScroll();
     if (Q_Produtos->isEmpty())
         B_Exclui->setEnabled(false);
@@ -408,7 +423,7 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosAfterOpen()
     erp::ui::GridColumn *quantidade = DTVProduto->columnByField(
         QStringLiteral("PESO_MINIMO_LIBERACAO"));
     const bool variacao = v_variacao_unidade_vendida == 1;
-    if (!variacao && (CheckBox1->isChecked() || !liberarAcordo()))
+    if (todas || (!variacao && (CheckBox1->isChecked() || !liberarAcordo())))
         quantidade->setEditing(erp::ui::ColumnEditing::ReadOnly);
     else
         quantidade->setEditing(erp::ui::ColumnEditing::Editable);
@@ -427,7 +442,7 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosAfterScroll()
 {
     const bool padrao = Q_Produtos->isActive() && !Q_Produtos->isEmpty()
                         && Q_Produtos->fieldByName(QStringLiteral("PADRAO")).asInteger() == 1;
-    B_Exclui->setEnabled(cabecalhoCompleto() && !padrao);
+    B_Exclui->setEnabled(cabecalhoCompleto() && !padrao && empresaCombo().toDouble() != 0);
     Excluir1->setEnabled(B_Exclui->isEnabled());
 }
 
@@ -756,7 +771,8 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosBeforePost()
     int foraAlcada = 0;
     const double anterior = valor("PRECO_ANTERIOR").toDouble();
     const double liberado = valor("PRECO_LIBERADO").toDouble();
-    if (anterior > liberado) {
+    // A released price of 0 writes nothing, so it asks no band either.
+    if (liberado != 0 && anterior > liberado) {
         // The bands one by one, as the release editor's check takes them.
         const auto r = liberacao_preco::DecideFaixa(anterior,
                                                     liberado,
@@ -803,6 +819,20 @@ void TF_LiberacaoPrecoProduto::B_AdicionaClick()
         q.post();
     q.append();
     setActiveControl(DTVProduto);
+    if (!F_PesquisaGlobal5)
+        return;
+    // A new row shows in the grid once posted: its product is looked up at once, and the row,
+    // still without a released price (which writes nothing), stays for the price to be typed.
+    DTVProdutoCODIGO_PRODUTOPropertiesButtonClick();
+    if (q.state() != DataSetState::Insert)
+        return;
+    if (q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).isNull()) {
+        q.cancel();
+        return;
+    }
+    q.post();
+    DTVProduto->setSelectedIndex(
+        DTVProduto->columnByField(QStringLiteral("PRECO_LIBERADO"))->index());
 }
 
 void TF_LiberacaoPrecoProduto::B_ExcluiClick()

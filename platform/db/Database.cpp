@@ -432,6 +432,9 @@ Result Database::run(const QString &sql,
         command(QByteArrayLiteral("SAVEPOINT erp_statement"), where);
     const QByteArray text = sql.toUtf8();
     const pg::EncodedParams encoded(params, typed);
+    ++m_statementsSent;
+    if (onStatement)
+        onStatement(sql);
     PGresult *res = PQexecParams(conn,
                                  text.constData(),
                                  encoded.count(),

@@ -120,6 +120,13 @@ public:
                 const QStringList &paramNames = {},
                 std::source_location where = std::source_location::current());
 
+    /// Statements exec() has sent on this object, transaction control and savepoints not
+    /// counted: what the benches print beside a step's time.
+    quint64 statementsSent() const { return m_statementsSent; }
+    /// Sees the text of each statement exec() sends (a bench listing a step's statements); unset
+    /// by default.
+    std::function<void(const QString &sql)> onStatement;
+
     /// Closes every open dataset bound to this database.
     void closeDataSets();
 
@@ -148,6 +155,7 @@ private:
     bool m_inTransaction = false;
     bool m_transactionIsSavepoint = false; // started inside an outside owner's transaction block
     int m_savepoint = 0;                   // depth of transact() savepoints
+    quint64 m_statementsSent = 0;
     std::vector<Query *> m_queries;
 };
 

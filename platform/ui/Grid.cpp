@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSet>
+#include <QStyleOption>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 
@@ -109,6 +110,26 @@ public:
             model->setData(index, line->text(), Qt::EditRole);
     }
 
+    void paint(QPainter *painter,
+               const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const QRect botao = m_grid->cellButtonRect(index);
+        if (botao.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        // The text keeps clear of the button.
+        QStyleOptionViewItem texto(option);
+        texto.rect.setRight(botao.left() - 1);
+        QStyledItemDelegate::paint(painter, texto, index);
+        QStyleOptionButton opcao;
+        opcao.rect = botao;
+        opcao.text = QStringLiteral("...");
+        opcao.state = QStyle::State_Enabled | QStyle::State_Raised;
+        m_grid->style()->drawControl(QStyle::CE_PushButton, &opcao, painter, m_grid);
+    }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -168,6 +189,12 @@ void GridColumn::changed()
         m_grid->viewport()->update();
     else
         m_grid->columnChanged(this);
+}
+
+void GridColumn::setButton(bool on)
+{
+    m_button = on;
+    changed();
 }
 
 void GridColumn::setCaption(const QString &caption)
@@ -391,6 +418,46 @@ protected:
                              int(m_grid->column(i)->effectiveAlignment()),
                              m_grid->footerText(i));
         }
+    }
+
+private:
+    Grid *m_grid; // not owned (parent)
+};
+
+// --- GridNewItemRow ------------------------------------------------------------------------------
+
+// The row under the titles that adds a record when clicked.
+class GridNewItemRow : public QWidget
+{
+public:
+    explicit GridNewItemRow(Grid *grid)
+        : QWidget(grid)
+        , m_grid(grid)
+    {
+        setObjectName(QStringLiteral("GridNewItemRow"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), palette().base());
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(rect().bottomLeft(), rect().bottomRight());
+        QFont italico = font();
+        italico.setItalic(true);
+        painter.setFont(italico);
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(rect().adjusted(6, 0, -6, 0),
+                         int(Qt::AlignLeft | Qt::AlignVCenter),
+                         m_grid->newItemRowText());
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && m_grid->onNewItemRow)
+            guard([this] { m_grid->onNewItemRow(); });
     }
 
 private:
@@ -896,6 +963,16 @@ void Grid::mouseDoubleClickEvent(QMouseEvent *event)
 
 void Grid::mousePressEvent(QMouseEvent *event)
 {
+    const QModelIndex botao = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton
+        && cellButtonRect(botao).contains(event->position().toPoint())) {
+        // The cell becomes current first, so the handler works on its record.
+        setCurrentIndex(botao);
+        if (onButtonClick)
+            guard([&] { onButtonClick(column(botao.column())); });
+        event->accept();
+        return;
+    }
     if (m_multiSelect && event->button() == Qt::LeftButton) {
         const QModelIndex index = indexAt(event->position().toPoint());
         const int record = index.isValid() ? recordAt(index.row()) : -1;
@@ -949,9 +1026,59 @@ int Grid::footerHeight() const
     return m_footerVisible ? fontMetrics().height() + 8 : 0;
 }
 
+void Grid::setNewItemRowText(const QString &text)
+{
+    m_newItemText = text;
+    if (!m_newItem && !text.isEmpty())
+        m_newItem = new GridNewItemRow(this);
+    if (m_newItem) {
+        m_newItem->setVisible(!text.isEmpty());
+        m_newItem->update();
+    }
+    updateGeometries();
+}
+
+QWidget *Grid::newItemRow() const
+{
+    return m_newItem && !m_newItemText.isEmpty() ? m_newItem : nullptr;
+}
+
+QRect Grid::cellButtonRect(const QModelIndex &index) const
+{
+    GridColumn *c = index.isValid() ? column(index.column()) : nullptr;
+    if (!c || !c->hasButton() || detailRecordAt(index.row()) >= 0 || isDetailFooterRow(index.row()))
+        return {};
+    const QRect cell = visualRect(index);
+    const int largura = std::min(cell.height() + 4, cell.width());
+    return QRect(cell.right() - largura + 1, cell.top() + 1, largura, cell.height() - 2);
+}
+
 void Grid::updateGeometries()
 {
     QTableView::updateGeometries();
+    if (QWidget *novo = newItemRow()) {
+        // The new-item row takes a strip between the titles and the rows.
+        const int faixa = fontMetrics().height() + 6;
+        const QMargins margins = viewportMargins();
+        const int titulos = horizontalHeader()->isHidden() ? 0 : horizontalHeader()->height();
+        setViewportMargins(margins.left(), titulos + faixa, margins.right(), margins.bottom());
+        const QRect vg = viewport()->geometry();
+        if (!horizontalHeader()->isHidden())
+            horizontalHeader()->setGeometry(vg.left(),
+                                            vg.top() - faixa - titulos,
+                                            vg.width(),
+                                            titulos);
+        if (!verticalHeader()->isHidden())
+            verticalHeader()->setGeometry(vg.left() - margins.left(),
+                                          vg.top(),
+                                          margins.left(),
+                                          vg.height());
+        novo->setGeometry(vg.left() - margins.left(),
+                          vg.top() - faixa,
+                          vg.width() + margins.left(),
+                          faixa);
+        novo->raise();
+    }
     const int footer = footerHeight();
     if (footer <= 0)
         return;

@@ -97,6 +97,11 @@ public:
 
     ColumnEditing editing() const { return m_editing; }
     void setEditing(ColumnEditing editing);
+
+    /// A button ("...") at the right edge of the column's cells; a click on it calls the grid's
+    /// onButtonClick with the column, the record under it being the current one.
+    bool hasButton() const { return m_button; }
+    void setButton(bool on);
     /// True when a user may change this column's cells now.
     bool isEditable() const;
 
@@ -139,6 +144,7 @@ private:
     erp::Value m_checked = erp::Value(1);
     erp::Value m_unchecked = erp::Value(0);
     ColumnEditing m_editing = ColumnEditing::Inherit;
+    bool m_button = false;
     int m_band = -1;
     SummaryKind m_footerKind = SummaryKind::None;
     QString m_footerFormat;
@@ -220,6 +226,18 @@ public:
     /// Posts each changed cell at once instead of when the current row changes.
     bool immediatePost() const { return m_immediatePost; }
     void setImmediatePost(bool on) { m_immediatePost = on; }
+
+    // --- new-item row -------------------------------------------------------------------
+    /// A row under the titles with `text` (empty: none); a click on it calls onNewItemRow.
+    QString newItemRowText() const { return m_newItemText; }
+    void setNewItemRowText(const QString &text);
+    std::function<void()> onNewItemRow;
+    /// Called when the button of a column's cell is clicked (see GridColumn::setButton).
+    std::function<void(GridColumn *column)> onButtonClick;
+    /// The rectangle of a cell's button in viewport coordinates (empty without one).
+    QRect cellButtonRect(const QModelIndex &index) const;
+    /// The new-item row's widget (nullptr when the grid has none).
+    QWidget *newItemRow() const;
 
     // --- footer -----------------------------------------------------------------------
     bool isFooterVisible() const { return m_footerVisible; }
@@ -362,7 +380,9 @@ private:
     erp::db::DatasetModel *m_datasetModel = nullptr; // owned (child)
     GridModel *m_model = nullptr;                    // owned (child)
     GridFooter *m_footer = nullptr;                  // owned (child)
-    std::vector<GridColumn *> m_columns;             // owned (children)
+    QWidget *m_newItem = nullptr;                    // owned (child), made on first use
+    QString m_newItemText;
+    std::vector<GridColumn *> m_columns; // owned (children)
     bool m_defaultColumns = true;
     struct Band
     {

@@ -1,14 +1,17 @@
 #include "RomaneioFixture.h"
 
+#include "../integrations/FakeManager.h"
 #include "core/Error.h"
 #include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/NumEdit.h"
+#include "integrations/U_ExpedicaoLogin.h"
 #include "integrations/U_ExpedicaoNovoConsultaClienteSefaz.h"
 #include "loads/U_Adiciona_Pedido_Romaneio.h"
 #include "loads/U_DigitacaoPedidoSelecionaRomaneio.h"
 #include "orders/U_DigitacaoPedido.h"
+#include "support/PlainPeerSettings.h"
 #include "ui/Clock.h"
 #include "ui/Grid.h"
 
@@ -17,7 +20,15 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <libpq-fe.h>
+
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
 
 namespace erp::test {
 namespace {
@@ -38,6 +49,20 @@ protected:
                            "WHERE sequencial_categoria_pedido = $1"),
             {c->categoriaVenda});
     }
+
+    void TearDown() override
+    {
+        RomaneioTest::TearDown();
+        // A load committed by a test goes once the test's own transaction has ended.
+        if (cargaComprometida) {
+            Connection conexao(connect());
+            execOn(conexao.get(),
+                   QStringLiteral("DELETE FROM nuvra_ven.romaneio WHERE sequencial_romaneio = $1"),
+                   {cargaComprometida});
+        }
+    }
+
+    qint64 cargaComprometida = 0;
 
     /// A candidate delivered on its emission day (so Marchant orders count by region and day).
     qint64 novo(const Pedido &p = {})
@@ -715,6 +740,645 @@ TEST_F(ComandosRomaneioTest, EnvioComConsultaDoCadastro)
                                  "sequencial_romaneio = $1"),
                   {carga}),
               Value(1));
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// An order put on the load by another user while the registry check ran: the send stops with its
+// message and the load stays open and shown.
+TEST_F(ComandosRomaneioTest, EnvioRecusadoQuandoACargaMudouNaConsulta)
+{
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 1 "
+                       "WHERE sequencial_categoria_pedido = $1"),
+        {c->categoriaVenda});
+    const qint64 carga = romaneio();
+    carrega(novo(), carga, 1);
+    const qint64 outro = novo();
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    j.sequencial_romaneio = QString::number(carga);
+    j.AbreRomaneio();
+    m_dialogs.onModal(QStringLiteral("F_ExpedicaoNovoConsultaClienteSefaz"), [&](QWidget *) {
+        QCoreApplication::processEvents();
+        carrega(outro, carga, 2);
+        return ui::Result::None;
+    });
+    EXPECT_THROW(j.b_EnviarClick(), Abort);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral("Atenção! O Romaneio (%1) foi alterado por outro usuário "
+                                         "durante a consulta na Sefaz. Envie novamente.")
+                              .arg(carga)});
+    EXPECT_EQ(sql(QStringLiteral("SELECT expedido FROM nuvra_ven.romaneio WHERE "
+                                 "sequencial_romaneio = $1"),
+                  {carga}),
+              Value(0));
+    EXPECT_TRUE(j.Q_Pedido_Romaneio->isActive());
+    EXPECT_FALSE(j.B_Sair->isEnabled() && j.sequencial_romaneio.isEmpty());
+}
+
+// Commands on one load take turns: while another session holds the load, an add waits for it
+// (here until its lock timeout) and writes nothing; once the other session is done it goes on.
+TEST_F(ComandosRomaneioTest, ComandosNaMesmaCargaSeRevezam)
+{
+    // The load is committed by a session of its own, so the other session can lock it.
+    Connection dono(connect());
+    const qint64 carga = uniqueKey(dono.get());
+    execOn(dono.get(),
+           QStringLiteral("INSERT INTO nuvra_ven.romaneio (sequencial_romaneio, codigo_empresa, "
+                          "usuario_visto, expedido) VALUES ($1, $2, $3, 0)"),
+           {carga, c->empresa, c->usuario});
+    cargaComprometida = carga;
+    const qint64 p = novo();
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    j.sequencial_romaneio = QString::number(carga);
+    j.AbreRomaneio();
+
+    Connection outra(connect());
+    const auto executa = [&](const QString &texto) {
+        PGresult *r = PQexec(outra.get(), texto.toUtf8().constData());
+        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            << PQerrorMessage(outra.get());
+        PQclear(r);
+    };
+    executa(QStringLiteral("BEGIN"));
+    executa(QStringLiteral("SELECT 1 FROM nuvra_ven.romaneio WHERE sequencial_romaneio = %1 FOR "
+                           "UPDATE")
+                .arg(carga));
+    sql(QStringLiteral("SET LOCAL lock_timeout = '300ms'"));
+    seleciona(j, {p});
+    EXPECT_THROW(j.b_AdicionaClick(), db::DbError);
+    EXPECT_TRUE(romaneioDe(p).isNull());
+    executa(QStringLiteral("ROLLBACK"));
+    seleciona(j, {p});
+    j.b_AdicionaClick();
+    EXPECT_EQ(romaneioDe(p), Value(carga));
+    EXPECT_EQ(posicao(p), 1);
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = NULL WHERE "
+                       "sequencial_pedido = $1"),
+        {p});
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// The loading window's Marchant rule: a Marchant order only alone; a load holding one takes no
+// order while the list stands on a Marchant order; ">>" stops on a row counting several.
+TEST_F(ComandosRomaneioTest, MarchantNaJanelaDeCarregamento)
+{
+    const qint64 agente = c->representante(Value(c->tipoComissao(QStringLiteral("R"))));
+    sql(QStringLiteral(
+            "UPDATE nuvra_fin.representante SET id_entidade = (SELECT id_entidade FROM "
+            "nuvra_fin.cliente WHERE codigo_cliente = $2) WHERE codigo_representante = $1"),
+        {agente, c->clientePadrao});
+    Pedido m;
+    m.representante = agente;
+    const qint64 m1 = novo(m);
+    const qint64 o1 = novo();
+    TCF_AdicionaPedidoRomaneio &t = janela(Carregamento, QStringLiteral("R"));
+    seleciona(t, {m1, o1});
+    EXPECT_THROW(t.b_AdicionaClick(), Abort);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral(" É necessário criar um Romaneio para cada Pedido de "
+                                         "Representante do tipo Marchant ! ")});
+    EXPECT_TRUE(romaneioDe(m1).isNull());
+
+    // alone it makes its load; with the list on a Marchant row nothing more goes on it
+    seleciona(t, {m1});
+    t.b_AdicionaClick();
+    ASSERT_FALSE(romaneioDe(m1).isNull());
+    const qint64 m2 = [&] {
+        c->comoAdministrador();
+        const qint64 k = novo(m);
+        c->comoUsuario();
+        return k;
+    }();
+    t.ParametrosPedidos();
+    m_dialogs.clearRecords();
+    seleciona(t, {m2});
+    EXPECT_THROW(t.b_AdicionaClick(), Abort);
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral(
+                  "O Romaneio já possui um represente Marchant. Crie um novo Romaneio!! ")});
+    EXPECT_TRUE(romaneioDe(m2).isNull());
+
+    // ">>" on a row whose Marchant count is above 1
+    TCF_AdicionaPedidoRomaneio &n = janela(Carregamento, QStringLiteral("R"));
+    c->comoAdministrador();
+    const qint64 m3 = novo(m);
+    c->comoUsuario();
+    n.ParametrosPedidos();
+    ASSERT_TRUE(n.Q_Pedidos->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(m3)}));
+    ASSERT_GT(n.Q_Pedidos->fieldByName(QStringLiteral("QTDE_MARCHANT")).asInteger(), 1);
+    m_dialogs.clearRecords();
+    EXPECT_THROW(n.b_Adiciona_TodosClick(), Abort);
+    EXPECT_TRUE(romaneioDe(m3).isNull());
+}
+
+} // namespace
+} // namespace erp::test
+
+// Two users at once, each in a session of its own. What the test wrote is committed, so the other
+// session sees it, and the window goes on as the scenario's user outside any transaction, as the
+// module runs; the orders and loads of the test's company are removed after the test.
+namespace erp::test {
+namespace {
+
+class DuasSessoesRomaneioTest : public ComandosRomaneioTest
+{
+protected:
+    void TearDown() override
+    {
+        if (publicado) {
+            if (DataBase().inTransaction())
+                DataBase().rollback();
+            sql(QStringLiteral("RESET SESSION AUTHORIZATION"));
+            sql(QStringLiteral("DELETE FROM nuvra_ven.item_pedido WHERE sequencial_pedido IN "
+                               "(SELECT sequencial_pedido FROM nuvra_ven.pedido WHERE "
+                               "codigo_empresa = $1)"),
+                {c->empresa});
+            sql(QStringLiteral("DELETE FROM nuvra_ven.pedido WHERE codigo_empresa = $1"),
+                {c->empresa});
+            sql(QStringLiteral("DELETE FROM nuvra_ven.romaneio WHERE codigo_empresa = $1"),
+                {c->empresa});
+        }
+        ComandosRomaneioTest::TearDown();
+    }
+
+    /// Commits what the test wrote; both sessions go on as the scenario's user.
+    void publica()
+    {
+        DataBase().commit();
+        publicado = true;
+        sql(QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(c->usuario));
+        sql(QStringLiteral("SELECT set_config('nuvra.empresa', $1, false)"),
+            {QString::number(c->empresa)});
+        outro(QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(c->usuario));
+    }
+
+    /// A statement of the other user's session.
+    Value outro(const QString &texto, const std::vector<Value> &parametros = {})
+    {
+        return execOn(outra.get(), texto, parametros);
+    }
+
+    /// Runs the window's command while the other session's transaction is open; the other session
+    /// commits once the command waits for one of its locks (or after 20 s, or when the command
+    /// ends without waiting). Whether the command waited.
+    bool esperaAOutra(const std::function<void()> &comando)
+    {
+        const int pid = int(sql(QStringLiteral("SELECT pg_backend_pid()")).toInt());
+        std::atomic<bool> terminou{false};
+        std::atomic<bool> esperou{false};
+        std::string erro;
+        std::thread observa([&] {
+            try {
+                Connection observador(connect());
+                const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (!terminou && std::chrono::steady_clock::now() < limite) {
+                    if (execOn(observador.get(),
+                               QStringLiteral("SELECT count(*)::int FROM pg_stat_activity WHERE "
+                                              "pid = $1 AND wait_event_type = 'Lock'"),
+                               {pid})
+                            .toInt()
+                        > 0) {
+                        esperou = true;
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+                PGresult *r = PQexec(outra.get(), "COMMIT");
+                if (PQresultStatus(r) != PGRES_COMMAND_OK)
+                    erro = PQerrorMessage(outra.get());
+                PQclear(r);
+            } catch (const std::exception &e) {
+                erro = e.what();
+            }
+        });
+        try {
+            comando();
+        } catch (...) {
+            terminou = true;
+            observa.join();
+            throw;
+        }
+        terminou = true;
+        observa.join();
+        EXPECT_EQ(erro, "");
+        return esperou;
+    }
+
+    /// The other user's add of an order to a load, as the window's own: the load locked, then the
+    /// order placed after the highest position. In the other session's open transaction, if any.
+    void outroAcrescenta(qint64 carga, qint64 pedido)
+    {
+        outro(QStringLiteral("SELECT 1 FROM nuvra_ven.romaneio WHERE sequencial_romaneio = $1 "
+                             "FOR UPDATE"),
+              {carga});
+        outro(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1, "
+                             "ordem_carregamento = (SELECT max(ordem_carregamento) + 1 FROM "
+                             "nuvra_ven.pedido WHERE sequencial_romaneio = $1) WHERE "
+                             "sequencial_pedido = $2 AND sequencial_romaneio IS NULL"),
+              {carga, pedido});
+    }
+
+    Connection outra{connect()};
+    bool publicado = false;
+};
+
+// Both users press ">" on the same order: the other session places it first and commits while the
+// window's placing waits for it. The order ends on exactly one load, the other user's; the window
+// names it as skipped and makes no load.
+TEST_F(DuasSessoesRomaneioTest, DoisUsuariosColocamOMesmoPedido)
+{
+    const qint64 p = novo();
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    seleciona(j, {p});
+    publica();
+    outro(QStringLiteral("BEGIN"));
+    const Value daOutra
+        = outro(QStringLiteral(
+                    "INSERT INTO nuvra_ven.romaneio (codigo_empresa, data, usuario_visto, "
+                    "sequencial_regiao_venda) VALUES ($1, localtimestamp(0), current_user, $2) "
+                    "RETURNING sequencial_romaneio"),
+                {c->empresa, c->regiaoPadrao});
+    outro(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = $1, "
+                         "ordem_carregamento = 1 WHERE sequencial_pedido = $2 AND "
+                         "sequencial_romaneio IS NULL AND situacao <> 'C'"),
+          {daOutra, p});
+    m_dialogs.clearRecords();
+    EXPECT_TRUE(esperaAOutra([&] { j.b_AdicionaClick(); }))
+        << "the window's placing did not wait for the other session";
+    EXPECT_EQ(textos(),
+              QStringList{QStringLiteral("Os pedidos a seguir já estão em outro romaneio ou foram "
+                                         "cancelados e não foram incluídos: %1.")
+                              .arg(p)});
+    EXPECT_EQ(outro(QStringLiteral("SELECT sequencial_romaneio FROM nuvra_ven.pedido WHERE "
+                                   "sequencial_pedido = $1"),
+                    {p}),
+              daOutra);
+    EXPECT_EQ(outro(QStringLiteral("SELECT count(*)::int FROM nuvra_ven.romaneio WHERE "
+                                   "codigo_empresa = $1"),
+                    {c->empresa})
+                  .toInt(),
+              1);
+    EXPECT_TRUE(j.sequencial_romaneio.isEmpty());
+    EXPECT_TRUE(j.B_Sair->isEnabled());
+    EXPECT_FALSE(j.b_enviar->isEnabled());
+}
+
+// Both users add to one load: the window's command waits for the other session's and continues
+// after the position it wrote, so the load keeps distinct positions.
+TEST_F(DuasSessoesRomaneioTest, DoisUsuariosAcrescentamAMesmaCarga)
+{
+    const qint64 carga = romaneio();
+    const qint64 primeiro = novo();
+    carrega(primeiro, carga, 1);
+    const qint64 daOutra = novo();
+    const qint64 daJanela = novo();
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    j.sequencial_romaneio = QString::number(carga);
+    j.AbreRomaneio();
+    seleciona(j, {daJanela});
+    publica();
+    outro(QStringLiteral("BEGIN"));
+    outroAcrescenta(carga, daOutra);
+    m_dialogs.clearRecords();
+    EXPECT_TRUE(esperaAOutra([&] { j.b_AdicionaClick(); }))
+        << "the window's add did not wait for the other session";
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(outro(QStringLiteral("SELECT string_agg(sequencial_pedido || ':' || "
+                                   "ordem_carregamento, ',' ORDER BY ordem_carregamento) FROM "
+                                   "nuvra_ven.pedido WHERE sequencial_romaneio = $1"),
+                    {carga})
+                  .toString(),
+              QStringLiteral("%1:1,%2:2,%3:3").arg(primeiro).arg(daOutra).arg(daJanela));
+    EXPECT_EQ(j.Label4->text(), QStringLiteral("3"));
+}
+
+// The other user adds an order to the load while the window sends it: either committed while the
+// registry check runs, or still open when the send's transaction comes to the load, which then
+// waits for it. Either way the send stops with its message, the load stays unsent and shown with
+// both orders, and the send made again goes through.
+TEST_F(DuasSessoesRomaneioTest, PedidoAcrescentadoDuranteOEnvio)
+{
+    enum class Quando { DuranteAConsulta, AntesDaGravacao };
+    struct Caso
+    {
+        const char *nome;
+        Quando quando;
+    };
+    const Caso casos[] = {
+        {"committed during the registry check", Quando::DuranteAConsulta},
+        {"open when the send locks the load", Quando::AntesDaGravacao},
+    };
+    sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 1 "
+                       "WHERE sequencial_categoria_pedido = $1"),
+        {c->categoriaVenda});
+    struct Carga
+    {
+        qint64 chave, primeiro, daOutra;
+    };
+    std::vector<Carga> cargasDosCasos;
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        Carga k{romaneio(), novo(), novo()};
+        carrega(k.primeiro, k.chave, 1);
+        cargasDosCasos.push_back(k);
+    }
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    publica();
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const Caso &caso = casos[i];
+        const Carga &k = cargasDosCasos[i];
+        SCOPED_TRACE(caso.nome);
+        j.sequencial_romaneio = QString::number(k.chave);
+        j.AbreRomaneio();
+        const bool enviarAntes = j.b_enviar->isEnabled();
+        const bool sairAntes = j.B_Sair->isEnabled();
+        const QString observacao = QStringLiteral("Doca %1").arg(i + 1);
+        j.Edit1->setText(observacao);
+        int consultas = 0;
+        m_dialogs.onModal(QStringLiteral("F_ExpedicaoNovoConsultaClienteSefaz"), [&](QWidget *) {
+            QCoreApplication::processEvents();
+            if (++consultas == 1 && caso.quando == Quando::DuranteAConsulta)
+                outroAcrescenta(k.chave, k.daOutra);
+            return ui::Result::None;
+        });
+        m_dialogs.clearRecords();
+        if (caso.quando == Quando::AntesDaGravacao) {
+            outro(QStringLiteral("BEGIN"));
+            outroAcrescenta(k.chave, k.daOutra);
+            EXPECT_TRUE(esperaAOutra([&] { EXPECT_THROW(j.b_EnviarClick(), Abort); }))
+                << "the send did not wait for the other session's add";
+        } else {
+            EXPECT_THROW(j.b_EnviarClick(), Abort);
+        }
+        EXPECT_EQ(consultas, 1);
+        EXPECT_EQ(F_ExpedicaoNovoConsultaClienteSefaz, nullptr);
+        EXPECT_EQ(textos(),
+                  QStringList{QStringLiteral("Atenção! O Romaneio (%1) foi alterado por outro "
+                                             "usuário durante a consulta na Sefaz. Envie "
+                                             "novamente.")
+                                  .arg(k.chave)});
+        const auto carga = [&] {
+            return outro(QStringLiteral("SELECT expedido || '|' || coalesce(observacoes, '') || "
+                                        "'|' || (SELECT string_agg(sequencial_pedido || ':' || "
+                                        "ordem_carregamento, ',' ORDER BY ordem_carregamento) "
+                                        "FROM nuvra_ven.pedido WHERE sequencial_romaneio = $1) "
+                                        "FROM nuvra_ven.romaneio WHERE sequencial_romaneio = $1"),
+                         {k.chave})
+                .toString()
+                .toStdString();
+        };
+        EXPECT_EQ(carga(),
+                  QStringLiteral("0||%1:1,%2:2").arg(k.primeiro).arg(k.daOutra).toStdString());
+        EXPECT_EQ(j.sequencial_romaneio, QString::number(k.chave));
+        EXPECT_TRUE(j.Q_Pedido_Romaneio->isActive());
+        EXPECT_EQ(j.b_enviar->isEnabled(), enviarAntes);
+        EXPECT_EQ(j.B_Sair->isEnabled(), sairAntes);
+        EXPECT_EQ(j.Edit1->text(), observacao);
+
+        // sent again, the check sees both orders and the load goes
+        m_dialogs.clearRecords();
+        j.b_EnviarClick();
+        EXPECT_EQ(consultas, 2);
+        EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(carga(),
+                  QStringLiteral("1|%1|%2:1,%3:2")
+                      .arg(observacao)
+                      .arg(k.primeiro)
+                      .arg(k.daOutra)
+                      .toStdString());
+        EXPECT_TRUE(j.sequencial_romaneio.isEmpty());
+    }
+}
+
+} // namespace
+} // namespace erp::test
+
+// The send's registry check against the company's e-document manager faked on 127.0.0.1: a
+// blocked customer, customers the check could not consult (the question, then the release
+// login), and the close question's send.
+namespace erp::test {
+namespace {
+
+const QString SenhaEdoc = QStringLiteral("edoc-secreta");
+const QString CgcEmpresa = QStringLiteral("11222333000181");
+
+class EnvioConsultaTest : public ComandosRomaneioTest
+{
+protected:
+    EnvioConsultaTest()
+        : manager({"edoc", SenhaEdoc.toStdString(), "GRUPO", CgcEmpresa.toStdString()})
+    {}
+
+    void SetUp() override
+    {
+        ComandosRomaneioTest::SetUp();
+        sql(QStringLiteral("UPDATE nuvra_fis.empresa SET cgc = $2 WHERE codigo_empresa = $1"),
+            {c->empresa, CgcEmpresa});
+        sql(QStringLiteral("INSERT INTO nuvra_nfe.parametros (codigo_empresa, edoc_host, "
+                           "edoc_porta, edoc_grupo, edoc_usuario, edoc_senha) VALUES ($1, "
+                           "'http://127.0.0.1', $2, 'GRUPO', 'edoc', $3)"),
+            {c->empresa, manager.porta(), SenhaEdoc});
+        sql(QStringLiteral("SELECT nuvra.pkg_nuvra__set_empresa($1)"), {c->empresa});
+        sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 1 "
+                           "WHERE sequencial_categoria_pedido = $1"),
+            {c->categoriaVenda});
+        // the user may release a load with unconsulted customers, after the login
+        sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET libera_pedido_sem_sintegra = 1 WHERE "
+                           "username = $1"),
+            {c->usuario});
+        m_dialogs.onModal(QStringLiteral("F_ExpedicaoNovoConsultaClienteSefaz"), [](QWidget *) {
+            QCoreApplication::processEvents();
+            return ui::Result::None;
+        });
+    }
+
+    /// A legal-entity customer in SP of a CNPJ of its own, whose lookup the manager answers with
+    /// `resposta` (none: not looked up).
+    qint64 clienteJ(const std::string &resposta)
+    {
+        const QString cnpj = QStringLiteral("%1").arg(uniqueKey(conn()), 14, 10, QLatin1Char('0'));
+        const qint64 k = c->cliente(cnpj);
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET tipo_pessoa = 'J', uf = 'SP', "
+                           "sequencial_situacao_cliente = (SELECT sequencial_situacao_cliente "
+                           "FROM nuvra_fin.cliente WHERE codigo_cliente = $2) WHERE "
+                           "codigo_cliente = $1"),
+            {k, c->clientePadrao});
+        if (!resposta.empty())
+            manager.respondePara(cnpj.toStdString(), resposta);
+        return k;
+    }
+    /// A customer whose last block is still in force (the check refuses him without a lookup).
+    qint64 clienteBloqueado()
+    {
+        const qint64 k = clienteJ({});
+        sql(QStringLiteral("INSERT INTO nuvra_fin.historico_bloqueio_cliente (data, tipo, "
+                           "codigo_cliente) VALUES (localtimestamp(0) - interval '1 day', 'B', "
+                           "$1)"),
+            {k});
+        return k;
+    }
+    /// A load of one order of each customer, in the given order, opened in the first window.
+    TCF_AdicionaPedidoRomaneio &cargaAberta(const QList<qint64> &clientes, qint64 &carga)
+    {
+        c->comoAdministrador();
+        carga = romaneio();
+        int posicao = 0;
+        for (const qint64 cliente : clientes) {
+            Pedido p;
+            p.cliente = cliente;
+            carrega(novo(p), carga, ++posicao);
+        }
+        c->comoUsuario();
+        TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+        j.sequencial_romaneio = QString::number(carga);
+        j.AbreRomaneio();
+        m_dialogs.clearRecords();
+        return j;
+    }
+    Value expedido(qint64 carga)
+    {
+        return sql(QStringLiteral("SELECT expedido FROM nuvra_ven.romaneio WHERE "
+                                  "sequencial_romaneio = $1"),
+                   {carga});
+    }
+
+    PlainPeerSettings configuracao;
+    FakeManager manager;
+    Logins logins;
+};
+
+const QString NaoConsultados = QStringLiteral(
+    "Existem pedidos que não puderam ser consultados na Sefaz. Deseja Liberar o Romaneio para "
+    "Expedição?");
+
+// Blocked customers stop the send with their codes; customers the check could not consult ask
+// first (No stops), then the release login (refused stops, accepted sends). A stop leaves the load
+// unsent and shown, and the check window freed.
+TEST_F(EnvioConsultaTest, BloqueadosENaoConsultados)
+{
+    const QString liberador = QStringLiteral("LIB_%1").arg(uniqueKey(conn()));
+    logins.cria(liberador, QStringLiteral("Senha#Forte1"));
+    sql(QStringLiteral("INSERT INTO nuvra_rh.funcionario (nome, username, "
+                       "libera_pedido_sem_sintegra) VALUES ($1, $1, 1)"),
+        {liberador});
+    const std::string ativo = RetornoSefaz("111", "ok", {BlocoSefaz("1", "1", "X")});
+    const std::string inativo = RetornoSefaz("111", "ok", {BlocoSefaz("1", "2", "X")});
+    const std::string falhou = "EspdManNFeException|Timeout;";
+    enum class Clientes { Bloqueados, NaoConsultado };
+    struct Caso
+    {
+        const char *nome;
+        Clientes clientes;
+        ui::Result resposta; ///< to the unconsulted question
+        QString usuario;     ///< typed in the release login (empty: the scenario's user)
+        QString senha;
+        bool envia;
+        QStringList mensagens; ///< "%1": the load, "%2" and "%3": the blocked customers
+    };
+    const Caso casos[] = {
+        {"bloqueados",
+         Clientes::Bloqueados,
+         ui::Result::Yes,
+         {},
+         {},
+         false,
+         {QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Romaneio (%1) possui Cliente(s) "
+                         "Bloqueado(s). \r%2\r%3")}},
+        {"não consultado, Não",
+         Clientes::NaoConsultado,
+         ui::Result::No,
+         {},
+         {},
+         false,
+         {NaoConsultados}},
+        {"não consultado, Sim, login recusado",
+         Clientes::NaoConsultado,
+         ui::Result::Yes,
+         {},
+         QStringLiteral("errada"),
+         false,
+         {NaoConsultados, QStringLiteral("Senha e usuário não combinam !")}},
+        {"não consultado, Sim, login aceito",
+         Clientes::NaoConsultado,
+         ui::Result::Yes,
+         liberador,
+         QStringLiteral("Senha#Forte1"),
+         true,
+         {NaoConsultados}},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        QList<qint64> clientes;
+        if (k.clientes == Clientes::Bloqueados)
+            clientes = {clienteJ(inativo), clienteJ(ativo), clienteBloqueado()};
+        else
+            clientes = {clienteJ(ativo), clienteJ(falhou)};
+        qint64 carga = 0;
+        TCF_AdicionaPedidoRomaneio &j = cargaAberta(clientes, carga);
+        m_dialogs.pushAnswer(k.resposta);
+        int logins = 0;
+        m_dialogs.onModal(QStringLiteral("F_ExpedicaoLogin"), [&](QWidget *w) {
+            ++logins;
+            auto *login = static_cast<TF_ExpedicaoLogin *>(w);
+            login->Usuario->setText(k.usuario.isEmpty() ? c->usuario : k.usuario);
+            login->UsuarioExit();
+            login->Senha->setText(k.senha);
+            login->B_OK->Click();
+            if (login->isVisible())
+                login->B_Cancela->Click();
+            return ui::Result::None;
+        });
+        if (k.envia)
+            j.b_EnviarClick();
+        else
+            EXPECT_THROW(j.b_EnviarClick(), Abort);
+        QStringList mensagens;
+        for (const QString &m : k.mensagens)
+            mensagens << (k.clientes == Clientes::Bloqueados
+                              ? m.arg(carga).arg(clientes[0]).arg(clientes[2])
+                              : m);
+        EXPECT_EQ(textos(), mensagens);
+        EXPECT_EQ(logins, k.resposta == ui::Result::Yes && k.clientes == Clientes::NaoConsultado);
+        EXPECT_EQ(F_ExpedicaoNovoConsultaClienteSefaz, nullptr);
+        EXPECT_EQ(expedido(carga), Value(k.envia ? 1 : 0));
+        EXPECT_EQ(j.sequencial_romaneio.isEmpty(), k.envia);
+        EXPECT_EQ(j.Q_Pedido_Romaneio->isActive(), !k.envia);
+    }
+}
+
+// Closing the window and answering Yes sends the load; a blocked customer stops the send and the
+// window stays open on its load, its orders still on it.
+TEST_F(EnvioConsultaTest, FecharComClienteBloqueadoMantemAJanela)
+{
+    c->comoAdministrador();
+    const qint64 bloqueado = clienteBloqueado();
+    qint64 carga = 0;
+    TCF_AdicionaPedidoRomaneio &j = cargaAberta({bloqueado}, carga);
+    const QList<qint64> pedidos = pedidosDaCarga(j);
+    ASSERT_EQ(pedidos.size(), 1);
+    m_dialogs.pushAnswer(ui::Result::Yes);
+    bool podeFechar = true;
+    EXPECT_THROW(j.FormCloseQuery(podeFechar), Abort);
+    EXPECT_FALSE(podeFechar);
+    EXPECT_EQ(textos(),
+              (QStringList{QStringLiteral("Deseja enviar o romaneio gerado para expedição ?"),
+                           QStringLiteral("OPERAÇÃO NÃO PERMITIDA! O Romaneio (%1) possui "
+                                          "Cliente(s) Bloqueado(s). \r%2")
+                               .arg(carga)
+                               .arg(bloqueado)}));
+    EXPECT_EQ(expedido(carga), Value(0));
+    EXPECT_EQ(romaneioDe(pedidos[0]), Value(carga));
+    EXPECT_EQ(j.sequencial_romaneio, QString::number(carga));
+    EXPECT_EQ(pedidosDaCarga(j), pedidos);
 }
 
 } // namespace

@@ -831,7 +831,58 @@ namespace erp::test {
 namespace {
 
 class CancelamentoCartaoTest : public CheckoutTest
-{};
+{
+protected:
+    void TearDown() override
+    {
+        if (semFuncionario)
+            sql(QStringLiteral("DELETE FROM nuvra_rh.funcionario WHERE username = session_user"));
+        for (const qint64 empresa : empresas)
+            sql(QStringLiteral("DELETE FROM nuvra.empresa_usuario WHERE username = session_user "
+                               "AND codigo_empresa = $1"),
+                {Value(empresa)});
+        CheckoutTest::TearDown();
+    }
+
+    /// A card-paid order with its link that the session's user may cancel (the staff's cancel
+    /// right and the order's company, granted here while the test runs).
+    qint64 pedidoPagoComCartao(const Value &orderNumber)
+    {
+        if (!semFuncionario)
+            semFuncionario = sql(QStringLiteral("INSERT INTO nuvra_rh.funcionario (nome, username, "
+                                                "cancelar_pedido) VALUES ('Teste', session_user, "
+                                                "1) ON CONFLICT (username) DO NOTHING RETURNING 1"))
+                                 .toInt()
+                             == 1;
+        const qint64 p = pedido(m_especie);
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_link = 'lk-9', order_number_link = $1, "
+                           "situacao = 'A', cartao_situacao = 'A' WHERE sequencial_pedido = $2"),
+            {orderNumber, Value(p)});
+        const Value empresa = sql(QStringLiteral("INSERT INTO nuvra.empresa_usuario (username, "
+                                                 "codigo_empresa) SELECT session_user, "
+                                                 "codigo_empresa FROM nuvra_ven.pedido WHERE "
+                                                 "sequencial_pedido = $1 ON CONFLICT DO NOTHING "
+                                                 "RETURNING codigo_empresa"),
+                                  {Value(p)});
+        if (!empresa.isNull())
+            empresas << empresa.toInt();
+        return p;
+    }
+
+    /// The provider's calls since `antes`.
+    std::vector<std::string> chamadasDesde(size_t antes)
+    {
+        std::vector<std::string> chamadas;
+        const auto recebidos = m_provedor.recebidos();
+        for (size_t i = antes; i < recebidos.size(); ++i)
+            if (recebidos[i].path.rfind("/api/", 0) == 0)
+                chamadas.push_back(recebidos[i].method + " " + recebidos[i].path);
+        return chamadas;
+    }
+
+    bool semFuncionario = false;
+    QList<qint64> empresas;
+};
 
 // With the link's order number stored the payment is not looked up; without it the number
 // comes from the link's payments. Either way the transaction is voided and the link deleted
@@ -848,23 +899,6 @@ TEST_F(CancelamentoCartaoTest, EstornaEExcluiOLinkAntesDeCancelar)
     const qint64 motivo = chave();
     sql(QStringLiteral("INSERT INTO nuvra_ven.motivo_cancelamento VALUES ($1, 'Teste')"),
         {Value(motivo)});
-    // The cancel is the right of the staff that may cancel orders.
-    const bool semFuncionario = sql(QStringLiteral(
-                                        "INSERT INTO nuvra_rh.funcionario (nome, username, "
-                                        "cancelar_pedido) VALUES ('Teste', "
-                                        "session_user, 1) ON CONFLICT (username) DO "
-                                        "NOTHING RETURNING 1"))
-                                    .toInt()
-                                == 1;
-    QList<qint64> empresas; // the orders' companies, granted here to the session's user
-    const auto devolve = qScopeGuard([&] {
-        if (semFuncionario)
-            sql(QStringLiteral("DELETE FROM nuvra_rh.funcionario WHERE username = session_user"));
-        for (const qint64 empresa : empresas)
-            sql(QStringLiteral("DELETE FROM nuvra.empresa_usuario WHERE username = session_user "
-                               "AND codigo_empresa = $1"),
-                {Value(empresa)});
-    });
     struct Caso
     {
         const char *nome;
@@ -881,18 +915,7 @@ TEST_F(CancelamentoCartaoTest, EstornaEExcluiOLinkAntesDeCancelar)
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
-        const qint64 p = pedido(m_especie);
-        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET id_link = 'lk-9', order_number_link = $1, "
-                           "situacao = 'A', cartao_situacao = 'A' WHERE sequencial_pedido = $2"),
-            {k.orderNumber, Value(p)});
-        const Value empresa = sql(QStringLiteral("INSERT INTO nuvra.empresa_usuario (username, "
-                                                 "codigo_empresa) SELECT session_user, "
-                                                 "codigo_empresa FROM nuvra_ven.pedido WHERE "
-                                                 "sequencial_pedido = $1 ON CONFLICT DO NOTHING "
-                                                 "RETURNING codigo_empresa"),
-                                  {Value(p)});
-        if (!empresa.isNull())
-            empresas << empresa.toInt();
+        const qint64 p = pedidoPagoComCartao(k.orderNumber);
         const size_t antes = m_provedor.recebidos().size();
         std::unique_ptr<TF_DigitacaoPedidoCancelamento> d(
             ui::create<TF_DigitacaoPedidoCancelamento>(nullptr));
@@ -900,16 +923,57 @@ TEST_F(CancelamentoCartaoTest, EstornaEExcluiOLinkAntesDeCancelar)
         d->FormShow();
         d->cmbMotivo->setCurrentIndex(d->cmbMotivo->findData(QVariant(double(motivo))));
         d->btnConfirmarClick();
-        std::vector<std::string> chamadas;
-        const auto recebidos = m_provedor.recebidos();
-        for (size_t i = antes; i < recebidos.size(); ++i)
-            if (recebidos[i].path.rfind("/api/", 0) == 0)
-                chamadas.push_back(recebidos[i].method + " " + recebidos[i].path);
-        EXPECT_EQ(chamadas, k.chamadas);
+        EXPECT_EQ(chamadasDesde(antes), k.chamadas);
         const nlohmann::json row = linhaPedido(p);
         EXPECT_EQ(row["situacao"], "C");
         EXPECT_EQ(row["sequencial_motivo_cancelamento"].get<double>(), double(motivo));
     }
+    sql(QStringLiteral("DELETE FROM nuvra_ven.motivo_cancelamento WHERE "
+                       "sequencial_motivo_cancelamento = $1"),
+        {Value(motivo)});
+}
+
+// The cancel's own checks run before the payment is voided: an order another user cancelled
+// meanwhile voids nothing. A cancel that fails after the void says both.
+TEST_F(CancelamentoCartaoTest, OsControlesDoCancelamentoVemAntesDoEstorno)
+{
+    m_provedor.responde("PUT /api/orders/ON-7/void", {200, R"({"status":"Voided"})"});
+    m_provedor.responde("DELETE /api/links/lk-9", {204, ""});
+    const qint64 motivo = chave();
+    sql(QStringLiteral("INSERT INTO nuvra_ven.motivo_cancelamento VALUES ($1, 'Teste')"),
+        {Value(motivo)});
+    const auto confirma = [&](qint64 p) {
+        std::unique_ptr<TF_DigitacaoPedidoCancelamento> d(
+            ui::create<TF_DigitacaoPedidoCancelamento>(nullptr));
+        d->pedido = double(p);
+        d->FormShow();
+        d->cmbMotivo->setCurrentIndex(d->cmbMotivo->findData(QVariant(double(motivo))));
+        try {
+            d->btnConfirmarClick();
+        } catch (const erp::Error &e) {
+            return e.message();
+        }
+        return QString();
+    };
+
+    const qint64 cancelado = pedidoPagoComCartao(Value(QStringLiteral("ON-7")));
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET situacao = 'C' WHERE sequencial_pedido = $1"),
+        {Value(cancelado)});
+    size_t antes = m_provedor.recebidos().size();
+    EXPECT_EQ(confirma(cancelado),
+              QStringLiteral("Pedido %1 não encontrado ou já cancelado.").arg(cancelado));
+    EXPECT_TRUE(chamadasDesde(antes).empty());
+
+    // A day the order's column cannot hold fails the cancel itself, after the void.
+    const qint64 p = pedidoPagoComCartao(Value(QStringLiteral("ON-7")));
+    const QDateTime foraDoAlcance(QDate(295000, 1, 1), QTime(0, 0));
+    const ui::ScopedClocks relogio({}, ui::fixedClock(foraDoAlcance)); // the server's clock
+    antes = m_provedor.recebidos().size();
+    EXPECT_TRUE(confirma(p).startsWith(
+        QStringLiteral("O pagamento foi estornado, mas o pedido não foi cancelado: ")));
+    EXPECT_EQ(chamadasDesde(antes),
+              (std::vector<std::string>{"PUT /api/orders/ON-7/void", "DELETE /api/links/lk-9"}));
+    EXPECT_EQ(linhaPedido(p)["situacao"], "A");
     sql(QStringLiteral("DELETE FROM nuvra_ven.motivo_cancelamento WHERE "
                        "sequencial_motivo_cancelamento = $1"),
         {Value(motivo)});

@@ -244,6 +244,25 @@ TEST_F(DistribuicaoRedeTest, OConfirmarDosDestinosColocaERetiraLojas)
     }
 }
 
+// Stores another user placed while the picker was open are read again under the order's lock:
+// ours take the columns still free, and a store he placed too is not placed twice.
+TEST_F(DistribuicaoRedeTest, LojasColocadasPorOutroUsuarioNaoSaoSobrepostas)
+{
+    const qint64 p = pedidoRede();
+    TF_DigitacaoPedidoDetalhe &j = janela(p);
+    destinos(j, {{lojas[0], 1}, {lojas[1], 1}}, [&](TF_DigitacaoPedidoDetalhesRedeLojas &d) {
+        c->comoAdministrador();
+        coloca(p, 1, lojas[1]); // the other user's store, in the first free column
+        c->comoUsuario();
+        d.B_Adicionar->Click();
+    });
+    c->comoAdministrador();
+    const auto linhas = colunas(p);
+    ASSERT_EQ(linhas.size(), 2u);
+    for (const auto &linha : linhas)
+        EXPECT_EQ(linha, (std::map<int, qint64>{{1, lojas[1]}, {2, lojas[0]}}));
+}
+
 // The picker refuses a blocked store and a 51st store: the box is unticked again, the count stays,
 // and nothing is written for it.
 TEST_F(DistribuicaoRedeTest, LojaBloqueadaEQuinquagesimaPrimeiraSaoRecusadas)

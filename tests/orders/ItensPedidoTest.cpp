@@ -37,10 +37,12 @@ protected:
     void SetUp() override
     {
         PedidoTest::SetUp();
+        // A number of its own: the table checks find a table by its number, and the tests that
+        // commit their scenario make their tables visible to the tests running beside them.
         tabela = sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco (numero_tabela, descricao, "
-                                    "codigo_empresa, tipo_preco) VALUES (77, 'Tabela', $1, 'UN') "
+                                    "codigo_empresa, tipo_preco) VALUES ($2, 'Tabela', $1, 'UN') "
                                     "RETURNING sequencial_tabela_preco"),
-                     {c->empresa})
+                     {c->empresa, c->chave()})
                      .toInt();
         // The orders move to this table: the agent's own tables are this one alone.
         sql(QStringLiteral("DELETE FROM nuvra_ven.tabela_preco_representante WHERE "
@@ -1022,8 +1024,10 @@ TEST_F(ItensPedidoTest, ANewItemTakesItsDefaults)
 // hidden and a destination typed before is dropped.
 TEST_F(ItensPedidoTest, TheSlaughterDestinationFollowsTheProductsClassification)
 {
+    const qint64 destino = c->chave();
     sql(QStringLiteral("INSERT INTO nuvra_pec.destino_abate (id_destino_abate, descricao, ativo) "
-                       "VALUES (770001, 'Europa', 1)"));
+                       "VALUES ($1, 'Europa', 1)"),
+        {destino});
     const qint64 p = pedido();
     const qint64 i = item(p, 2, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
     const auto mostrados = [](TF_DigitacaoPedidoDetalheProduto &d) {
@@ -1058,7 +1062,7 @@ TEST_F(ItensPedidoTest, TheSlaughterDestinationFollowsTheProductsClassification)
             m_dialogs.setMessageHandler({});
             novoItem(j, [&](TF_DigitacaoPedidoDetalheProduto &d) {
                 EXPECT_EQ(mostrados(d), 0);
-                d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).setValue(Value(770001));
+                d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).setValue(Value(destino));
                 digitaProduto(d);
                 EXPECT_EQ(mostrados(d), abate ? 4 : 0);
                 EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("ID_DESTINO_ABATE")).isNull(),
@@ -1463,6 +1467,16 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
 class CorridaPedidoTest : public ItensPedidoTest
 {
 protected:
+    void SetUp() override
+    {
+        ItensPedidoTest::SetUp();
+        // Tables are found by their number: a committed one must not share the number the other
+        // tests' own tables use while they run beside this one.
+        sql(QStringLiteral("UPDATE nuvra_ven.tabela_preco SET numero_tabela = $2 WHERE "
+                           "sequencial_tabela_preco = $1"),
+            {tabela, c->chave()});
+    }
+
     void TearDown() override
     {
         janelaAberta.reset();
@@ -1486,8 +1500,7 @@ protected:
                     {c->clientePadrao});
             sql(QStringLiteral("DELETE FROM nuvra_ven.pedido WHERE codigo_cliente = $1"),
                 {c->clientePadrao});
-            // Price tables are found by their number, which the fixture's table shares with
-            // other tests' own: it must not outlive the test.
+            // The committed price tables go with the orders.
             const QString tabelas = QStringLiteral("(SELECT sequencial_tabela_preco FROM "
                                                    "nuvra_ven.tabela_preco WHERE codigo_empresa = "
                                                    "$1)");

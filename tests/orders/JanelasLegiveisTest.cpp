@@ -21,6 +21,7 @@
 #include "orders/U_HistoricoTransacaoPagamento.h"
 #include "orders/U_Login_Confirmacao.h"
 #include "orders/U_MotivoSintegra.h"
+#include "price_release/U_LiberacaoPrecoDetalhe.h"
 #include "support/LayoutCheck.h"
 #include "ui/Clock.h"
 #include "ui/Form.h"
@@ -100,11 +101,19 @@ const Linha linhas[] = {
     {"historico-pagamento",
      pelo("F_HistoricoTransacaoPagamento",
           [](Janelas &j) { j.pedido.btnSituacaoPagamento->click(); })},
+    {"rede-lojas",
+     pelo("F_DigitacaoPedidoDetalhesRedeLojas", [](Janelas &j) { j.pedido.btnDestinosClick(); })},
+    {"consulta-saldo", sozinha<TF_DigitacaoPedidoConsultaSaldo>()},
+    {"corte-produto", sozinha<TF_DigitacaoPedidoCorteProduto>()},
+    {"lista-cortes", sozinha<TF_DigitacaoPedidoListaCortesProdutos>()},
     {"cancelamento", sozinha<TF_DigitacaoPedidoCancelamento>()},
     {"mover", sozinha<TF_DigitacaoPedidoMover>()},
     {"impressao", sozinha<TF_DigitacaoPedidoParametroRelatorio>()},
     {"login-confirmacao", sozinha<TF_Login_Confirmacao>()},
     {"motivo-sintegra", sozinha<TF_MotivoSintegra>()},
+    // the release editor as the order item's command fills it (its other states: price_release)
+    {"liberacao-preco",
+     pelo("F_LiberacaoPrecoDetalhe", [](Janelas &j) { j.pedido.btnLiberarPrecoVendaClick(); })},
 };
 
 class JanelasLegiveisTest : public PedidoTest
@@ -135,19 +144,25 @@ TEST_F(JanelasLegiveisTest, CadaJanelaEmCadaAba)
             viu = true;
             const QString nome = QString::fromLatin1(l.nome);
             checkWindow(w, nome, l.podeCortar);
-            // every tab the user can choose
+            // every tab, also those this order's item keeps hidden (another item shows them)
             int aba = 0;
             for (auto *abas : w->findChildren<QTabWidget *>()) {
                 if (!abas->isVisible())
                     continue;
                 const int antes = abas->currentIndex();
                 for (int i = 0; i < abas->count(); ++i) {
-                    if (i == antes || !abas->isTabEnabled(i) || !abas->isTabVisible(i))
+                    if (i == antes)
                         continue;
+                    const bool visivel = abas->isTabVisible(i);
+                    const bool habilitada = abas->isTabEnabled(i);
+                    abas->setTabVisible(i, true);
+                    abas->setTabEnabled(i, true);
                     abas->setCurrentIndex(i);
                     checkWindow(w, QStringLiteral("%1-%2").arg(nome).arg(++aba), l.podeCortar);
+                    abas->setCurrentIndex(antes);
+                    abas->setTabVisible(i, visivel);
+                    abas->setTabEnabled(i, habilitada);
                 }
-                abas->setCurrentIndex(antes);
             }
             w->hide();
         });
@@ -176,6 +191,15 @@ TEST_F(JanelasLegiveisTest, ListaDePedidos)
                 QStringLiteral("lista"),
                 {QStringLiteral("view_Pedido.NOME_CLIENTE"),
                  QStringLiteral("view_Pedido.NOME_FANTASIA_REPRESENTANTE")});
+    // the list's filter, as its button opens it
+    bool filtrou = false;
+    m_dialogs.onModal(QStringLiteral("F_FiltroGlobal2"), [&](QWidget *w) {
+        filtrou = true;
+        checkWindow(w, QStringLiteral("lista-filtro"));
+        return ui::Result::Cancel;
+    });
+    l.B_FiltroClick();
+    EXPECT_TRUE(filtrou);
     l.hide();
 }
 

@@ -8,6 +8,7 @@
 #include "db/Database.h"
 #include "db/Query.h"
 #include "frame/U_Datamodule_Library.h"
+#include "orders/TravaPedido.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "ui/Form.h"
 
@@ -44,13 +45,17 @@ protected:
         m_janela.reset();
         m_cabecalho = std::make_unique<Query>(DataModule_Library->Database1);
         m_cabecalho->setSql({QStringLiteral("SELECT SEQUENCIAL_PEDIDO, ID_ESPECIE_COBRANCA, "
-                                            "PEDIDO_CLIENTE FROM NUVRA_VEN.PEDIDO"),
+                                            "PEDIDO_CLIENTE, CAST(xmin AS text) AS "
+                                            "VERSAO_REGISTRO FROM NUVRA_VEN.PEDIDO"),
                              QStringLiteral(" WHERE SEQUENCIAL_PEDIDO = :P")});
         m_cabecalho->setParam(QStringLiteral("P"), Value(pedido));
         m_cabecalho->setCachedUpdates(true);
-        m_atualiza.modifySql = {
-            QStringLiteral("UPDATE NUVRA_VEN.PEDIDO SET PEDIDO_CLIENTE = :PEDIDO_CLIENTE "
-                           "WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO")};
+        m_atualiza.modifySql = {QStringLiteral(
+                                    "UPDATE NUVRA_VEN.PEDIDO SET PEDIDO_CLIENTE = :PEDIDO_CLIENTE "
+                                    "WHERE SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO"),
+                                QStringLiteral("   AND CAST(xmin AS text) = :OLD_VERSAO_REGISTRO"),
+                                QStringLiteral("RETURNING CAST(xmin AS text) AS VERSAO_REGISTRO")};
+        m_atualiza.conflictMessage = QString::fromUtf8(TextoPedidoAlterado);
         m_cabecalho->setUpdateObject(&m_atualiza);
         m_cabecalho->open();
         m_janela.reset(erp::ui::create<TF_DigitacaoPedidoDetalhe>(nullptr));
@@ -113,6 +118,14 @@ TEST_F(LinkCartaoTest, CriarLinkSalvaOCabecalhoEChamaOClienteSoParaCartaoComLink
             EXPECT_EQ(m_provedor.recebidos().size(), antes);
             EXPECT_TRUE(row["id_link"].is_null());
         }
+        // The link the card client wrote is this user's own: the header's next save goes through.
+        if (m_cabecalho->state() == erp::db::DataSetState::Browse)
+            m_cabecalho->edit();
+        m_cabecalho->fieldByName(QStringLiteral("PEDIDO_CLIENTE")).setValue(Value("PC-2"));
+        m_cabecalho->post();
+        EXPECT_NO_THROW(m_cabecalho->applyUpdates());
+        m_cabecalho->commitUpdates();
+        EXPECT_EQ(pedidoCliente(p), QStringLiteral("PC-2"));
     }
 }
 

@@ -1,5 +1,8 @@
 #include "PedidoFixture.h"
 
+#include "core/Error.h"
+#include "orders/TravaPedido.h"
+
 #include <gtest/gtest.h>
 
 using erp::Value;
@@ -226,6 +229,76 @@ TEST_F(PedidoSqlTest, ValorTotalNosDoisRamos)
     EXPECT_NEAR(coluna(regiao, QStringLiteral("VALOR_TOTAL")).toDouble(), linhasRegiao, 1e-9);
     EXPECT_NEAR(coluna(time, QStringLiteral("VALOR_TOTAL")).toDouble(), linhasTime, 1e-9);
     EXPECT_NEAR(coluna(regiao, QStringLiteral("PESO")).toDouble(), 30 + 10 + 5 + 7, 1e-9);
+}
+
+// A write under an order runs only on the order as it assumed it: not cancelled (unless the write
+// undoes that), of the company read, open or not invoiced when it says so; a refusal stores
+// nothing of the write.
+TEST_F(PedidoSqlTest, AWriteUnderAnOrderChecksTheOrderUnderItsLock)
+{
+    struct Caso
+    {
+        const char *nome;
+        QString situacao;
+        int fechado;
+        bool notaSaida;
+        ExigenciasPedido exigencias;
+        bool escreve;
+    };
+    ExigenciasPedido daEmpresa;
+    daEmpresa.empresa = Value(c->empresa);
+    ExigenciasPedido deOutraEmpresa;
+    deOutraEmpresa.empresa = Value(c->empresa + 1);
+    ExigenciasPedido aberto;
+    aberto.aberto = true;
+    ExigenciasPedido naoFaturado;
+    naoFaturado.naoFaturado = true;
+    ExigenciasPedido desfaz;
+    desfaz.desfazCancelamento = true;
+    const Caso casos[] = {
+        {"an open order of the company", QStringLiteral("A"), 0, false, daEmpresa, true},
+        {"a cancelled order", QStringLiteral("C"), 0, false, {}, false},
+        {"a cancelled order the write reopens", QStringLiteral("C"), 1, false, desfaz, true},
+        {"another company's order", QStringLiteral("A"), 0, false, deOutraEmpresa, false},
+        {"a closed order for a write on open ones", QStringLiteral("A"), 1, false, aberto, false},
+        {"a closed order", QStringLiteral("A"), 1, false, {}, true},
+        {"an invoiced order", QStringLiteral("F"), 1, false, naoFaturado, false},
+        {"an order with an invoice", QStringLiteral("A"), 1, true, naoFaturado, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        Pedido novo;
+        novo.situacao = k.situacao;
+        novo.fechado = k.fechado;
+        const qint64 p = pedido(novo);
+        if (k.notaSaida) {
+            sql(QStringLiteral("UPDATE nuvra_ven.pedido SET data_faturamento = data_emissao WHERE "
+                               "sequencial_pedido = $1"),
+                {p});
+            c->notaSaida(p);
+        }
+        QString recusa;
+        try {
+            EscreveNoPedido(Value(p), k.exigencias, [&] {
+                sql(QStringLiteral("UPDATE nuvra_ven.pedido SET obs_cont = 'escrito' WHERE "
+                                   "sequencial_pedido = $1"),
+                    {p});
+            });
+        } catch (const Error &e) {
+            recusa = e.message();
+        }
+        EXPECT_EQ(recusa.isEmpty(), k.escreve) << recusa.toStdString();
+        if (!k.escreve) {
+            EXPECT_EQ(recusa, QString::fromUtf8(TextoPedidoAlterado));
+        }
+        EXPECT_EQ(sql(QStringLiteral("SELECT obs_cont FROM nuvra_ven.pedido WHERE "
+                                     "sequencial_pedido = $1"),
+                      {p})
+                      .toString(),
+                  k.escreve ? QStringLiteral("escrito") : QString());
+    }
+    // an order that is not there
+    EXPECT_THROW(EscreveNoPedido(Value(-1), {}, [] {}), Error);
 }
 
 } // namespace

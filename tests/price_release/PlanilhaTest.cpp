@@ -6,6 +6,7 @@
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/NumEdit.h"
+#include "forms/U_PesquisaGlobal5.h"
 #include "price_release/U_LiberacaoPrecoProduto.h"
 #include "support/DbTest.h"
 #include "ui/Form.h"
@@ -16,6 +17,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+
+#include <QTest>
 
 #include <libpq-fe.h>
 
@@ -175,6 +178,10 @@ TEST_F(PlanilhaTest, TheHeaderFollowsTheCustomerAndTheGridListsDefaultAndRelease
     p.dblEmpresa->setCurrentIndex(p.dblEmpresa->findText(QStringLiteral("<Todas>")));
     p.dblEmpresaClick();
     EXPECT_EQ(linhas().size(), 2);
+    for (erp::ui::GridColumn *coluna : p.DTVProduto->columns())
+        EXPECT_FALSE(coluna->isEditable()) << coluna->fieldName().toStdString();
+    EXPECT_FALSE(p.B_Adiciona->isEnabled());
+    EXPECT_FALSE(p.B_Exclui->isEnabled());
 }
 
 TEST_F(PlanilhaTest, SavingRows)
@@ -212,7 +219,7 @@ TEST_F(PlanilhaTest, SavingRows)
          "",
          1},
         {"inside a band", [&] { faixa(0, 10); }, 9.5, 0, 0, "", 1},
-        {"price 0 writes nothing", [&] { faixa(0, 100); }, 0, 0, 0, "", 0},
+        {"price 0 writes nothing and asks no band", [] {}, 0, 0, 0, "", 0},
         {"negative price",
          [] {},
          -1,
@@ -516,6 +523,56 @@ TEST_F(PlanilhaTest, TabOnTheCommissionOfANewRowSavesItAndStartsAnother)
     p.B_SairClick();
     EXPECT_EQ(int(m_dialogs.messages().size()), antes);
     EXPECT_EQ(liberacoes(), 1);
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+TEST_F(PlanilhaTest, TheNewItemRowAddsARowAndTheCodeCellsButtonLooksAProductUp)
+{
+    faixa(0, 10);
+    qint64 codigoOutro = 0;
+    const qint64 outro = outroProduto(&codigoOutro, 12);
+    TF_LiberacaoPrecoProduto &p = abre();
+    p.resize(1040, 560);
+    p.show();
+    QCoreApplication::processEvents();
+    F_PesquisaGlobal5 = ui::create<TF_PesquisaGlobal5>(nullptr);
+    F_PesquisaGlobal5->Query->setDatabase(&DataBase());
+    qint64 escolhido = codigoProduto;
+    m_dialogs.onModal(QStringLiteral("F_PesquisaGlobal5"), [&](QWidget *) {
+        EXPECT_TRUE(
+            F_PesquisaGlobal5->Query->locate(QString::fromUtf8("Código"), {Value(escolhido)}));
+        return ui::Result::Ok;
+    });
+    // The new-item row looks the product up and leaves its row in the grid, nothing written.
+    QWidget *novo = p.DTVProduto->newItemRow();
+    ASSERT_NE(novo, nullptr);
+    QTest::mouseClick(novo, Qt::LeftButton, Qt::NoModifier, novo->rect().center());
+    ASSERT_EQ(p.DTVProduto->model()->rowCount(), 1);
+    EXPECT_EQ(p.Q_Produtos->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).value().toInt(),
+              produto);
+    EXPECT_DOUBLE_EQ(p.Q_Produtos->fieldByName(QStringLiteral("PRECO_ANTERIOR")).asFloat(), 10);
+    EXPECT_EQ(liberacoes(), 0);
+    // The price typed in the grid is saved when the row is posted.
+    p.Q_Produtos->edit();
+    p.Q_Produtos->fieldByName(QStringLiteral("PRECO_LIBERADO")).setValue(Value(9.5));
+    p.Q_Produtos->post();
+    EXPECT_EQ(liberacoes(), 1);
+    // The code cell's button changes the row's product.
+    escolhido = codigoOutro;
+    const QRect botao = p.DTVProduto->cellButtonRect(p.DTVProduto->model()->index(0, 0));
+    ASSERT_FALSE(botao.isEmpty());
+    QTest::mouseClick(p.DTVProduto->viewport(), Qt::LeftButton, Qt::NoModifier, botao.center());
+    EXPECT_EQ(p.Q_Produtos->fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).value().toInt(),
+              outro);
+    EXPECT_DOUBLE_EQ(p.Q_Produtos->fieldByName(QStringLiteral("PRECO_ANTERIOR")).asFloat(), 12);
+    p.Q_Produtos->cancel();
+    delete F_PesquisaGlobal5;
+    F_PesquisaGlobal5 = nullptr;
 }
 
 } // namespace

@@ -875,7 +875,12 @@ TEST_F(DetalheJanelaTest, JanelasEImpressoesLegiveis)
     for (const Impressao &i : impressoes) {
         SCOPED_TRACE(i.nome);
         documento = {};
-        capturaPreview();
+        // the preview window is looked at as well, on the print-out it shows
+        m_dialogs.onModal(QStringLiteral("F_Preview"), [this, &i](QWidget *w) {
+            documento = static_cast<TF_Preview *>(w)->ppViewer1->document();
+            erp::test::checkWindow(w, QStringLiteral("%1-preview").arg(QString::fromLatin1(i.nome)));
+            return Result::Cancel;
+        });
         i.imprime();
         erp::test::checkPrint(documento, QString::fromLatin1(i.nome));
     }

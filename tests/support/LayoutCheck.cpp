@@ -337,21 +337,21 @@ private:
         QList<QWidget *> vistos;
         for (QObject *o : pai->children()) {
             auto *w = qobject_cast<QWidget *>(o);
-            if (!w || w->isWindow() || !w->isVisible())
+            // a picture the mouse goes through is the window's backdrop, under the controls
+            if (!w || w->isWindow() || !w->isVisible()
+                || w->testAttribute(Qt::WA_TransparentForMouseEvents))
                 continue;
             const QRect r = w->geometry();
-            if (pai != m_janela || true) {
-                const QRect dentro = pai->rect().adjusted(-1, -1, 1, 1);
-                if (!dentro.contains(r))
-                    problema(QStringLiteral("%1: cut by %2 (%3,%4 %5x%6 in %7x%8)")
-                                 .arg(nome(w), nome(pai))
-                                 .arg(r.x())
-                                 .arg(r.y())
-                                 .arg(r.width())
-                                 .arg(r.height())
-                                 .arg(pai->width())
-                                 .arg(pai->height()));
-            }
+            const QRect dentro = pai->rect().adjusted(-1, -1, 1, 1);
+            if (!dentro.contains(r))
+                problema(QStringLiteral("%1: cut by %2 (%3,%4 %5x%6 in %7x%8)")
+                             .arg(nome(w), nome(pai))
+                             .arg(r.x())
+                             .arg(r.y())
+                             .arg(r.width())
+                             .arg(r.height())
+                             .arg(pai->width())
+                             .arg(pai->height()));
             for (QWidget *v : vistos) {
                 const QRect comum = r.intersected(v->geometry());
                 if (comum.width() > 1 && comum.height() > 1)
@@ -359,9 +359,49 @@ private:
                                  .arg(nome(v), nome(w), nome(pai))
                                  .arg(comum.width())
                                  .arg(comum.height()));
+                else
+                    juntos(v, w);
             }
             vistos << w;
         }
+    }
+
+    // Where a label's text ends on its line: its left edge plus its text for a left-aligned
+    // label; -1 when it is not a one-line text label.
+    static int fimDoTexto(const QWidget *w)
+    {
+        const auto *l = qobject_cast<const QLabel *>(w);
+        if (!l || l->text().isEmpty() || l->wordWrap() || !l->pixmap().isNull()
+            || (!(l->alignment() & Qt::AlignLeft) && (l->alignment() & Qt::AlignHorizontal_Mask)))
+            return -1;
+        const QString texto = l->buddy() ? semMnemonico(l->text()) : l->text();
+        return l->geometry().left() + l->contentsRect().left() + l->margin()
+               + QFontMetrics(l->font()).horizontalAdvance(texto);
+    }
+
+    // Two texts of one line with no room between them read as one ("Empresa(##) Frigorífico").
+    void juntos(QWidget *a, QWidget *b)
+    {
+        if (a->geometry().left() > b->geometry().left())
+            std::swap(a, b);
+        const auto *segundo = qobject_cast<const QLabel *>(b);
+        const int fim = fimDoTexto(a);
+        if (fim < 0 || (segundo && segundo->text().isEmpty()))
+            return;
+        const QRect ra = a->geometry();
+        const QRect rb = b->geometry();
+        const int comum = std::min(ra.bottom(), rb.bottom()) - std::max(ra.top(), rb.top());
+        if (comum < std::min(ra.height(), rb.height()) / 2)
+            return;
+        // a caption against the control it names (an edit, a list) runs into it as well
+        const int inicio = segundo ? rb.left() + segundo->contentsRect().left() + segundo->margin()
+                                   : rb.left();
+        // a control's text starts inside its frame: two pixels before its edge part them
+        const int folga = segundo ? 3 : 2;
+        if (inicio - fim < folga && (!segundo || (segundo->alignment() & Qt::AlignLeft)))
+            problema(QStringLiteral("\"%1\" and %2 run together")
+                         .arg(qobject_cast<const QLabel *>(a)->text(),
+                              segundo ? QStringLiteral("\"%1\"").arg(segundo->text()) : nome(b)));
     }
 
     QWidget *m_janela;

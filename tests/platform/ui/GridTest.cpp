@@ -356,3 +356,48 @@ TEST_F(GridTest, CtrlClickMarksRowsInTheOrderMarked)
     clique(1, Qt::ControlModifier);
     EXPECT_TRUE(grid->selectedRecords().isEmpty());
 }
+
+// The new-item row sits between the titles and the rows and calls its handler when clicked; a
+// column's cell button makes its cell current and calls the grid's handler with the column.
+TEST_F(GridTest, NewItemRowAndCellButton)
+{
+    grid->addColumn(QStringLiteral("id"), QStringLiteral("Id"), 60);
+    GridColumn *nome = grid->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"), 160);
+    grid->resize(400, 200);
+    grid->show();
+    query->open();
+    int novos = 0;
+    grid->onNewItemRow = [&] { ++novos; };
+    grid->setNewItemRowText(QStringLiteral("Clique aqui para incluir um novo registro"));
+    QWidget *linha = grid->newItemRow();
+    ASSERT_NE(linha, nullptr);
+    QCoreApplication::processEvents();
+    // Under the titles and over the first row, never covering either.
+    EXPECT_GE(linha->geometry().top(), grid->horizontalHeader()->geometry().bottom());
+    EXPECT_LE(linha->geometry().bottom(), grid->viewport()->geometry().top());
+    QTest::mouseClick(linha, Qt::LeftButton, Qt::NoModifier, linha->rect().center());
+    EXPECT_EQ(novos, 1);
+
+    nome->setButton(true);
+    GridColumn *clicada = nullptr;
+    grid->onButtonClick = [&](GridColumn *c) { clicada = c; };
+    const QModelIndex celula = grid->model()->index(2, 1);
+    const QRect botao = grid->cellButtonRect(celula);
+    ASSERT_FALSE(botao.isEmpty());
+    EXPECT_TRUE(grid->cellButtonRect(grid->model()->index(2, 0)).isEmpty());
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, botao.center());
+    EXPECT_EQ(clicada, nome);
+    EXPECT_EQ(query->recNo(), 2);
+    // Elsewhere in the cell the click is a plain one.
+    clicada = nullptr;
+    const QRect texto = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(),
+                      Qt::LeftButton,
+                      Qt::NoModifier,
+                      texto.topLeft() + QPoint(3, 3));
+    EXPECT_EQ(clicada, nullptr);
+    EXPECT_EQ(query->recNo(), 1);
+
+    grid->setNewItemRowText(QString());
+    EXPECT_EQ(grid->newItemRow(), nullptr);
+}

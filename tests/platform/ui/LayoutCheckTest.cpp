@@ -1,0 +1,133 @@
+// The layout check finds what it is there to find: a check that passes on a faulty window
+// would let every window of the tables pass.
+#include "support/LayoutCheck.h"
+
+#include "report/Document.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+TEST(LayoutCheckTest, FindsEachFaultOfAWindow)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(QWidget &)> monta;
+        const char *acha; ///< part of the one fault expected; empty: none
+    };
+    const Caso casos[] = {
+        {"sound",
+         [](QWidget &w) {
+             auto *l = new QLabel(QStringLiteral("Empresa"), &w);
+             l->setGeometry(10, 10, 120, 24);
+         },
+         ""},
+        {"cut label",
+         [](QWidget &w) {
+             auto *l = new QLabel(QStringLiteral("Limite Crédito"), &w);
+             l->setGeometry(10, 10, 20, 24);
+         },
+         "needs"},
+        {"overlap",
+         [](QWidget &w) {
+             (new QLabel(QStringLiteral("A"), &w))->setGeometry(10, 10, 60, 24);
+             (new QLabel(QStringLiteral("B"), &w))->setGeometry(40, 10, 60, 24);
+         },
+         "overlap"},
+        {"literal mnemonic",
+         [](QWidget &w) {
+             (new QLabel(QStringLiteral("Perío&do"), &w))->setGeometry(10, 10, 150, 24);
+         },
+         "literal"},
+        {"button without text",
+         [](QWidget &w) { (new QPushButton(&w))->setGeometry(10, 10, 60, 24); },
+         "neither text nor picture"},
+        {"run together",
+         [](QWidget &w) {
+             auto *a = new QLabel(QStringLiteral("Empresa"), &w);
+             a->adjustSize();
+             a->move(10, 10);
+             (new QLabel(QStringLiteral("Frigorífico"), &w))
+                 ->setGeometry(a->geometry().right() + 1, 10, 120, a->height());
+         },
+         "run together"},
+        {"cut by its parent",
+         [](QWidget &w) { (new QLabel(QStringLiteral("X"), &w))->setGeometry(380, 10, 60, 24); },
+         "cut by"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QWidget janela;
+        janela.resize(400, 100);
+        c.monta(janela);
+        janela.show();
+        ASSERT_TRUE(erp::test::layoutSettles(&janela));
+        const QStringList problemas = erp::test::layoutProblems(&janela);
+        if (*c.acha == 0) {
+            EXPECT_TRUE(problemas.isEmpty()) << problemas.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_EQ(problemas.size(), 1) << problemas.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(problemas.first().contains(QString::fromLatin1(c.acha)))
+            << problemas.first().toStdString();
+    }
+}
+
+TEST(LayoutCheckTest, FindsTextsOfAPageRunTogetherOrCut)
+{
+    using erp::report::DrawOp;
+    const auto texto = [](const QString &t, const QRectF &r, int alinhamento) {
+        DrawOp op;
+        op.kind = DrawOp::Kind::Text;
+        op.text = t;
+        op.rect = r;
+        op.font = QFont(QStringLiteral("Arial"), 8);
+        op.textFlags = alinhamento;
+        return op;
+    };
+    struct Caso
+    {
+        const char *nome;
+        std::vector<DrawOp> ops;
+        const char *acha;
+    };
+    const Caso casos[] = {
+        {"apart",
+         {texto(QStringLiteral("R$ TOTAL"), QRectF(0, 0, 80, 14), Qt::AlignRight),
+          texto(QStringLiteral("1.224.698,60"), QRectF(90, 0, 80, 14), Qt::AlignRight)},
+         ""},
+        {"caption into its value",
+         {texto(QStringLiteral("R$ TOTAL"), QRectF(0, 0, 80, 14), Qt::AlignRight),
+          texto(QStringLiteral("1.224.698,60"), QRectF(80, 0, 50, 14), Qt::AlignRight)},
+         "run together"},
+        {"cut by its field",
+         {texto(QStringLiteral("Ordem de Entrega:"), QRectF(0, 0, 40, 14), Qt::AlignLeft)},
+         "cut by its field"},
+        {"past the page's edge",
+         {texto(QStringLiteral("Data Embarque"), QRectF(780, 0, 200, 14), Qt::AlignLeft)},
+         "page's edge"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::vector<erp::report::Page> paginas(1);
+        paginas[0].ops = c.ops;
+        const erp::report::Document documento(QPageLayout::Portrait, paginas);
+        const QStringList problemas = erp::test::printProblems(documento);
+        if (*c.acha == 0) {
+            EXPECT_TRUE(problemas.isEmpty()) << problemas.join(QLatin1Char('\n')).toStdString();
+            continue;
+        }
+        ASSERT_FALSE(problemas.isEmpty());
+        EXPECT_TRUE(problemas.first().contains(QString::fromLatin1(c.acha)))
+            << problemas.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+} // namespace
