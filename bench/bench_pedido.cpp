@@ -10,10 +10,12 @@
 // runs offscreen under a scripted dialog service that answers No to every question ("Fechar o
 // pedido?" among them) and Ok to every notice.
 //
-// Runs on a database of its own in the cluster the PG* variables name (nuvra_bench unless
-// ERP_BENCH_DB says otherwise), created and brought to the current schema when needed, so the
-// tests' database is never touched. Sizes are item rows; the default is 10000 and 1000000.
-// ERP_BENCH_SQL=1 lists the statements of each step (of the last run) at every size.
+// Each size runs on a database of its own in the cluster the PG* variables name (nuvra_bench_<items>,
+// the prefix from ERP_BENCH_DB), created and brought to the current schema when needed, so the
+// tests' database is never touched; a new one gets the smallest size's data first, so that the
+// generator plans the big one against tables with statistics. The sizes take turns in each round.
+// Sizes are item rows; the default is 10000 and 1000000. ERP_BENCH_SQL=1 lists the statements of
+// each step (of the last run) at every size.
 //
 //   eval "$(scripts/db url)"; build/bench/bench_pedido [items...]
 
@@ -35,8 +37,8 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 
+#include <algorithm>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -56,14 +58,6 @@ const char *const NomesPassos[Passos] = {"open from the list (number, Enter)",
                                          "add an item in the item window",
                                          "change the header and save",
                                          "leave (back to the list)"};
-
-/// What one size measured: the median time and the statements of each step.
-struct Medida
-{
-    int itens = 0;
-    double ms[Passos] = {};
-    quint64 comandos[Passos] = {};
-};
 
 /// Removes what an earlier run of the bench left (its orders, and its prices and links to demo
 /// agents and products), which would keep the generator from replacing the demo rows.
@@ -237,20 +231,45 @@ void desfazItem(erp::db::Database &db, qint64 pedido)
     db.exec(QStringLiteral("SET SESSION AUTHORIZATION \"GERENTE\""));
 }
 
-Medida mede(erp::db::Database &db, int itens)
+/// One size: its database and connection, its order, and what its runs measured.
+struct Tamanho
 {
-    limpa(db);
-    geraDemo(db, itens);
+    int itens = 0;
+    Conexao conexao;
+    qint64 pedido = 0;
     qint64 produtoNovo = 0;
-    const qint64 pedido = preparaPedido(db, &produtoNovo);
+    std::vector<double> tempos[Passos];
+    quint64 comandos[Passos] = {};
+    std::vector<QString> sql[Passos]; ///< the statements of each step of the last run
+};
+
+/// The database of one size (the bench database's name and the size), brought to the current
+/// schema, with its demo data and the bench's order; the connection goes on as GERENTE on
+/// company 1. A database that is new gets the smallest size first, so that the generator plans
+/// the big one against tables that have statistics.
+void prepara(erp::db::Database &db, Tamanho &t, int menor)
+{
+    const QString banco = nomeBanco(QStringLiteral("nuvra_bench")) + QLatin1Char('_')
+                          + QString::number(t.itens);
+    preparaBanco(banco, QStringLiteral(ERP_DB_DIR));
+    t.conexao.reset(conecta(banco));
+    db.adoptHandle(t.conexao.get());
+    limpa(db);
+    if (t.itens > menor
+        && db.exec(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido")).value(0, 0).toInt()
+               < menor)
+        geraDemo(db, menor);
+    geraDemo(db, t.itens);
+    t.pedido = preparaPedido(db, &t.produtoNovo);
     db.exec(QStringLiteral("SELECT set_config('nuvra.empresa', '1', false)"));
+    db.releaseHandle();
+}
 
-    erp::ui::ScriptedDialogs dialogos;
-    erp::ui::ScopedDialogs emUso(&dialogos);
-    dialogos.setMessageHandler([](const erp::ui::Message &m) {
-        return m.buttons.contains(erp::ui::Result::No) ? erp::ui::Result::No : erp::ui::Result::Ok;
-    });
-
+/// One run of the user's steps on a size's database; `dialogos` answers the questions. Returns
+/// the messages shown.
+QStringList roda(erp::db::Database &db, Tamanho &t, erp::ui::ScriptedDialogs &dialogos)
+{
+    db.adoptHandle(t.conexao.get());
     std::unique_ptr<TF_DigitacaoPedido> lista(erp::ui::create<TF_DigitacaoPedido>(nullptr));
     lista->showForm();
     QCoreApplication::processEvents();
@@ -259,37 +278,30 @@ Medida mede(erp::db::Database &db, int itens)
     lista->ComboCampoCloseUp();
     lista->ComboOperador->setCurrentText(QStringLiteral("="));
 
-    // Statement texts of the running step, when asked for.
-    const bool listaSql = !qEnvironmentVariableIsEmpty("ERP_BENCH_SQL");
-    std::vector<QString> sqlDoPasso[Passos];
     int passoAtual = -1;
-    if (listaSql)
-        db.onStatement = [&](const QString &sql) {
-            if (passoAtual >= 0)
-                sqlDoPasso[passoAtual].push_back(sql.simplified().left(160));
-        };
-
+    db.onStatement = [&](const QString &sql) {
+        if (passoAtual >= 0)
+            t.sql[passoAtual].push_back(sql.simplified().left(160));
+    };
     QElapsedTimer relogio;
     double inicio = 0;
     quint64 comandosInicio = 0;
-    std::vector<double> tempos[Passos];
-    quint64 comandos[Passos] = {};
     const auto comeca = [&](Passo p) {
         passoAtual = p;
-        sqlDoPasso[p].clear();
+        t.sql[p].clear();
         comandosInicio = db.statementsSent();
         inicio = relogio.nsecsElapsed() / 1e6;
     };
     const auto termina = [&](Passo p) {
-        tempos[p].push_back(relogio.nsecsElapsed() / 1e6 - inicio);
-        comandos[p] = db.statementsSent() - comandosInicio;
+        t.tempos[p].push_back(relogio.nsecsElapsed() / 1e6 - inicio);
+        t.comandos[p] = db.statementsSent() - comandosInicio;
         passoAtual = -1;
     };
 
     dialogos.onModal(QStringLiteral("F_DigitacaoPedidoDetalheProduto"), [&](QWidget *w) {
         auto &d = *static_cast<TF_DigitacaoPedidoDetalheProduto *>(w);
         erp::db::Query &item = *d.MainTable;
-        item.fieldByName(QStringLiteral("CODIGO_PRODUTO")).setValue(erp::Value(produtoNovo));
+        item.fieldByName(QStringLiteral("CODIGO_PRODUTO")).setValue(erp::Value(t.produtoNovo));
         d.MostraItem();
         d.Codigo_ProdutoExit();
         item.fieldByName(QStringLiteral("QUANTIDADE")).setValue(erp::Value(5));
@@ -298,7 +310,6 @@ Medida mede(erp::db::Database &db, int itens)
         d.B_GravaClick();
         return erp::ui::Result::Ok;
     });
-    int rodada = 0;
     dialogos.onModal(QStringLiteral("F_DigitacaoPedidoDetalhe"), [&](QWidget *w) {
         termina(Abre);
         auto &j = *static_cast<TF_DigitacaoPedidoDetalhe *>(w);
@@ -310,85 +321,118 @@ Medida mede(erp::db::Database &db, int itens)
         comeca(GravaCabecalho);
         j.Cabecalho()
             .fieldByName(QStringLiteral("PEDIDO_CLIENTE"))
-            .setValue(erp::Value(QStringLiteral("BENCH %1").arg(++rodada)));
+            .setValue(erp::Value(QStringLiteral("BENCH %1").arg(t.tempos[Abre].size())));
         j.B_Grava->Click();
         termina(GravaCabecalho);
         comeca(Sai);
         return erp::ui::Result::Ok;
     });
 
-    const auto usuario = [&] {
-        lista->Word_Search->setText(QString::number(pedido));
-        int tecla = Qt::Key_Return;
-        relogio.start();
-        comeca(Abre);
+    dialogos.clearRecords();
+    const std::size_t antes = t.tempos[Sai].size();
+    lista->Word_Search->setText(QString::number(t.pedido));
+    int tecla = Qt::Key_Return;
+    relogio.start();
+    comeca(Abre);
+    try {
         lista->Word_SearchKeyDown(tecla);
         termina(Sai);
-        desfazItem(db, pedido);
-    };
-
-    // One warm-up run, whose messages are printed: a step that a message stopped is no measure.
-    dialogos.clearRecords();
-    try {
-        usuario();
     } catch (const erp::Abort &) {
     }
+    db.onStatement = nullptr;
+    QStringList mensagens;
     for (const erp::ui::Message &m : dialogos.messages())
-        std::printf("  message: %s\n", m.text.simplified().toUtf8().constData());
-    if (dialogos.modalRuns().size() != 2 || tempos[Sai].empty())
+        mensagens << m.text.simplified();
+    // A step that a message stopped is no measure.
+    if (dialogos.modalRuns().size() != 2 || t.tempos[Sai].size() == antes)
         throw std::runtime_error(QStringLiteral("the order window or the item window did not run "
-                                                "its steps (windows run: %1; orders listed: %2)")
+                                                "its steps on %1 items (windows run: %2; orders "
+                                                "listed: %3; messages: %4)")
+                                     .arg(t.itens)
                                      .arg(dialogos.modalRuns().join(QLatin1Char(' ')))
                                      .arg(lista->MainTable->recordCount())
+                                     .arg(mensagens.join(QStringLiteral(" | ")))
                                      .toStdString());
-
-    for (auto &t : tempos)
-        t.clear();
-    for (int i = 0; i < Repeticoes; ++i)
-        usuario();
-    db.onStatement = nullptr;
     lista.reset();
+    desfazItem(db, t.pedido);
+    db.releaseHandle();
+    return mensagens;
+}
 
-    Medida m;
-    m.itens = itens;
-    for (int p = 0; p < Passos; ++p) {
-        m.ms[p] = mediana(tempos[p]);
-        m.comandos[p] = comandos[p];
-        std::printf("  %-40s %9.1f ms  %4llu statements\n",
-                    NomesPassos[p],
-                    m.ms[p],
-                    static_cast<unsigned long long>(m.comandos[p]));
-        if (listaSql)
-            for (const QString &sql : sqlDoPasso[p])
-                std::printf("      %s\n", sql.toUtf8().constData());
+/// Every size prepared, then a warm-up run and the measured runs, the sizes taking turns in each
+/// round so that a busy moment of the machine weighs on all of them alike; medians.
+void medeTodos(erp::db::Database &db, const std::vector<int> &itens)
+{
+    std::vector<std::unique_ptr<Tamanho>> tamanhos;
+    const int menor = *std::min_element(itens.begin(), itens.end());
+    for (int n : itens) {
+        tamanhos.push_back(std::make_unique<Tamanho>());
+        tamanhos.back()->itens = n;
+        prepara(db, *tamanhos.back(), menor);
+    }
+
+    erp::ui::ScriptedDialogs dialogos;
+    erp::ui::ScopedDialogs emUso(&dialogos);
+    dialogos.setMessageHandler([](const erp::ui::Message &m) {
+        return m.buttons.contains(erp::ui::Result::No) ? erp::ui::Result::No : erp::ui::Result::Ok;
+    });
+    for (auto &t : tamanhos) {
+        for (const QString &m : roda(db, *t, dialogos))
+            std::printf("  %d items, message: %s\n", t->itens, m.toUtf8().constData());
+        for (auto &tempos : t->tempos)
+            tempos.clear();
+    }
+    for (int i = 0; i < Repeticoes; ++i)
+        for (auto &t : tamanhos)
+            roda(db, *t, dialogos);
+
+    const bool listaSql = !qEnvironmentVariableIsEmpty("ERP_BENCH_SQL");
+    for (auto &t : tamanhos) {
+        std::printf("%d items:\n", t->itens);
+        for (int p = 0; p < Passos; ++p) {
+            std::printf("  %-40s %9.1f ms  %4llu statements\n",
+                        NomesPassos[p],
+                        mediana(t->tempos[p]),
+                        static_cast<unsigned long long>(t->comandos[p]));
+            if (listaSql)
+                for (const QString &sql : t->sql[p])
+                    std::printf("      %s\n", sql.toUtf8().constData());
+        }
+    }
+    const Tamanho &base = *tamanhos.front();
+    for (std::size_t i = 1; i < tamanhos.size(); ++i) {
+        const Tamanho &t = *tamanhos[i];
+        std::printf("%d items against %d (goal <= 1.3 each; statements the same):\n",
+                    t.itens,
+                    base.itens);
+        for (int p = 0; p < Passos; ++p)
+            std::printf("  %-40s %5.2f  (%llu / %llu statements)\n",
+                        NomesPassos[p],
+                        mediana(t.tempos[p]) / mediana(base.tempos[p]),
+                        static_cast<unsigned long long>(t.comandos[p]),
+                        static_cast<unsigned long long>(base.comandos[p]));
     }
     std::fflush(stdout);
-    return m;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const auto medeTodos = [](erp::db::Database &db, const std::vector<int> &tamanhos) {
+    const auto mede = [](erp::db::Database &db, const std::vector<int> &tamanhos) {
         erp::ui::ScopedClocks relogios(erp::ui::fixedClock(QDateTime(Hoje, QTime(12, 0))),
                                        erp::ui::fixedClock(QDateTime(Hoje, QTime(12, 0))));
-        std::vector<Medida> medidas;
-        for (int itens : tamanhos)
-            medidas.push_back(mede(db, itens));
-        const Medida &base = medidas.front();
-        for (std::size_t i = 1; i < medidas.size(); ++i) {
-            std::printf("%d items against %d (goal <= 1.3 each; statements the same):\n",
-                        medidas[i].itens,
-                        base.itens);
-            for (int p = 0; p < Passos; ++p)
-                std::printf("  %-40s %5.2f  (%llu / %llu statements)\n",
-                            NomesPassos[p],
-                            medidas[i].ms[p] / base.ms[p],
-                            static_cast<unsigned long long>(medidas[i].comandos[p]),
-                            static_cast<unsigned long long>(base.comandos[p]));
+        // Each size works on a database of its own; the bench database stays adopted outside.
+        PGconn *propria = db.handle();
+        db.releaseHandle();
+        try {
+            medeTodos(db, tamanhos);
+        } catch (...) {
+            db.releaseHandle();
+            db.adoptHandle(propria);
+            throw;
         }
-        std::fflush(stdout);
+        db.adoptHandle(propria);
     };
     std::vector<char *> argumentos(argv, argv + argc);
     static char dezMil[] = "10000";
@@ -398,5 +442,5 @@ int main(int argc, char **argv)
         argumentos.push_back(umMilhao);
     }
     int n = int(argumentos.size());
-    return executa(n, argumentos.data(), "bench_pedido", medeTodos);
+    return executa(n, argumentos.data(), "bench_pedido", mede);
 }

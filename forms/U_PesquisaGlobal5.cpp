@@ -28,3 +28,13 @@ erp::Value TF_PesquisaGlobal5::Open(const QString &SQL,
 {
     return AbreSelecao(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField, Params);
 }
+
+erp::Value PesquisaNoCampo(erp::ui::Form &janela,
+                           QWidget *campo,
+                           const std::function<erp::Value()> &abre)
+{
+    janela.setActiveControl(campo);
+    if (!F_PesquisaGlobal5)
+        return erp::Value();
+    return abre();
+}

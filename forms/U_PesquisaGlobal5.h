@@ -38,3 +38,10 @@ public:
 
 /// Created at load, freed by LibExit.
 extern TF_PesquisaGlobal5 *F_PesquisaGlobal5;
+
+/// A lookup started from a field of `janela`: the field takes the focus first (its exit check
+/// may refuse), then `abre` runs the dialog. Returns the chosen value, or Null when the dialog is
+/// not loaded or closed without a choice.
+erp::Value PesquisaNoCampo(erp::ui::Form &janela,
+                           QWidget *campo,
+                           const std::function<erp::Value()> &abre);

@@ -181,7 +181,7 @@ void TF_ProcessarContabilizacaoInconsistencia::CriaRelatorio()
     SystemField &emissao = rodape.add<SystemField>(QStringLiteral("ppSystemVariable1"),
                                                    SystemField::Kind::Date);
     emissao.setFont(normal);
-    emissao.setGeometry(375, 6, 0, 0);
+    emissao.setGeometry(380, 6, 0, 0); // a space after "Emissão:"
     emissao.setAutoSize(true);
     rotulo(rodape, QStringLiteral("ppLabel6"), QStringLiteral("Pag.:"), largura - 60, 6, normal);
     SystemField &pagina = rodape.add<SystemField>(QStringLiteral("ppSystemVariable2"),

@@ -181,48 +181,57 @@ TCF_AdicionaPedidoRomaneio::TCF_AdicionaPedidoRomaneio(QObject *owner, JanelaRom
     // The two lists with the arrow buttons between them and the moves at the right edge.
     auto *meio = new QWidget(this);
     meio->setObjectName(QStringLiteral("Panel_Meio"));
-    GroupBox_Pedidos = new QGroupBox(QStringLiteral("Pedidos"), meio);
-    GroupBox_Pedidos->setObjectName(QStringLiteral("GroupBox_Pedidos"));
-    DBGrid1 = new erp::ui::Grid(GroupBox_Pedidos);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setMultiSelect(true);
-    DBGrid1->setToolTip(DicaSelecao);
-    (new QVBoxLayout(GroupBox_Pedidos))->addWidget(DBGrid1);
+    // A list fills its group; a column of buttons stands centred in its panel.
+    auto gradeEmGrupo = [meio](QGroupBox *&grupo,
+                               const QString &titulo,
+                               const char *nomeGrupo,
+                               const char *nomeGrade) {
+        grupo = new QGroupBox(titulo, meio);
+        grupo->setObjectName(QString::fromLatin1(nomeGrupo));
+        auto *g = new erp::ui::Grid(grupo);
+        g->setObjectName(QString::fromLatin1(nomeGrade));
+        g->setReadOnly(true);
+        g->setMultiSelect(true);
+        (new QVBoxLayout(grupo))->addWidget(g);
+        return g;
+    };
+    auto painel = [meio](const char *nome) {
+        auto *p = new QWidget(meio);
+        p->setObjectName(QString::fromLatin1(nome));
+        return p;
+    };
+    auto empilha = [](QWidget *p, std::initializer_list<QPushButton *> botoes, int largura) {
+        auto *coluna = new QVBoxLayout(p);
+        coluna->addStretch(1);
+        for (QPushButton *b : botoes) {
+            b->setFixedWidth(largura);
+            coluna->addWidget(b);
+        }
+        coluna->addStretch(1);
+    };
 
-    Panel_Botoes = new QWidget(meio);
-    Panel_Botoes->setObjectName(QStringLiteral("Panel_Botoes"));
-    auto *setas = new QVBoxLayout(Panel_Botoes);
-    setas->addStretch(1);
+    DBGrid1 = gradeEmGrupo(GroupBox_Pedidos,
+                           QStringLiteral("Pedidos"),
+                           "GroupBox_Pedidos",
+                           "DBGrid1");
+    DBGrid1->setToolTip(DicaSelecao);
+
+    Panel_Botoes = painel("Panel_Botoes");
     b_Adiciona_Todos = botao(Panel_Botoes, "b_Adiciona_Todos", QStringLiteral(">>"));
     b_Adiciona = botao(Panel_Botoes, "b_Adiciona", QStringLiteral(">"));
     b_Remove_Todos = botao(Panel_Botoes, "b_Remove_Todos", QStringLiteral("<<"), false);
     b_Remove = botao(Panel_Botoes, "b_Remove", QStringLiteral("<"), false);
-    for (QPushButton *b : {b_Adiciona_Todos, b_Adiciona, b_Remove_Todos, b_Remove}) {
-        b->setFixedWidth(36);
-        setas->addWidget(b);
-    }
-    setas->addStretch(1);
+    empilha(Panel_Botoes, {b_Adiciona_Todos, b_Adiciona, b_Remove_Todos, b_Remove}, 36);
 
-    GroupBox_Romaneio = new QGroupBox(QStringLiteral("Romaneio"), meio);
-    GroupBox_Romaneio->setObjectName(QStringLiteral("GroupBox_Romaneio"));
-    DBGrid2 = new erp::ui::Grid(GroupBox_Romaneio);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    DBGrid2->setReadOnly(true);
-    DBGrid2->setMultiSelect(true);
-    (new QVBoxLayout(GroupBox_Romaneio))->addWidget(DBGrid2);
+    DBGrid2 = gradeEmGrupo(GroupBox_Romaneio,
+                           QStringLiteral("Romaneio"),
+                           "GroupBox_Romaneio",
+                           "DBGrid2");
 
-    Panel_SobeDesce = new QWidget(meio);
-    Panel_SobeDesce->setObjectName(QStringLiteral("Panel_SobeDesce"));
-    auto *moves = new QVBoxLayout(Panel_SobeDesce);
-    moves->addStretch(1);
+    Panel_SobeDesce = painel("Panel_SobeDesce");
     b_Sobe = botao(Panel_SobeDesce, "b_Sobe", QStringLiteral("▲"));
     b_Desce = botao(Panel_SobeDesce, "b_Desce", QStringLiteral("▼"));
-    for (QPushButton *b : {b_Sobe, b_Desce}) {
-        b->setFixedWidth(30);
-        moves->addWidget(b);
-    }
-    moves->addStretch(1);
+    empilha(Panel_SobeDesce, {b_Sobe, b_Desce}, 30);
     Cliente->addWidget(meio, 1);
     meio->installEventFilter(this);
 
@@ -423,6 +432,11 @@ void TCF_AdicionaPedidoRomaneio::ParametrosPedidos()
         Q_Pedidos->setParam(QStringLiteral("CODIGO_EQUIPE_VENDA"), equipe());
     else
         Q_Pedidos->setParam(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"), regiao());
+    abrePedidos();
+}
+
+void TCF_AdicionaPedidoRomaneio::abrePedidos()
+{
     const auto [de, ate] = periodo();
     Q_Pedidos->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa());
     Q_Pedidos->setParam(QStringLiteral("DATA"), de);
@@ -430,15 +444,27 @@ void TCF_AdicionaPedidoRomaneio::ParametrosPedidos()
     Q_Pedidos->open();
 }
 
+erp::db::Query &TCF_AdicionaPedidoRomaneio::permissoes() const
+{
+    Query &q = *lista().Q_VerificaPermissao;
+    if (!q.isActive()) {
+        q.setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
+        q.open();
+    }
+    return q;
+}
+
+bool TCF_AdicionaPedidoRomaneio::temPermissao(const QString &campo) const
+{
+    Query &q = permissoes();
+    return !q.isEmpty() && q.fieldByName(campo).asInteger() == 1;
+}
+
 void TCF_AdicionaPedidoRomaneio::Q_PedidosBeforeOpen()
 {
     if (m_janela == JanelaRomaneio::Carregamento)
         return;
-    TF_DigitacaoPedido &l = lista();
-    if (!l.Q_VerificaPermissao->isActive()) {
-        l.Q_VerificaPermissao->setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
-        l.Q_VerificaPermissao->open();
-    }
+    permissoes();
     Q_Pedidos->setParam(QStringLiteral("VISUALIZA_PEDIDOS_USUARIO"),
                         Value(chkMeusPedidos->isChecked() ? 1 : 0));
 }
@@ -469,14 +495,19 @@ void TCF_AdicionaPedidoRomaneio::CHK_FiltroDataClick()
     const QDate hoje = erp::ui::localNow().date();
     EDT_DataInicial->setDate(hoje);
     EDT_DataFinal->setDate(hoje);
+    habilitaFiltroData();
+    if (!CHK_FiltroData->isChecked()) {
+        EDT_DataInicial->setDate(EDT_DataInicial->minimumDate());
+        EDT_DataFinal->setDate(EDT_DataFinal->minimumDate());
+    }
+}
+
+void TCF_AdicionaPedidoRomaneio::habilitaFiltroData()
+{
     const bool marcado = CHK_FiltroData->isChecked();
     EDT_DataInicial->setEnabled(marcado);
     EDT_DataFinal->setEnabled(marcado);
     B_Filtrar->setEnabled(marcado);
-    if (!marcado) {
-        EDT_DataInicial->setDate(EDT_DataInicial->minimumDate());
-        EDT_DataFinal->setDate(EDT_DataFinal->minimumDate());
-    }
 }
 
 void TCF_AdicionaPedidoRomaneio::B_FiltrarClick()

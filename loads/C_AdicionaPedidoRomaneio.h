@@ -170,6 +170,15 @@ protected:
     void escolheTextoPedidos();
     /// The period the candidate list covers.
     std::pair<erp::Value, erp::Value> periodo() const;
+    /// Opens the candidate list over the order list's company and period (the team or region
+    /// parameter is set by the caller).
+    void abrePedidos();
+    /// The delivery-date edits and "Filtrar" follow the filter box.
+    void habilitaFiltroData();
+    /// The order list's permission row of the user, opened first when closed.
+    erp::db::Query &permissoes() const;
+    /// Whether the user's permission row has `campo` at 1 (false without a row).
+    bool temPermissao(const QString &campo) const;
     /// Runs one loading-order move of the current load row.
     void moveOrdem(const char *funcao);
     /// Whether the remove buttons may act on the current load row (no lot rows).

@@ -141,14 +141,7 @@ Value TCF_AdicionaPedidoRomaneio::BuscaObjetoCusto(const Value &pedido)
 
 bool TCF_AdicionaPedidoRomaneio::escolheRomaneio()
 {
-    TF_DigitacaoPedido &l = lista();
-    if (!l.Q_VerificaPermissao->isActive()) {
-        l.Q_VerificaPermissao->setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
-        l.Q_VerificaPermissao->open();
-    }
-    const bool pergunta
-        = !l.Q_VerificaPermissao->isEmpty()
-          && l.Q_VerificaPermissao->fieldByName(QStringLiteral("ALTERAR_PEDIDOS")).asInteger() == 1;
+    const bool pergunta = temPermissao(QStringLiteral("ALTERAR_PEDIDOS"));
     if (!pergunta
         || erp::ui::messageDlg(QStringLiteral("Deseja gerar um novo romaneio? "),
                                Icon::Confirmation,

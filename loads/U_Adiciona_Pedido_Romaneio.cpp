@@ -45,42 +45,22 @@ void TF_AdicionaPedidoRomaneio::FormShow()
 
     // A user limited to his own orders has the box ticked before the first opening, so he never
     // sees another user's orders.
-    TF_DigitacaoPedido &l = lista();
-    if (!l.Q_VerificaPermissao->isActive()) {
-        l.Q_VerificaPermissao->setParam(QStringLiteral("USUARIO"), Value(UsuarioBanco()));
-        l.Q_VerificaPermissao->open();
-    }
-    const bool somenteMeus = !l.Q_VerificaPermissao->isEmpty()
-                             && l.Q_VerificaPermissao
-                                        ->fieldByName(QStringLiteral("VISUALIZA_PEDIDOS_USUARIO"))
-                                        .asInteger()
-                                    == 1;
+    const bool somenteMeus = temPermissao(QStringLiteral("VISUALIZA_PEDIDOS_USUARIO"));
     chkMeusPedidos->setChecked(somenteMeus);
     chkMeusPedidos->setEnabled(!somenteMeus);
 
     escolheTextoPedidos();
-    const auto [de, ate] = periodo();
-    Q_Pedidos->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa());
-    Q_Pedidos->setParam(QStringLiteral("DATA"), de);
-    Q_Pedidos->setParam(QStringLiteral("DATA_FINAL"), ate);
     Q_Pedidos->setParam(QStringLiteral("FILTRAR_DATA"), Value(filtrarData));
-    Q_Pedidos->open();
+    abrePedidos();
 
     VerificaRomaneiosAbertos();
-    const bool filtro = CHK_FiltroData->isChecked();
-    EDT_DataInicial->setEnabled(filtro);
-    EDT_DataFinal->setEnabled(filtro);
-    B_Filtrar->setEnabled(filtro);
+    habilitaFiltroData();
     rdgNomeSocialRazaoSocialPropertiesChange();
 }
 
 void TF_AdicionaPedidoRomaneio::chkMeusPedidosClick()
 {
     escolheTextoPedidos();
-    const auto [de, ate] = periodo();
-    Q_Pedidos->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa());
-    Q_Pedidos->setParam(QStringLiteral("DATA"), de);
-    Q_Pedidos->setParam(QStringLiteral("DATA_FINAL"), ate);
-    Q_Pedidos->open();
+    abrePedidos();
     VerificaRomaneiosAbertos();
 }

@@ -25,14 +25,7 @@ void TF_AdicionaPedidoRomaneioCarregamento::FormShow()
     TF_Single_Form5::FormShow();
     existe_romaneio = 0;
     escolheTextoPedidos();
-    const auto [de, ate] = periodo();
-    Q_Pedidos->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa());
-    Q_Pedidos->setParam(QStringLiteral("DATA"), de);
-    Q_Pedidos->setParam(QStringLiteral("DATA_FINAL"), ate);
-    Q_Pedidos->open();
+    abrePedidos();
     VerificaRomaneiosAbertos();
-    const bool filtro = CHK_FiltroData->isChecked();
-    EDT_DataInicial->setEnabled(filtro);
-    EDT_DataFinal->setEnabled(filtro);
-    B_Filtrar->setEnabled(filtro);
+    habilitaFiltroData();
 }

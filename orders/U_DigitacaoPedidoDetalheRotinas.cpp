@@ -987,7 +987,7 @@ void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoAfterOpen()
 
 void TF_DigitacaoPedidoDetalhe::Q_Item_PedidoAfterScroll()
 {
-    if (!MainTable || !MainTable->isActive())
+    if (!MainTable || !MainTable->isActive() || m_precosMinimos)
         return;
     Query &c = Cabecalho();
     auto cab = [&c](const char *nome) { return c.fieldByName(QString::fromUtf8(nome)).value(); };
@@ -1385,18 +1385,18 @@ void TF_DigitacaoPedidoDetalhe::AtualizaPrecoMinimoItens()
     if (c.fieldByName(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")).asFloat() > 0)
         pnlMensagemGrid->hide();
     Query &q = *Q_Item_Pedido;
+    const int linha = q.recNo();
     const bool mix = F_DigitacaoPedido->vExibirQtdeNegociadaMixProduto;
     // The item list is also reopened while the item window closes: these posts are no item saves.
+    // Nor do the rows this pass visits run the scroll handler (and its settings lookups) once per
+    // item: it runs once, for the row the pass comes back to.
     const bool antes = m_precosMinimos;
     m_precosMinimos = true;
-    const auto restaura = qScopeGuard([this, antes] { m_precosMinimos = antes; });
-    if (emEdicao(q))
-        q.post();
-    // The rows are read in place: moving to each one would run the scroll handler, and its
-    // settings lookups, once per item.
+    auto restaura = qScopeGuard([this, antes] { m_precosMinimos = antes; });
     for (int r = 0; r < q.recordCount(); ++r) {
-        auto item = [&q, r](const char *campo) {
-            return q.valueAt(r, q.fieldByName(QString::fromUtf8(campo)).index());
+        q.setRecNo(r);
+        auto item = [&q](const char *campo) {
+            return q.fieldByName(QString::fromUtf8(campo)).value();
         };
         const double totalItem = item("TOTAL_QUANTIDADE_ITEM").toDouble();
         const double previsto = c.fieldByName(QStringLiteral("QUANTIDADE_PREVISTA")).asFloat();
@@ -1429,6 +1429,14 @@ void TF_DigitacaoPedidoDetalhe::AtualizaPrecoMinimoItens()
         if (erp::db::Field *f = q.findField(QStringLiteral("PRECO_MINIMO")))
             q.setValueAt(r, f->index(), Value(std::round(minimo * 10000) / 10000));
     }
+    if (q.isEmpty())
+        return;
+    if (linha >= 0 && linha < q.recordCount())
+        q.setRecNo(linha);
+    restaura.dismiss();
+    m_precosMinimos = antes;
+    if (!antes)
+        Q_Item_PedidoAfterScroll();
 }
 
 void TF_DigitacaoPedidoDetalhe::ConsultaPrecoPPL(const Value &tabela,

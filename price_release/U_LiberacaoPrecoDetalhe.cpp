@@ -657,10 +657,7 @@ void TF_LiberacaoPrecoDetalhe::pesquisa(QLineEdit *edit,
                                         const std::function<Value()> &abre,
                                         const std::function<void()> &sai)
 {
-    setActiveControl(edit);
-    if (!F_PesquisaGlobal5)
-        return;
-    const Value escolhido = abre();
+    const Value escolhido = PesquisaNoCampo(*this, edit, abre);
     if (escolhido.isNull())
         return;
     grava(campo, escolhido);

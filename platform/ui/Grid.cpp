@@ -796,6 +796,8 @@ void Grid::fitFigures()
 {
     // Enough rows to find the widest figure of a listing; a longer one is measured on its head.
     constexpr int MeasuredRows = 500;
+    // Design pixels: about 44 average characters.
+    constexpr int MaxDefaultTextWidth = 300;
     std::vector<int> widths(m_columns.size(), 0);
     const QFontMetrics fm = fontMetrics();
     // the item view's text margins on both sides and the grid line
@@ -803,15 +805,21 @@ void Grid::fitFigures()
                                * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this)
                                   + 1)
                            + (showGrid() ? 1 : 0) + 1;
+    // Columns made from the statement have no designed width: their texts are measured too, up
+    // to the room of a long name, so a lookup shows its names without the user widening them.
+    const int textLimit = scaledWidth(MaxDefaultTextWidth, this);
     const int rows = std::min(m_model->rowCount(), MeasuredRows);
-    // Figures repeat down a column (zeros, dates, prices): each text is measured once.
+    // Texts repeat down a column (zeros, dates, prices, names): each one is measured once.
     QSet<QString> measured;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const GridColumn *c = m_columns[i];
         if (m_footerVisible)
             widths[i] = fm.horizontalAdvance(footerText(int(i))) + 8;
         const Field *f = c->field();
-        if (!f || c->isCheckBox() || !(isNumeric(f->dataType()) || isDate(f->dataType())))
+        if (!f || c->isCheckBox())
+            continue;
+        const bool figure = isNumeric(f->dataType()) || isDate(f->dataType());
+        if (!figure && !m_defaultColumns)
             continue;
         measured.clear();
         for (int r = 0; r < rows; ++r) {
@@ -819,7 +827,8 @@ void Grid::fitFigures()
             if (measured.contains(text))
                 continue;
             measured.insert(text);
-            widths[i] = std::max(widths[i], fm.horizontalAdvance(text) + cellMargin);
+            const int needed = fm.horizontalAdvance(text) + cellMargin;
+            widths[i] = std::max(widths[i], figure ? needed : std::min(needed, textLimit));
         }
     }
     m_figureInputs = figureInputs();

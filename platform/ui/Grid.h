@@ -359,7 +359,8 @@ private:
     /// figures and footer need.
     int shownWidth(const GridColumn *column) const;
     /// Measures what the figures (numbers and dates) and footer texts of each column need; a
-    /// figure is never shown cut, since a cut number reads as another number.
+    /// figure is never shown cut, since a cut number reads as another number. Columns made from
+    /// the statement also fit their texts, up to a long name's room.
     void fitFigures();
     /// What the figures' widths depend on besides the rows: each column's and detail column's
     /// mask, and the footer texts.

@@ -2,6 +2,7 @@
 
 #include "forms/U_Erro.h"
 #include "forms/U_ProcessarContabilizacaoInconsistencia.h"
+#include "support/LayoutCheck.h"
 
 #include "core/Error.h"
 #include "db/DbError.h"
@@ -294,4 +295,29 @@ TEST_F(ErroDb, AFailedRecordingOfThePostingLeavesWithItsErrorAndSkipsTheReset)
     EXPECT_THROW(traduzContabil(QStringLiteral("CTB_ONLINE")), erp::Error);
     EXPECT_TRUE(m_dialogs.modalRuns().isEmpty());
     EXPECT_EQ(estadoContabil(), QStringLiteral("nao e json"));
+}
+
+// What a user sees of the inconsistency list and its print-out, over a long description as the
+// database records them: whole captions and fields; only the description may be cut in its cell.
+TEST_F(ErroDb, InconsistenciasLegiveis)
+{
+    registraInconsistencia(QStringLiteral("K1"), QStringLiteral("Conta inexistente"));
+    registraInconsistencia(QStringLiteral("K2"),
+                           QStringLiteral("Conta contábil do histórico padrão não encontrada "
+                                          "no plano de contas da empresa para o período"));
+    bool viu = false;
+    m_dialogs.onModal(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&viu](QWidget *w) {
+        viu = true;
+        erp::test::checkWindow(w,
+                               QStringLiteral("inconsistencias"),
+                               {QStringLiteral("cxGrid1.DESCRICAO")});
+        erp::test::checkPrint(qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w)
+                                  ->Documento(),
+                              QStringLiteral("inconsistencias-impressao"));
+        return erp::ui::Result::Ok;
+    });
+    const QDateTime hoje(QDate(2024, 5, 2), QTime(10, 0));
+    erp::ui::ScopedClocks relogios({}, erp::ui::fixedClock(hoje));
+    traduzContabil(QStringLiteral("Erro na contabilização (CTB_ONLINE)"));
+    EXPECT_TRUE(viu);
 }

@@ -390,8 +390,12 @@ protected:
     }
     void direitoDaSessao(const Value &libera)
     {
+        // The card-cancel tests commit a staff row for the same login while they run: this
+        // test's own right is set over it inside its transaction, which rolls back.
         sql(QStringLiteral("insert into nuvra_rh.funcionario (nome, username, "
-                           "libera_pedido_sem_sintegra) values (session_user, session_user, $1)"),
+                           "libera_pedido_sem_sintegra) values (session_user, session_user, $1) "
+                           "on conflict (username) do update set libera_pedido_sem_sintegra = "
+                           "excluded.libera_pedido_sem_sintegra"),
             {libera});
     }
 

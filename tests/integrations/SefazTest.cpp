@@ -28,6 +28,14 @@ protected:
     }
 
     int consulta(const QString &uf = QStringLiteral("SP")) { return F->ConsultaCNPJ(0, cnpj, uf); }
+    /// The requests the manager received with a password.
+    int pedidosComSenha() const
+    {
+        int n = 0;
+        for (const auto &r : manager.recebidos())
+            n += r.headers.count("Authorization") > 0 ? 1 : 0;
+        return n;
+    }
 
     TF_SEFAZ *F = nullptr;
 };
@@ -57,13 +65,7 @@ TEST_F(SefazTest, CachedRepliesServeForOneDayWhenTheyCarryAStatus)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
         novoCnpj();
-        const auto comSenha = [this] {
-            int n = 0;
-            for (const auto &r : manager.recebidos())
-                n += r.headers.count("Authorization") > 0 ? 1 : 0;
-            return n;
-        };
-        const int antes = comSenha();
+        const int antes = manager.pedidos();
         sql(QStringLiteral("insert into nuvra.cache_cadastro (cnpj, uf, xml, data) "
                            "values ($1, 'SP', $2, localtimestamp(0) - make_interval(hours => $3))"),
             {cnpj, QString::fromStdString(c.guardado), c.horas});
@@ -115,18 +117,12 @@ TEST_F(SefazTest, TheBaseAddressAddsHttpsToAHostWithoutScheme)
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.host);
         novoCnpj();
-        const auto comSenha = [this] {
-            int n = 0;
-            for (const auto &r : manager.recebidos())
-                n += r.headers.count("Authorization") > 0 ? 1 : 0;
-            return n;
-        };
-        const int antes = comSenha();
+        const int antes = pedidosComSenha();
         sql(QStringLiteral(
                 "update nuvra_nfe.parametros set edoc_host = $1 where codigo_empresa = $2"),
             {QString::fromLatin1(c.host), empresa});
         EXPECT_EQ(consulta(), c.resultado);
-        EXPECT_EQ(comSenha() > antes, c.resultado == 0);
+        EXPECT_EQ(pedidosComSenha() > antes, c.resultado == 0);
         EXPECT_FALSE(F->XMLCadastro.MotivoRetorno.contains(senha));
     }
 }

@@ -432,26 +432,30 @@ protected:
             {produtoPeca});
         sql(QStringLiteral(
                 "INSERT INTO nuvra_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) "
-                "VALUES (880001, $1)"),
-            {c->empresa});
-        sql(QStringLiteral(
-            "INSERT INTO nuvra_mat.camara (id_camara, descricao) VALUES (880001, 'C1')"));
-        sql(QStringLiteral(
-            "INSERT INTO nuvra_mat.endereco_almoxarifado (id_endereco_almoxarifado, "
-            "descricao, id_camara, codigo_almoxarifado) VALUES (880001, 'E1', 880001, 880001)"));
-        for (int p : {880001, 880002, 880003})
+                "VALUES ($1, $2)"),
+            {id(1), c->empresa});
+        sql(QStringLiteral("INSERT INTO nuvra_mat.camara (id_camara, descricao) VALUES ($1, 'C1')"),
+            {id(1)});
+        sql(QStringLiteral("INSERT INTO nuvra_mat.endereco_almoxarifado (id_endereco_almoxarifado, "
+                           "descricao, id_camara, codigo_almoxarifado) VALUES ($1, 'E1', $1, $1)"),
+            {id(1)});
+        for (int p : {1, 2, 3})
             sql(QStringLiteral("INSERT INTO nuvra_pcp.pallet (id_pallet, id_endereco_almoxarifado, "
-                               "situacao) VALUES ($1, 880001, 'C')"),
-                {p});
-        // Pallet 880001: 40 in two boxes; 880002: 30 in one, produced later; 880003: reserved.
-        lote(880101, QStringLiteral("A120"), 880001, 20, QStringLiteral("2025-01-01"));
-        lote(880102, QStringLiteral("A121"), 880001, 20, QStringLiteral("2025-01-02"));
-        lote(880103, QStringLiteral("B300"), 880002, 30, QStringLiteral("2025-01-05"));
-        lote(880104, QStringLiteral("C129"), 880003, 30, QStringLiteral("2025-01-01"));
+                               "situacao) VALUES ($1, $2, 'C')"),
+                {id(p), id(1)});
+        // Pallet 1: 40 in two boxes; 2: 30 in one, produced later; 3: reserved.
+        lote(id(101), QStringLiteral("A120"), id(1), 20, QStringLiteral("2025-01-01"));
+        lote(id(102), QStringLiteral("A121"), id(1), 20, QStringLiteral("2025-01-02"));
+        lote(id(103), QStringLiteral("B300"), id(2), 30, QStringLiteral("2025-01-05"));
+        lote(id(104), QStringLiteral("C129"), id(3), 30, QStringLiteral("2025-01-01"));
         sql(QStringLiteral(
-            "INSERT INTO nuvra_ven.item_reserva_pallet (sequencial_item_pedido, id_pallet, "
-            "quantidade_reservada) VALUES (-1, 880003, 30)"));
+                "INSERT INTO nuvra_ven.item_reserva_pallet (sequencial_item_pedido, id_pallet, "
+                "quantidade_reservada) VALUES (-1, $1, 30)"),
+            {id(3)});
     }
+
+    /// The stock's keys: pallets 1-3, boxes 101-104, above a base of the fixture's own.
+    qint64 id(int n) const { return base + n; }
 
     void lote(qint64 id, const QString &caixa, qint64 pallet, double quantidade, const QString &dia)
     {
@@ -475,6 +479,94 @@ protected:
             r << q.field(0).asInteger();
         return r;
     }
+
+    /// A pallet, then a box, that another user reserves (`toma`: the table, its key column and the
+    /// key) after the dialog listed the free stock and the user marked all of it: it stays his,
+    /// reserved once; the dialog names it and reserves the rest of the selection.
+    void reservaTomadaPorOutro(
+        const std::function<void(const QString &tabela, const QString &coluna, qint64 id)> &toma)
+    {
+        struct Caso
+        {
+            const char *nome;
+            const char *tabela;
+            const char *coluna;
+            qint64 tomado;
+            QString mensagem;
+            QList<qint64> reservados;
+        };
+        const Caso casos[] = {
+            {"pallet",
+             "item_reserva_pallet",
+             "id_pallet",
+             id(1),
+             QStringLiteral("Pallet(s) reservado(s) por outro usuário e não incluído(s) na "
+                            "reserva: %1")
+                 .arg(id(1)),
+             {id(2)}},
+            {"box",
+             "item_reserva_caixa",
+             "id_lote_entrada",
+             id(101),
+             QStringLiteral("Caixa(s) reservada(s) por outro usuário e não incluída(s) na "
+                            "reserva: A120"),
+             {id(102), id(103)}},
+        };
+        for (const Caso &caso : casos) {
+            SCOPED_TRACE(caso.nome);
+            const bool pallet = QLatin1String(caso.nome) == QLatin1String("pallet");
+            const QString tabela = QString::fromUtf8(caso.tabela);
+            const QString coluna = QString::fromUtf8(caso.coluna);
+            // the stock as the fixture left it: the reservations of the case before go
+            c->comoAdministrador();
+            limpaReservas();
+            const qint64 it = pedidoComItem(50);
+            antesDaJanela();
+            m_dialogs.setMessageHandler([](const ui::Message &) { return ui::Result::Yes; });
+            naJanelaDoItem(it, [&](TF_DigitacaoPedidoDetalheProduto &d) {
+                m_dialogs.onModal(
+                    pallet ? QStringLiteral("F_DigitacaoPedidoDetalheReservaPallet")
+                           : QStringLiteral("F_DigitacaoPedidoDetalheReservaCaixa"),
+                    [&](QWidget *w) {
+                        auto &r = *static_cast<TF_DigitacaoPedidoDetalheReserva *>(w);
+                        r.b_SelecionarTodosClick();
+                        toma(tabela, coluna, caso.tomado);
+                        if (pallet)
+                            static_cast<TF_DigitacaoPedidoDetalheReservaPallet &>(r).B_GravaClick();
+                        else
+                            static_cast<TF_DigitacaoPedidoDetalheReservaCaixa &>(r).B_GravaClick();
+                        return ui::Result::Ok;
+                    });
+                if (pallet)
+                    d.btnReservaPalletClick();
+                else
+                    d.btnReservaCaixaClick();
+            });
+            ASSERT_FALSE(m_dialogs.messages().isEmpty());
+            EXPECT_EQ(m_dialogs.messages().last().text, caso.mensagem);
+            EXPECT_EQ(reservados(it, caso.coluna, caso.tabela), caso.reservados);
+            EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE %2 = $1")
+                              .arg(tabela, coluna),
+                          {caso.tomado})
+                          .toInt(),
+                      1);
+        }
+    }
+
+    /// Removes every reservation of the fixture's pallets 1-2 and of its boxes.
+    void limpaReservas()
+    {
+        sql(QStringLiteral("DELETE FROM nuvra_ven.item_reserva_pallet WHERE id_pallet IN ($1, $2)"),
+            {id(1), id(2)});
+        sql(QStringLiteral("DELETE FROM nuvra_ven.item_reserva_caixa WHERE id_lote_entrada "
+                           "BETWEEN $1 AND $2"),
+            {id(101), id(104)});
+    }
+
+    /// Before the window opens on a case's order.
+    virtual void antesDaJanela() {}
+
+    qint64 base = 880000;
 };
 
 // Pallets are reserved in order until the item is covered: 40, then the 10 still missing.
@@ -514,72 +606,83 @@ TEST_F(ReservaEstoqueTest, PalletsAreReservedUpToTheItemsQuantity)
 // reserved once): the dialog names it and reserves the rest of the selection.
 TEST_F(ReservaEstoqueTest, WhatAnotherUserTookMeanwhileIsNamedAndTheRestReserved)
 {
-    struct Caso
+    reservaTomadaPorOutro([this](const QString &tabela, const QString &coluna, qint64 id) {
+        sql(QStringLiteral("INSERT INTO nuvra_ven.%1 (sequencial_item_pedido, %2) VALUES (-2, $1)")
+                .arg(tabela, coluna),
+            {id});
+    });
+}
+
+// The same race between two sessions on committed stock: the other user's session reserves the
+// pallet or box, and commits, between the dialog's list and its confirmation. The stock has keys
+// of its own, so the tests running beside this one never see it; it goes after the test.
+class CorridaReservaTest : public ReservaEstoqueTest
+{
+protected:
+    CorridaReservaTest() { base = 870000; }
+
+    void SetUp() override
     {
-        const char *nome;
-        const char *janela;
-        const char *tabela;
-        const char *coluna;
-        qint64 tomado;
-        QString mensagem;
-        QList<qint64> reservados;
-    };
-    const Caso casos[] = {
-        {"pallet",
-         "F_DigitacaoPedidoDetalheReservaPallet",
-         "item_reserva_pallet",
-         "id_pallet",
-         880001,
-         QStringLiteral("Pallet(s) reservado(s) por outro usuário e não incluído(s) na reserva: "
-                        "880001"),
-         {880002}},
-        {"box",
-         "F_DigitacaoPedidoDetalheReservaCaixa",
-         "item_reserva_caixa",
-         "id_lote_entrada",
-         880101,
-         QStringLiteral("Caixa(s) reservada(s) por outro usuário e não incluída(s) na reserva: "
-                        "A120"),
-         {880102, 880103}},
-    };
-    for (const Caso &caso : casos) {
-        SCOPED_TRACE(caso.nome);
-        c->comoAdministrador();
-        // the stock as the fixture left it: the reservations of the case before go
-        sql(QStringLiteral("DELETE FROM nuvra_ven.item_reserva_pallet WHERE id_pallet IN (880001, "
-                           "880002)"));
-        sql(QStringLiteral("DELETE FROM nuvra_ven.item_reserva_caixa WHERE id_lote_entrada "
-                           "BETWEEN 880101 AND 880104"));
-        const qint64 it = pedidoComItem(50);
-        m_dialogs.setMessageHandler([](const ui::Message &) { return ui::Result::Yes; });
-        naJanelaDoItem(it, [&](TF_DigitacaoPedidoDetalheProduto &d) {
-            m_dialogs.onModal(QString::fromUtf8(caso.janela), [&](QWidget *w) {
-                auto &r = *static_cast<TF_DigitacaoPedidoDetalheReserva *>(w);
-                r.b_SelecionarTodosClick();
-                sql(QStringLiteral("INSERT INTO nuvra_ven.%1 (sequencial_item_pedido, %2) VALUES "
-                                   "(-2, $1)")
-                        .arg(QString::fromUtf8(caso.tabela), QString::fromUtf8(caso.coluna)),
-                    {caso.tomado});
-                if (QString::fromUtf8(caso.nome) == QLatin1String("pallet"))
-                    static_cast<TF_DigitacaoPedidoDetalheReservaPallet &>(r).B_GravaClick();
-                else
-                    static_cast<TF_DigitacaoPedidoDetalheReservaCaixa &>(r).B_GravaClick();
-                return ui::Result::Ok;
-            });
-            if (QString::fromUtf8(caso.nome) == QLatin1String("pallet"))
-                d.btnReservaPalletClick();
-            else
-                d.btnReservaCaixaClick();
-        });
-        ASSERT_FALSE(m_dialogs.messages().isEmpty());
-        EXPECT_EQ(m_dialogs.messages().last().text, caso.mensagem);
-        EXPECT_EQ(reservados(it, caso.coluna, caso.tabela), caso.reservados);
-        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE %2 = $1")
-                          .arg(QString::fromUtf8(caso.tabela), QString::fromUtf8(caso.coluna)),
-                      {caso.tomado})
-                      .toInt(),
-                  1);
+        ReservaEstoqueTest::SetUp();
+        DataBase().commit();
+        publicado = true;
     }
+
+    void TearDown() override
+    {
+        if (publicado) {
+            if (DataBase().inTransaction())
+                DataBase().rollback();
+            c->comoAdministrador();
+            limpaReservas();
+            sql(QStringLiteral("DELETE FROM nuvra_ven.item_reserva_pallet WHERE id_pallet = $1"),
+                {id(3)});
+            const QString itens = QStringLiteral(
+                "(SELECT sequencial_item_pedido FROM nuvra_ven.item_pedido i JOIN nuvra_ven.pedido "
+                "p USING (sequencial_pedido) WHERE p.codigo_cliente = $1)");
+            for (const char *tabela : {"nuvra_ven.item_reserva_pallet",
+                                       "nuvra_ven.item_reserva_caixa",
+                                       "nuvra_ven.item_pedido"})
+                sql(QStringLiteral("DELETE FROM %1 WHERE sequencial_item_pedido IN %2")
+                        .arg(QString::fromUtf8(tabela), itens),
+                    {c->clientePadrao});
+            sql(QStringLiteral("DELETE FROM nuvra_ven.pedido WHERE codigo_cliente = $1"),
+                {c->clientePadrao});
+            sql(QStringLiteral("DELETE FROM nuvra_pcp.lote_entrada WHERE id_lote_entrada BETWEEN "
+                               "$1 AND $2"),
+                {id(101), id(104)});
+            sql(QStringLiteral("DELETE FROM nuvra_pcp.pallet WHERE id_pallet BETWEEN $1 AND $2"),
+                {id(1), id(3)});
+            for (const char *tabela : {"nuvra_mat.endereco_almoxarifado WHERE "
+                                       "id_endereco_almoxarifado",
+                                       "nuvra_mat.camara WHERE id_camara",
+                                       "nuvra_mat.almoxarifado WHERE codigo_almoxarifado"})
+                sql(QStringLiteral("DELETE FROM %1 = $1").arg(QString::fromUtf8(tabela)), {id(1)});
+        }
+        ReservaEstoqueTest::TearDown();
+    }
+
+    /// The window runs as the scenario's user outside any transaction, as the module runs.
+    void antesDaJanela() override
+    {
+        sql(QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(c->usuario));
+        sql(QStringLiteral("SELECT set_config('nuvra.empresa', $1, false)"),
+            {QString::number(c->empresa)});
+    }
+
+    Connection outra{connect()};
+    bool publicado = false;
+};
+
+TEST_F(CorridaReservaTest, WhatAnotherSessionTookMeanwhileIsNamedAndTheRestReserved)
+{
+    reservaTomadaPorOutro([this](const QString &tabela, const QString &coluna, qint64 id) {
+        execOn(outra.get(),
+               QStringLiteral("INSERT INTO nuvra_ven.%1 (sequencial_item_pedido, %2) VALUES (-2, "
+                              "$1)")
+                   .arg(tabela, coluna),
+               {Value(id)});
+    });
 }
 
 // A search narrows the boxes by number, typed text staying a value; marking all marks only what

@@ -3,8 +3,10 @@
 #include "PedidoFixture.h"
 
 #include "core/Error.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "orders/PedidoRedeSql.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_DigitacaoPedidoDetalhesRedeLojas.h"
 #include "ui/Grid.h"
@@ -12,9 +14,12 @@
 #include <QCheckBox>
 #include <QTabWidget>
 
+#include <chrono>
 #include <functional>
+#include <libpq-fe.h>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace erp::test {
@@ -261,6 +266,163 @@ TEST_F(DistribuicaoRedeTest, LojasColocadasPorOutroUsuarioNaoSaoSobrepostas)
     ASSERT_EQ(linhas.size(), 2u);
     for (const auto &linha : linhas)
         EXPECT_EQ(linha, (std::map<int, qint64>{{1, lojas[1]}, {2, lojas[0]}}));
+}
+
+// Two users place stores on one chain order at once: the other user's session places its store
+// with the picker's own statements, under the order's lock, and commits while our picker is open.
+// The orders are committed and removed after the test; their head office has a CNPJ of its own,
+// so the pickers of the tests running beside this one never list its stores.
+class CorridaRedeTest : public DistribuicaoRedeTest
+{
+protected:
+    void SetUp() override
+    {
+        DistribuicaoRedeTest::SetUp();
+        const QString matriz = QStringLiteral("77%1").arg(c->chave(), 12, 10, QLatin1Char('0'));
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET cgc = $2 WHERE codigo_cliente = $1"),
+            {c->clientePadrao, matriz});
+        for (const qint64 l : lojas)
+            sql(QStringLiteral("UPDATE nuvra_fin.cliente SET cgc_matriz = $2 WHERE "
+                               "codigo_cliente = $1"),
+                {l, matriz});
+    }
+
+    void TearDown() override
+    {
+        janelaAberta.reset();
+        lista.reset();
+        F_DigitacaoPedido = nullptr;
+        if (publicado) {
+            if (DataBase().inTransaction())
+                DataBase().rollback();
+            c->comoAdministrador();
+            const QString pedidos = QStringLiteral(
+                "(SELECT sequencial_pedido FROM nuvra_ven.pedido WHERE codigo_cliente = $1)");
+            for (const char *tabela :
+                 {"nuvra_ven.pedido_distribuicao_rede", "nuvra_ven.item_pedido"})
+                sql(QStringLiteral("DELETE FROM %1 WHERE sequencial_pedido IN %2")
+                        .arg(QString::fromUtf8(tabela), pedidos),
+                    {c->clientePadrao});
+            sql(QStringLiteral("DELETE FROM nuvra_ven.pedido WHERE codigo_cliente = $1"),
+                {c->clientePadrao});
+        }
+        DistribuicaoRedeTest::TearDown();
+    }
+
+    /// Commits what the test wrote; the module then runs outside any transaction.
+    void publica()
+    {
+        DataBase().commit();
+        publicado = true;
+    }
+
+    /// The window's user, as the module runs.
+    void comoUsuarioDaSessao()
+    {
+        sql(QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(c->usuario));
+        sql(QStringLiteral("SELECT set_config('nuvra.empresa', $1, false)"),
+            {QString::number(c->empresa)});
+    }
+
+    /// The other user's confirmation placing `loja` in column `coluna`; committed unless
+    /// `aberta`, when his transaction stays open (holding the order) until `confirmaOutro`.
+    void colocaOutro(qint64 pedido, int coluna, qint64 loja, bool aberta = false)
+    {
+        PQclear(PQexec(outra.get(), "BEGIN"));
+        execOn(outra.get(),
+               QStringLiteral("SELECT 1 FROM nuvra_ven.pedido WHERE sequencial_pedido = $1 FOR "
+                              "UPDATE"),
+               {Value(pedido)});
+        execOn(outra.get(), SqlCompletaLinhasRede(), {Value(pedido)});
+        execOn(outra.get(), SqlColocaLojaRede(coluna), {Value(pedido), Value(loja)});
+        if (!aberta)
+            confirmaOutro();
+    }
+
+    /// Commits the other user's open confirmation once session `pid` waits for a lock he holds.
+    std::jthread confirmaQuandoEsperarem(int pid)
+    {
+        return std::jthread([this, pid] {
+            Connection vigia(connect());
+            for (int i = 0; i < 500; ++i) {
+                if (execOn(vigia.get(),
+                           QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 "
+                                          "AND wait_event_type = 'Lock'"),
+                           {Value(pid)})
+                    == Value(1))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            confirmaOutro();
+        });
+    }
+
+    void confirmaOutro()
+    {
+        PGresult *r = PQexec(outra.get(), "COMMIT");
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(outra.get());
+        PQclear(r);
+    }
+
+    Connection outra{connect()};
+    bool publicado = false;
+};
+
+// Each user's store gets a column of its own, a store both placed is placed once, and every item
+// has one distribution row (the second item had none: both confirmations add it). While the other
+// user's confirmation is still open, ours waits for the order and then reads the columns he took
+// (every item has its row there, so only the order's lock stands between the two).
+TEST_F(CorridaRedeTest, NenhumaLojaSePerdeENenhumaLinhaSeRepete)
+{
+    struct Caso
+    {
+        const char *nome;
+        int outraLoja;             ///< the store index the other user places in column 1
+        bool aberta;               ///< his confirmation still open when ours is clicked
+        std::map<int, int> depois; ///< column -> store index on every row
+    };
+    const Caso casos[] = {
+        {"lojas diferentes", 1, false, {{1, 1}, {2, 0}}},
+        {"a mesma loja", 0, false, {{1, 0}}},
+        {"a confirmação dele ainda aberta", 1, true, {{1, 1}, {2, 0}}},
+    };
+    std::vector<qint64> pedidos;
+    for (const Caso &k : casos) {
+        pedidos.push_back(pedidoRede());
+        if (k.aberta)
+            sql(QStringLiteral("INSERT INTO nuvra_ven.pedido_distribuicao_rede (sequencial_pedido, "
+                               "sequencial_item_pedido) VALUES ($1, $2)"),
+                {pedidos.back(), itens[1]});
+    }
+    publica();
+    for (size_t n = 0; n < std::size(casos); ++n) {
+        const Caso &k = casos[n];
+        SCOPED_TRACE(k.nome);
+        const qint64 p = pedidos[n];
+        comoUsuarioDaSessao();
+        TF_DigitacaoPedidoDetalhe &j = janela(p);
+        destinos(j, {{lojas[0], 1}}, [&](TF_DigitacaoPedidoDetalhesRedeLojas &d) {
+            colocaOutro(p, 1, lojas[size_t(k.outraLoja)], k.aberta);
+            std::jthread confirma; // joined however the confirmation ends
+            if (k.aberta)
+                confirma = confirmaQuandoEsperarem(PQbackendPID(DataBase().handle()));
+            d.B_Adicionar->Click();
+        });
+        c->comoAdministrador();
+        std::map<int, qint64> esperado;
+        for (const auto &[coluna, loja] : k.depois)
+            esperado[coluna] = lojas[size_t(loja)];
+        const auto linhas = colunas(p);
+        ASSERT_EQ(linhas.size(), 2u);
+        for (const auto &linha : linhas)
+            EXPECT_EQ(linha, esperado);
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(DISTINCT sequencial_item_pedido) FROM "
+                                     "nuvra_ven.pedido_distribuicao_rede WHERE sequencial_pedido "
+                                     "= $1"),
+                      {p})
+                      .toInt(),
+                  2);
+    }
 }
 
 // The picker refuses a blocked store and a 51st store: the box is unticked again, the count stays,

@@ -4,6 +4,8 @@
 #include "PedidoFixture.h"
 
 #include "core/Error.h"
+#include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
@@ -17,6 +19,7 @@
 
 #include <cmath>
 #include <functional>
+#include <libpq-fe.h>
 #include <memory>
 
 namespace erp::test {
@@ -652,6 +655,45 @@ TEST_F(FechamentoPedidoTest, Reabrir)
             EXPECT_TRUE(j.Panel2->isEnabled());
         }
     }
+}
+
+// Reopening writes the open state and the revalidation mark together: when the server refuses the
+// mark (the session turned read-only just before it), the order stays closed, unmarked, and the
+// window still offers to reopen it.
+TEST_F(FechamentoPedidoTest, ReabrirQueFalhaNaMetadeNaoGravaNada)
+{
+    sql(QStringLiteral("UPDATE nuvra_rh.funcionario SET permite_reabrir_pedido = 1 WHERE "
+                       "username = $1"),
+        {c->usuario});
+    Pedido novo;
+    novo.fechado = 1;
+    novo.situacao = QStringLiteral("E");
+    const qint64 p = pedido(novo);
+    item(p, 2, 10);
+    TF_DigitacaoPedidoDetalhe &j = janela(p);
+    ASSERT_EQ(j.B_FecharPedido->text(), QStringLiteral("&Reabrir"));
+    db::Database &banco = DataBase();
+    int recusadas = 0;
+    banco.onStatement = [&](const QString &texto) {
+        if (!texto.contains(QLatin1String("SET REVALIDAR_PEDIDO = 1")))
+            return;
+        ++recusadas;
+        PQclear(PQexec(banco.handle(), "SET LOCAL transaction_read_only = on"));
+    };
+    QString estado;
+    try {
+        j.B_FecharPedidoClick();
+    } catch (const db::DbError &e) {
+        estado = e.sqlState();
+    }
+    banco.onStatement = nullptr;
+    EXPECT_EQ(estado, QStringLiteral("25006")); // read-only transaction
+    EXPECT_EQ(recusadas, 1);
+    c->comoAdministrador();
+    EXPECT_EQ(armazenado(p, QStringLiteral("fechado")).toInt(), 1);
+    EXPECT_EQ(armazenado(p, QStringLiteral("revalidar_pedido")).toInt(), 0);
+    EXPECT_EQ(j.MainTable->fieldByName(QStringLiteral("FECHADO")).asInteger(), 1);
+    EXPECT_EQ(j.B_FecharPedido->text(), QStringLiteral("&Reabrir"));
 }
 
 // A change of tab locks the observation memos of an invoiced order and loads the commissions of

@@ -130,6 +130,57 @@ protected:
         });
     }
 
+    /// In the order window on `pedido`, an item typed at `abaixo` is refused with `aviso` and,
+    /// typed again at `aceito`, is saved; `ajusta` sets the item's other fields each time.
+    void recusaEAceita(qint64 pedido,
+                       double abaixo,
+                       const QString &aviso,
+                       double aceito,
+                       const std::function<void(db::Query &)> &ajusta = {})
+    {
+        TF_DigitacaoPedido &l = listaDoPedido(pedido);
+        abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+            bool recusado = false;
+            digitaItem(1, abaixo, &recusado, ajusta, true);
+            j.B_AdicionaClick();
+            EXPECT_TRUE(recusado);
+            EXPECT_TRUE(textos().contains(aviso)) << textos().join(QLatin1Char('|')).toStdString();
+            recusado = false;
+            digitaItem(1, aceito, &recusado, ajusta, true);
+            j.B_AdicionaClick();
+            EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
+        });
+    }
+
+    /// The unit price stored on the order's item.
+    double valorUnitario(qint64 pedido)
+    {
+        return sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
+                                  "sequencial_pedido = $1"),
+                   {pedido})
+            .toDouble();
+    }
+
+    /// In the order window on `pedido` (worth 30) with its customer's limit read afresh, 20 more
+    /// exceed the day's limit of 100 and 5 do not.
+    void limiteDoDia(qint64 pedido)
+    {
+        TF_DigitacaoPedido &l = listaDoPedido(pedido);
+        abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
+            j.Q_Cliente->close();
+            j.Q_Cliente->setParam(QStringLiteral("CODIGO_ENTIDADE"),
+                                  j.Cabecalho()
+                                      .fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE"))
+                                      .value());
+            j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
+            j.Q_Cliente->open();
+            j.Q_Credito_Cliente->close();
+            ASSERT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 30);
+            EXPECT_TRUE(j.UltrapassouLimiteDia(20));
+            EXPECT_FALSE(j.UltrapassouLimiteDia(5));
+        });
+    }
+
     /// From here on every question is answered No (leaving a window drops its row).
     void respondeNao()
     {
@@ -205,11 +256,7 @@ TEST_F(ItensPedidoTest, AnItemTypedInTheItemWindowIsStoredWithItsTablePrices)
         EXPECT_FALSE(j.DBEdit4->isEnabled()); // the first item locks the customer
     });
     EXPECT_EQ(guardados(p), 1);
-    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
-                                        "sequencial_pedido = $1"),
-                         {p})
-                         .toDouble(),
-                     12.3456);
+    EXPECT_DOUBLE_EQ(valorUnitario(p), 12.3456);
     EXPECT_EQ(sql(QStringLiteral("SELECT tipo_unidade_medida FROM nuvra_ven.item_pedido WHERE "
                                  "sequencial_pedido = $1"),
                   {p})
@@ -662,30 +709,17 @@ TEST_F(ItensPedidoTest, AFifoItemIsStoredAtTheCampaignPrice)
                        "sequencial_produto, preco_fifo) VALUES (7001, $1, 10.5)"),
         {produtoPeca});
     const qint64 p = pedido();
-    TF_DigitacaoPedido &l = listaDoPedido(p);
-    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
-        const auto fifo = [&](db::Query &it) {
-            it.fieldByName(QStringLiteral("ID_CAMPANHA_FIFO")).setValue(Value(7001));
-            it.fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).setValue(Value(tabela));
-        };
-        bool recusado = false;
-        digitaItem(1, 10.4, &recusado, fifo, true);
-        j.B_AdicionaClick();
-        EXPECT_TRUE(recusado);
-        EXPECT_TRUE(
-            textos().contains(QStringLiteral("Valor unitário não pode ser menor que o valor "
-                                             "cadastrado na Campanha Fifo (R$ 10,5000 ) !")))
-            << textos().join(QLatin1Char('|')).toStdString();
-        recusado = false;
-        digitaItem(1, 10.49996, &recusado, fifo, true);
-        j.B_AdicionaClick();
-        EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
-    });
-    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
-                                        "sequencial_pedido = $1"),
-                         {p})
-                         .toDouble(),
-                     10.5);
+    const auto fifo = [&](db::Query &it) {
+        it.fieldByName(QStringLiteral("ID_CAMPANHA_FIFO")).setValue(Value(7001));
+        it.fieldByName(QStringLiteral("SEQUENCIAL_TABELA_PRECO")).setValue(Value(tabela));
+    };
+    recusaEAceita(p,
+                  10.4,
+                  QStringLiteral("Valor unitário não pode ser menor que o valor "
+                                 "cadastrado na Campanha Fifo (R$ 10,5000 ) !"),
+                  10.49996,
+                  fifo);
+    EXPECT_DOUBLE_EQ(valorUnitario(p), 10.5);
     EXPECT_TRUE(sql(QStringLiteral("SELECT sequencial_tabela_preco FROM nuvra_ven.item_pedido "
                                    "WHERE sequencial_pedido = $1"),
                     {p})
@@ -703,25 +737,11 @@ TEST_F(ItensPedidoTest, TheReleasedPriceIsTheFloorOfAnAddingCondition)
     sql(QStringLiteral("UPDATE nuvra_ven.pedido SET condicao_desconto_acrescer = 1 WHERE "
                        "sequencial_pedido = $1"),
         {p});
-    TF_DigitacaoPedido &l = listaDoPedido(p);
-    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
-        bool recusado = false;
-        digitaItem(1, 9.99999, &recusado, {}, true);
-        j.B_AdicionaClick();
-        EXPECT_TRUE(recusado);
-        EXPECT_TRUE(
-            textos().contains(QStringLiteral("Valor unitário não pode ser menor que 10,0000 !")))
-            << textos().join(QLatin1Char('|')).toStdString();
-        recusado = false;
-        digitaItem(1, 10.00001, &recusado, {}, true);
-        j.B_AdicionaClick();
-        EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
-    });
-    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
-                                        "sequencial_pedido = $1"),
-                         {p})
-                         .toDouble(),
-                     10);
+    recusaEAceita(p,
+                  9.99999,
+                  QStringLiteral("Valor unitário não pode ser menor que 10,0000 !"),
+                  10.00001);
+    EXPECT_DOUBLE_EQ(valorUnitario(p), 10);
 }
 
 // A release of the order's customer, agent, table and product valid on the order's day is the
@@ -743,25 +763,8 @@ TEST_F(ItensPedidoTest, AReleaseOfTheItemsKeyIsItsFloor)
     };
     libera(8.5, Value(c->chave()));
     libera(9, Value());
-    TF_DigitacaoPedido &l = listaDoPedido(p);
-    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
-        bool recusado = false;
-        digitaItem(1, 8.9, &recusado, {}, true);
-        j.B_AdicionaClick();
-        EXPECT_TRUE(recusado);
-        EXPECT_TRUE(
-            textos().contains(QStringLiteral("Valor unitário não pode ser menor que 9,0000 !")))
-            << textos().join(QLatin1Char('|')).toStdString();
-        recusado = false;
-        digitaItem(1, 9, &recusado, {}, true);
-        j.B_AdicionaClick();
-        EXPECT_FALSE(recusado) << textos().join(QLatin1Char('|')).toStdString();
-    });
-    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT valor_unitario FROM nuvra_ven.item_pedido WHERE "
-                                        "sequencial_pedido = $1"),
-                         {p})
-                         .toDouble(),
-                     9);
+    recusaEAceita(p, 8.9, QStringLiteral("Valor unitário não pode ser menor que 9,0000 !"), 9);
+    EXPECT_DOUBLE_EQ(valorUnitario(p), 9);
 }
 
 // The commission rights of the user against the commission the system proposed (5 %): mode 0
@@ -828,19 +831,7 @@ TEST_F(ItensPedidoTest, TheDailyLimitCountsTheDaysOtherOrders)
     item(pedido(cancelado), 50, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
     const qint64 p = pedido();
     item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
-    TF_DigitacaoPedido &l = listaDoPedido(p);
-    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
-        j.Q_Cliente->close();
-        j.Q_Cliente
-            ->setParam(QStringLiteral("CODIGO_ENTIDADE"),
-                       j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value());
-        j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
-        j.Q_Cliente->open();
-        j.Q_Credito_Cliente->close();
-        ASSERT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 30);
-        EXPECT_TRUE(j.UltrapassouLimiteDia(20));
-        EXPECT_FALSE(j.UltrapassouLimiteDia(5));
-    });
+    limiteDoDia(p);
 }
 
 // With a network limit (the head office's), the day's orders of the whole network count: the head
@@ -872,19 +863,7 @@ TEST_F(ItensPedidoTest, TheDailyNetworkLimitCountsTheHeadOfficeAndItsBranches)
     }
     const qint64 p = pedido();
     item(p, 3, 10, 0, {}, {}, QStringLiteral("U"), {}, produtoPeca);
-    TF_DigitacaoPedido &l = listaDoPedido(p);
-    abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
-        j.Q_Cliente->close();
-        j.Q_Cliente
-            ->setParam(QStringLiteral("CODIGO_ENTIDADE"),
-                       j.Cabecalho().fieldByName(QStringLiteral("CODIGO_ENTIDADE_CLIENTE")).value());
-        j.Q_Cliente->setParam(QStringLiteral("CODIGO_EMPRESA"), Value(c->empresa));
-        j.Q_Cliente->open();
-        j.Q_Credito_Cliente->close();
-        ASSERT_DOUBLE_EQ(j.Cabecalho().fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat(), 30);
-        EXPECT_TRUE(j.UltrapassouLimiteDia(20));
-        EXPECT_FALSE(j.UltrapassouLimiteDia(5));
-    });
+    limiteDoDia(p);
 }
 
 // The item's own price table must be open to the order's payment condition, not blocked, and

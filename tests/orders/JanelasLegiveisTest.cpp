@@ -44,6 +44,8 @@ struct Janelas
     TF_DigitacaoPedidoDetalhe &pedido;
     TF_DigitacaoPedidoDetalheProduto &item;
     ui::ScriptedDialogs &dialogos;
+    /// Makes the order's category one of indirect export (in the test's transaction).
+    std::function<void()> exportacaoIndireta;
 };
 
 /// Hands a window to the check.
@@ -114,6 +116,14 @@ const Linha linhas[] = {
     // the release editor as the order item's command fills it (its other states: price_release)
     {"liberacao-preco",
      pelo("F_LiberacaoPrecoDetalhe", [](Janelas &j) { j.pedido.btnLiberarPrecoVendaClick(); })},
+    // a new link of the item to an entry invoice of indirect export (saves the item first)
+    {"exportacao-item",
+     pelo("F_DigitacaoPedidoDetalheProdutoExportacao",
+          [](Janelas &j) {
+              j.exportacaoIndireta();
+              j.item.ConfiguraExportacao();
+              j.item.btnincluiNEEXPClick();
+          })},
 };
 
 class JanelasLegiveisTest : public PedidoTest
@@ -135,7 +145,17 @@ TEST_F(JanelasLegiveisTest, CadaJanelaEmCadaAba)
     d.AtualizaListaCriterio();
     d.AtualizaDadosReserva();
     d.AtualizaCriterio();
-    Janelas janelas{j, d, m_dialogs};
+    Janelas janelas{j, d, m_dialogs, [&] {
+                        c->comoAdministrador();
+                        sql(QStringLiteral("UPDATE nuvra.config_nuvra SET utiliza_exportacao = 0"));
+                        sql(QStringLiteral(
+                                "UPDATE nuvra_ven.categoria_pedido SET sub_operacao = 'EXP', "
+                                "venda_exportacao_indireta = 1 WHERE sequencial_categoria_pedido "
+                                "= (SELECT sequencial_categoria_pedido FROM nuvra_ven.pedido "
+                                "WHERE sequencial_pedido = $1)"),
+                            {chave});
+                        c->comoUsuario();
+                    }};
 
     for (const Linha &l : linhas) {
         SCOPED_TRACE(l.nome);

@@ -9,9 +9,12 @@
 #include "price_release/U_LiberacaoPrecoProduto.h"
 #include "price_release/U_LiberacaoPrecoProdutoPadrao.h"
 #include "price_release/U_Solicita_Alteracao_Limite_Credito.h"
+#include "price_release/U_Solicita_Alteracao_Limite_Credito_Detalhe.h"
 #include "support/LayoutCheck.h"
 #include "ui/Form.h"
 #include "ui/Handlers.h"
+
+#include <QLineEdit>
 
 #include <functional>
 #include <memory>
@@ -59,6 +62,25 @@ TEST_F(JanelasLegiveisTest, CadaJanelaDaLiberacao)
              solicitacoes.reset(ui::create<TF_Solicita_Alteracao_Limite_Credito>(nullptr));
              solicitacoes->AbreSolicitacoes();
              v(solicitacoes.get());
+         }},
+        {"solicitacao-credito-detalhe",
+         [&](const Verifica &v) {
+             // a list of its own, open, as the editor works on its rows
+             solicitacoes.reset(ui::create<TF_Solicita_Alteracao_Limite_Credito>(nullptr));
+             solicitacoes->AbreSolicitacoes();
+             // A new request of the fixture's customer, so the credit situation shows figures.
+             m_dialogs
+                 .onModal(QStringLiteral("F_Solicita_Alteracao_Limite_Credito_Detalhe"),
+                          [&, v](QWidget *w) {
+                              auto *d = static_cast<TF_Solicita_Alteracao_Limite_Credito_Detalhe *>(
+                                  w);
+                              d->DBE_Codigo->setText(QString::number(c->clientePadrao));
+                              emit d->DBE_Codigo->textEdited(d->DBE_Codigo->text());
+                              d->runExit(d->DBE_Codigo);
+                              v(w);
+                              return ui::Result::Cancel;
+                          });
+             ui::guard([&] { solicitacoes->B_NovoClick(); });
          }},
     };
     for (const Linha &l : linhas) {

@@ -23,14 +23,6 @@ const std::string kEnvelopeHead
     = R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>)";
 const std::string kEnvelopeTail = "</s:Body></s:Envelope>";
 
-std::string literal(const std::string &nome)
-{
-    return kEnvelopeHead
-           + R"(<BuscarNotaResponse xmlns="http://tempuri.test/"><BuscarNotaResult )"
-             R"(xmlns:a="http://example.test/2004/07/Dominio.A"><a:Nome>)"
-           + nome + "</a:Nome></BuscarNotaResult></BuscarNotaResponse>" + kEnvelopeTail;
-}
-
 /// One hostile reply: how the fake answers, and what the client must make of it.
 struct Case
 {
@@ -79,22 +71,14 @@ protected:
     void SetUp() override
     {
         registerTestTypes(types);
-        interfaces.registerInterface("ICargas", "http://tempuri.test/", "utf-8");
-        interfaces.registerDefaultSoapAction("ICargas",
-                                             "http://tempuri.test/ICargas/%operationName%");
-        interfaces.registerInvokeOptions("ICargas", ioDocument);
-        interfaces.registerMethodInfo("ICargas",
-                                      "BuscarNota",
-                                      "",
-                                      R"([ReturnName="BuscarNotaResult"])",
-                                      IS_OPTN | IS_NLBL);
+        registerCargas(interfaces);
         interfaces.registerInterface("IRpc", "urn:T_KRX-IRpc", "utf-8");
         interfaces.registerDefaultSoapAction("IRpc", "urn:T_KRX-IRpc#%operationName%");
         fake.server().Post("/soap",
                            [this](const httplib::Request &, httplib::Response &r) { answer(r); });
         fake.server().Post("/lento", [](const httplib::Request &, httplib::Response &r) {
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            r.set_content(literal("tarde"), "text/xml");
+            r.set_content(notaLiteral("tarde"), "text/xml");
         });
         fake.server().Post("/html", [](const httplib::Request &, httplib::Response &r) {
             r.status = 503;
@@ -145,7 +129,7 @@ TEST_F(Hostile, RepliesOfAHostilePeerAreRefusedWithinBoundsAndLeaveTheResultAlon
         {"150 MB text element without a declared length",
          [](httplib::Response &r) {
              FakeHttpServer::stream(r,
-                                    literal("").substr(0, literal("").find("</a:Nome>")),
+                                    notaLiteral("").substr(0, notaLiteral("").find("</a:Nome>")),
                                     "x",
                                     150 * MB,
                                     "</a:Nome></BuscarNotaResult></BuscarNotaResponse>"
@@ -197,23 +181,23 @@ TEST_F(Hostile, RepliesOfAHostilePeerAreRefusedWithinBoundsAndLeaveTheResultAlon
          200 * MB},
         {"invalid UTF-8 under a UTF-8 declaration",
          [](httplib::Response &r) {
-             r.set_content(R"(<?xml version="1.0" encoding="UTF-8"?>)" + literal("Pre\xE7o"),
+             r.set_content(R"(<?xml version="1.0" encoding="UTF-8"?>)" + notaLiteral("Pre\xE7o"),
                            "text/xml");
          },
          message(SoapMessageError::Reason::BadCharacter, "BuscarNotaResult/Nome")},
         {"Latin-1 bytes under a UTF-8 Content-Type",
          [](httplib::Response &r) {
-             r.set_content(literal("A\xC7\xC3O"), "text/xml; charset=utf-8");
+             r.set_content(notaLiteral("A\xC7\xC3O"), "text/xml; charset=utf-8");
          },
          message(SoapMessageError::Reason::BadCharacter, "BuscarNotaResult/Nome")},
         {"a reference to NUL inside a value",
-         [](httplib::Response &r) { r.set_content(literal("01&#0;001"), "text/xml"); },
+         [](httplib::Response &r) { r.set_content(notaLiteral("01&#0;001"), "text/xml"); },
          message(SoapMessageError::Reason::BadCharacter, "BuscarNotaResult/Nome")},
         {"a reference to another control character",
-         [](httplib::Response &r) { r.set_content(literal("a&#x1B;b"), "text/xml"); },
+         [](httplib::Response &r) { r.set_content(notaLiteral("a&#x1B;b"), "text/xml"); },
          message(SoapMessageError::Reason::BadCharacter, "BuscarNotaResult/Nome")},
         {"a raw control character",
-         [](httplib::Response &r) { r.set_content(literal("a\x01z"), "text/xml"); },
+         [](httplib::Response &r) { r.set_content(notaLiteral("a\x01z"), "text/xml"); },
          message(SoapMessageError::Reason::BadCharacter, "BuscarNotaResult/Nome")},
     };
     for (const Case &c : cases) {
@@ -248,7 +232,7 @@ TEST_F(Hostile, RepliesOfAHostilePeerAreRefusedWithinBoundsAndLeaveTheResultAlon
 
 TEST_F(Hostile, APasswordInTheAddressReachesNoErrorOnAnyRoad)
 {
-    answer = [](httplib::Response &r) { r.set_content(literal("ok"), "text/xml"); };
+    answer = [](httplib::Response &r) { r.set_content(notaLiteral("ok"), "text/xml"); };
     const std::string secret = "integrador:s3nh4-secreta@";
     const std::string closed = "127.0.0.1:" + std::to_string(FakeHttpServer::closedPort());
     const std::string host = "127.0.0.1:" + std::to_string(fake.port());
@@ -291,7 +275,7 @@ TEST_F(Hostile, APasswordInTheAddressReachesNoErrorOnAnyRoad)
 
 TEST_F(Hostile, CredentialsGoOverPlainHttpOnlyToTheHostsTheInstallationNames)
 {
-    answer = [](httplib::Response &r) { r.set_content(literal("ok"), "text/xml"); };
+    answer = [](httplib::Response &r) { r.set_content(notaLiteral("ok"), "text/xml"); };
     TransportSettings transport = settings(fake.baseUrl() + "/soap");
     transport.plainCredentialHosts.clear();
     SoapClient client("ICargas", transport, interfaces, types);

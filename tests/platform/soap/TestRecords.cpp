@@ -152,4 +152,24 @@ void registerTestTypes(RemotableTypeRegistry &types)
     types.registerXSInfo<StreamBody>("http://example.test/Message", "StreamBody");
 }
 
+void registerCargas(InvokableRegistry &interfaces)
+{
+    interfaces.registerInterface("ICargas", "http://tempuri.test/", "utf-8");
+    interfaces.registerDefaultSoapAction("ICargas", "http://tempuri.test/ICargas/%operationName%");
+    interfaces.registerInvokeOptions("ICargas", ioDocument);
+    interfaces.registerMethodInfo("ICargas",
+                                  "BuscarNota",
+                                  "",
+                                  R"([ReturnName="BuscarNotaResult"])",
+                                  IS_OPTN | IS_NLBL);
+}
+
+std::string notaLiteral(const std::string &nome)
+{
+    return R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>)"
+           R"(<BuscarNotaResponse xmlns="http://tempuri.test/"><BuscarNotaResult )"
+           R"(xmlns:a="http://example.test/2004/07/Dominio.A"><a:Nome>)"
+           + nome + "</a:Nome></BuscarNotaResult></BuscarNotaResponse></s:Body></s:Envelope>";
+}
+
 } // namespace erp::soap::test

@@ -4,6 +4,7 @@
 // record, a recursive one, two types sharing an XML name, and an observed one whose destructor
 // leaves a trace.
 
+#include "soap/InvokableRegistry.h"
 #include "soap/Remotable.h"
 #include "soap/TypeRegistry.h"
 
@@ -211,5 +212,11 @@ public:
 
 /// Registers every test type in `types`, in the contracts' order (record, item names, element).
 void registerTestTypes(RemotableTypeRegistry &types);
+
+/// Registers the document/literal interface "ICargas" with its operation "BuscarNota".
+void registerCargas(InvokableRegistry &interfaces);
+
+/// The document/literal reply of "BuscarNota": an Observado named `nome`.
+std::string notaLiteral(const std::string &nome);
 
 } // namespace erp::soap::test

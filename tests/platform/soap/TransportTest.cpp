@@ -25,23 +25,10 @@ protected:
     void SetUp() override
     {
         registerTestTypes(types);
-        interfaces.registerInterface("ICargas", "http://tempuri.test/", "utf-8");
-        interfaces.registerDefaultSoapAction("ICargas",
-                                             "http://tempuri.test/ICargas/%operationName%");
-        interfaces.registerInvokeOptions("ICargas", ioDocument);
-        interfaces.registerMethodInfo("ICargas",
-                                      "BuscarNota",
-                                      "",
-                                      R"([ReturnName="BuscarNotaResult"])",
-                                      IS_OPTN | IS_NLBL);
+        registerCargas(interfaces);
 
         fake.server().Post("/ok", [](const httplib::Request &, httplib::Response &response) {
-            response.set_content(
-                R"(<s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body>)"
-                R"(<BuscarNotaResponse xmlns="http://tempuri.test/"><BuscarNotaResult )"
-                R"(xmlns:a="http://example.test/2004/07/Dominio.A"><a:Nome>nota 7</a:Nome>)"
-                R"(</BuscarNotaResult></BuscarNotaResponse></s:Body></s:Envelope>)",
-                "text/xml; charset=utf-8");
+            response.set_content(notaLiteral("nota 7"), "text/xml; charset=utf-8");
         });
         fake.server().Post("/fault", [](const httplib::Request &, httplib::Response &response) {
             response.status = 500;
