@@ -564,28 +564,38 @@ namespace erp::test {
 namespace {
 
 // A command that fails on its last order leaves nothing: no load, no position, no order moved.
+// The server refuses the second order's placing: the session turns read-only right before it (no
+// DDL on the shared order table, which would hold it against the tests running beside this one).
 TEST_F(ComandosRomaneioTest, FalhaNoMeioNaoDeixaNada)
 {
     const qint64 a = novo();
     const qint64 b = novo();
-    // The database refuses the second order's placing.
-    sql(QStringLiteral("CREATE FUNCTION pg_temp.recusa() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                       "BEGIN RAISE EXCEPTION 'recusado'; END $$"));
-    sql(QStringLiteral("CREATE TRIGGER recusa BEFORE UPDATE ON nuvra_ven.pedido FOR EACH ROW "
-                       "WHEN (NEW.sequencial_pedido = %1 AND NEW.sequencial_romaneio IS NOT NULL) "
-                       "EXECUTE FUNCTION pg_temp.recusa()")
-            .arg(b));
     const int antes = cargas();
     TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
     seleciona(j, {a, b});
-    EXPECT_THROW(j.b_AdicionaClick(), db::DbError);
+    db::Database &banco = DataBase();
+    int colocacoes = 0;
+    banco.onStatement = [&](const QString &texto) {
+        if (!texto.contains(QLatin1String("nuvra_ven.pedido set sequencial_romaneio")))
+            return;
+        if (++colocacoes == 2)
+            PQclear(PQexec(banco.handle(), "SET LOCAL transaction_read_only = on"));
+    };
+    QString estado;
+    try {
+        j.b_AdicionaClick();
+    } catch (const db::DbError &e) {
+        estado = e.sqlState();
+    }
+    banco.onStatement = nullptr;
+    EXPECT_EQ(estado, QStringLiteral("25006")); // read-only transaction
+    EXPECT_EQ(colocacoes, 2);
     EXPECT_EQ(cargas(), antes);
     EXPECT_TRUE(romaneioDe(a).isNull());
+    EXPECT_TRUE(romaneioDe(b).isNull());
     EXPECT_EQ(posicao(a), 0);
     EXPECT_TRUE(j.sequencial_romaneio.isEmpty());
     EXPECT_TRUE(j.B_Sair->isEnabled());
-    c->comoAdministrador();
-    sql(QStringLiteral("DROP TRIGGER recusa ON nuvra_ven.pedido"));
 }
 
 // The loading window's own checks: the cost object of every order against the load's, a Marchant
