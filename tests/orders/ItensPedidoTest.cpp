@@ -1398,17 +1398,18 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
     sql(QStringLiteral(
             "UPDATE nuvra_ven.pedido SET distribuicao_rede = 1 WHERE sequencial_pedido = $1"),
         {p});
-    // The order's distribution rows are refused while the session says so.
-    sql(QStringLiteral("CREATE FUNCTION nuvra_ven.recusa_distribuicao_teste() RETURNS trigger "
-                       "LANGUAGE plpgsql AS $$ BEGIN IF current_setting('teste.recusa', true) = "
-                       "'sim' THEN RAISE EXCEPTION 'distribuição recusada'; END IF; RETURN NEW; "
-                       "END $$"));
-    sql(QStringLiteral("SELECT set_config('teste.recusa', 'sim', false)"));
-    sql(QStringLiteral("CREATE TRIGGER recusa_distribuicao_teste BEFORE INSERT ON "
-                       "nuvra_ven.pedido_distribuicao_rede FOR EACH ROW WHEN "
-                       "(NEW.sequencial_pedido = %1) EXECUTE FUNCTION "
-                       "nuvra_ven.recusa_distribuicao_teste()")
-            .arg(p));
+    // The order's distribution row is refused while `recusa` holds: the session turns read-only
+    // right before it (no trigger on the shared distribution table, which would hold it against
+    // the tests running beside this one).
+    bool recusa = true;
+    db::Database &banco = DataBase();
+    banco.onStatement = [&](const QString &texto) {
+        if (recusa && texto.contains(QLatin1String("INTO NUVRA_VEN.PEDIDO_DISTRIBUICAO_REDE")))
+            PQclear(PQexec(banco.handle(), "SET LOCAL transaction_read_only = on"));
+    };
+    const std::unique_ptr<void, std::function<void(void *)>> semGancho(&banco, [&](void *) {
+        banco.onStatement = nullptr;
+    });
     TF_DigitacaoPedido &l = listaDoPedido(p);
     abreJanela(l, [&](TF_DigitacaoPedidoDetalhe &j) {
         EXPECT_EQ(j.vUtilizaLimiteCreditoRpl.toInt(), 1);
@@ -1429,7 +1430,7 @@ TEST_F(ItensPedidoTest, AFailingDistributionRowAfterTheCreditRefreshStoresNothin
             EXPECT_EQ(guardados(p), 0);
             EXPECT_EQ(guardados(p, "pedido_distribuicao_rede"), 0);
             EXPECT_TRUE(d.isVisible());
-            sql(QStringLiteral("SELECT set_config('teste.recusa', 'não', false)"));
+            recusa = false;
             d.B_GravaClick();
             EXPECT_DOUBLE_EQ(total(), totalAntes + 10);
             return ui::Result::Ok;
