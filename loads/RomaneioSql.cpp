@@ -33,9 +33,16 @@ QString valorItem(bool unidadePeso, bool expedidoNuloComoZero)
         .arg(unidade, expedido);
 }
 
+// The order's gross weight summed in the same pass over its items as its value, by the rule of
+// NUVRA_VEN.CALCULA_PESO_ITENS_PEDIDO (null without items): calling the function per order reads
+// every order's items a second time.
+const char *const PesoItens = R"(
+                                    SUM(COALESCE(CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'P' THEN IT.QUANTIDADE
+                                                      ELSE PR.PESO_BRUTO * IT.QUANTIDADE END, 0)) AS PESO_TOTAL_PEDIDO,)";
+
 // The columns both lists show besides the order's own.
 const char *const ColunasComuns = R"(
-               NUVRA_VEN.CALCULA_PESO_ITENS_PEDIDO(PEDIDO.SEQUENCIAL_PEDIDO) AS PESO_TOTAL_PEDIDO,
+               ITS.PESO_TOTAL_PEDIDO,
                CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL
                     THEN concat(LE.ENDERECO, ' - ', LE.NUMERO, ' ,', LE.CIDADE)
                     ELSE concat(CLI.ENDERECO, ' - ', CLI.NUMERO, ' ,', CLI.CIDADE) END AS LOCAL_ENTREGA,
@@ -151,7 +158,7 @@ SELECT %1 X.*
           LEFT JOIN (SELECT CODIGO_CLIENTE, COUNT(*) AS QTDE
                        FROM NUVRA_FIN.ESPECIE_COBRANCA_CLIENTE
                       GROUP BY CODIGO_CLIENTE) ECC ON ECC.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE
-          LEFT JOIN LATERAL (SELECT COUNT(*) AS QTDE_ITENS,
+          LEFT JOIN LATERAL (SELECT COUNT(*) AS QTDE_ITENS,%9
                                     SUM(%5) AS VALOR_TOTAL
                                FROM NUVRA_VEN.ITEM_PEDIDO IT
                                JOIN NUVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO
@@ -174,7 +181,8 @@ ORDER BY X.SEQUENCIAL_PEDIDO, X.DATA_EMISSAO, X.VALOR_TOTAL, X.CODIGO_CLIENTE, X
                       condicoes.join(QStringLiteral("\n           AND ")),
                       !carregamento && !filtroData
                           ? QStringLiteral("\n           /*FILTRO_PEDIDOS*/")
-                          : QString());
+                          : QString(),
+                      QString::fromLatin1(PesoItens));
     return LinhasSql(texto);
 }
 
@@ -224,7 +232,8 @@ SELECT %1 X.*, ROW_NUMBER() OVER (ORDER BY %5) AS POSICAO
           JOIN NUVRA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = PEDIDO.ID_ESPECIE_COBRANCA
           LEFT JOIN NUVRA_FIN.LOCAL_ENTREGA LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = PEDIDO.SEQUENCIAL_LOCAL_ENTREGA
           LEFT JOIN NUVRA_FIN.TIPO_COMISSAO TC ON TC.ID_TIPO_COMISSAO = REP.ID_TIPO_COMISSAO
-          LEFT JOIN LATERAL (SELECT SUM(%6) AS VALOR_TOTAL
+          LEFT JOIN LATERAL (SELECT %7
+                                    SUM(%6) AS VALOR_TOTAL
                                FROM NUVRA_VEN.ITEM_PEDIDO IT
                                JOIN NUVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO
                               WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO) ITS ON TRUE
@@ -245,7 +254,8 @@ ORDER BY %5
                       expedido,
                       QString::fromLatin1(EhMarchant).arg(2),
                       ordemExterna + QStringLiteral(", X.LOCAL_ENTREGA, X.SEQUENCIAL_PEDIDO"),
-                      valorItem(!carregamento, false));
+                      valorItem(!carregamento, false),
+                      QString::fromLatin1(PesoItens));
     return LinhasSql(texto);
 }
 
