@@ -1,5 +1,5 @@
 // Speed of the order list on generated data: the search of "Este Mês" for one company as GERENTE
-// (the statement, IN-list key 2, the item rows and the grid) against the statement alone.
+// (the statement, the item rows and the grid) against the statement alone.
 //
 // Runs on a database of its own in the cluster the PG* variables name (nuvra_bench unless
 // ERP_BENCH_DB says otherwise), created and brought to the current schema when needed, so the
@@ -64,7 +64,7 @@ void mede(erp::db::Database &db, int itens)
     };
     consulta();
 
-    // The parts of the search, with ERP_BENCH_PARTES set: the order query's open (with key 2 and the
+    // The parts of the search, with ERP_BENCH_PARTES set: the order query's open (with the
     // item rows), the item rows alone, and one paint of the grid.
     if (qEnvironmentVariableIsSet("ERP_BENCH_PARTES")) {
         std::vector<double> tAbre, tItens, tPintura;
@@ -79,11 +79,10 @@ void mede(erp::db::Database &db, int itens)
             }));
             tPintura.push_back(tempo([&] { lista->view_Pedido->viewport()->repaint(); }));
         }
-        std::printf(
-            "  open with key 2 and items %9.1f ms, items alone %9.1f ms, grid paint %9.1f ms\n",
-            mediana(tAbre),
-            mediana(tItens),
-            mediana(tPintura));
+        std::printf("  open with items %9.1f ms, items alone %9.1f ms, grid paint %9.1f ms\n",
+                    mediana(tAbre),
+                    mediana(tItens),
+                    mediana(tPintura));
     }
 
     // Interleaved, so a busy moment of the machine weighs on both alike; medians.

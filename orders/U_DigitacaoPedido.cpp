@@ -44,8 +44,12 @@ double IndiceDolarTabela = 0;
 
 namespace {
 
+// The listed orders' items, the orders' keys bound as one array: the planner sees how many they
+// are (of an IN-list table it could only guess, and read every order or item to join them) and
+// goes from each key to its order and items; no statements fill and empty an IN-list first, and
+// key 2, where the session's other windows keep their own lists, is left alone.
 const QString FiltroItens = QStringLiteral(
-    " AND IT.SEQUENCIAL_PEDIDO IN (SELECT NUMERO FROM NUVRA.CLAUSULA_IN WHERE CHAVE = 2) ");
+    " AND P.SEQUENCIAL_PEDIDO IN (SELECT unnest(CAST(:PEDIDOS_LISTADOS AS numeric[]))) ");
 
 // The search fields in the combo's order: the condition's column, the marker it goes to, and
 // whether the column is a number (compared with a bound number; LIKE compares its text).
@@ -1381,23 +1385,21 @@ void TF_DigitacaoPedido::MainTableAfterOpen()
         Q_ItemPedido->close();
         return;
     }
-    // Key 2 of the IN-list holds the listed orders; the item rows are read through it.
-    LimpaClausulaIn(2);
+    QStringList pedidos;
     {
         const int chave = MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).index();
-        QStringList pedidos;
         for (int r = 0; r < MainTable->recordCount(); ++r) {
             const Value v = MainTable->valueAt(r, chave);
             if (!v.isNull())
                 pedidos << v.toString();
         }
-        DataBase().exec(QStringLiteral("INSERT INTO NUVRA.CLAUSULA_IN (CHAVE, NUMERO) "
-                                       "SELECT 2, unnest(string_to_array($1, ',')::numeric[])"),
-                        {pedidos.join(QLatin1Char(','))});
     }
     Q_ItemPedido->close();
     Q_ItemPedido->setSqlText(SqlItemPedido);
     SubstituiMarcadorSQL(*Q_ItemPedido, QStringLiteral("/*FILTRO*/"), FiltroItens);
+    Q_ItemPedido->setParam(QStringLiteral("PEDIDOS_LISTADOS"),
+                           Value(QLatin1Char('{') + pedidos.join(QLatin1Char(','))
+                                 + QLatin1Char('}')));
     Q_ItemPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value());
     Q_ItemPedido->setParam(QStringLiteral("CODIGO_EMPRESA"),
                            MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());

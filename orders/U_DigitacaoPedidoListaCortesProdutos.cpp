@@ -488,14 +488,31 @@ void TF_DigitacaoPedidoListaCortesProdutos::btnRecuperarClick()
                             {Result::Ok});
         return;
     }
-    Recupera();
+    const QSet<qint64> tomados = Recupera();
+    QStringList nomes;
+    Query &q = *Q_Pendentes;
+    const int chave = q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).index();
+    for (int r = 0; r < q.recordCount(); ++r)
+        if (tomados.contains(q.valueAt(r, chave).toInt()))
+            nomes << QStringLiteral("%1 (pedido %2)")
+                         .arg(q.valueAt(r, q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).index())
+                                  .toString(),
+                              q.valueAt(r, q.fieldByName(QStringLiteral("NUMERO_PEDIDO")).index())
+                                  .toString());
+    if (!nomes.isEmpty())
+        erp::ui::messageDlg(QStringLiteral("Corte(s) recuperado(s) ou descartado(s) por outro "
+                                           "usuário e não incluído(s) no pedido: ")
+                                + nomes.join(QStringLiteral(", ")),
+                            Icon::Warning,
+                            {Result::Ok});
     Q_Pendentes->close();
     Q_Pendentes->open();
     close();
 }
 
-void TF_DigitacaoPedidoListaCortesProdutos::Recupera()
+QSet<qint64> TF_DigitacaoPedidoListaCortesProdutos::Recupera()
 {
+    QSet<qint64> tomados;
     Query &cabecalho = F_DigitacaoPedidoDetalhe->Cabecalho();
     const Value pedido = cabecalho.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).value();
     ExigenciasPedido exigencias;
@@ -508,8 +525,10 @@ void TF_DigitacaoPedidoListaCortesProdutos::Recupera()
         q.setSql(TextoCortes(Lista::Recuperacao));
         parametrosDoPedido(q, TipoFiltro());
         q.open();
+        QSet<qint64> pendentes;
         for (q.first(); !q.eof(); q.next()) {
             const Value corte = q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).value();
+            pendentes << corte.toInt();
             const double caixas = numero(q, "DISPONIVEL_CAIXA");
             const double qtde = numero(q, "QTDE_CORTE");
             const double peso = numero(q, "PESO_CORTE");
@@ -575,5 +594,24 @@ void TF_DigitacaoPedidoListaCortesProdutos::Recupera()
                         {corte, Value(resgatado)});
             });
         }
+        // A listed cut the locked read left out because it is no longer pending (reclaimed,
+        // discarded or gone) was taken meanwhile; one left out for want of stock was not.
+        Query listados(&db);
+        listados.setSql(
+            {QStringLiteral(
+                 "SELECT CI.NUMERO FROM NUVRA.CLAUSULA_IN CI\n"
+                 "  LEFT JOIN NUVRA_VEN.ITEM_PEDIDO IT ON IT.SEQUENCIAL_ITEM_PEDIDO = CI.NUMERO\n"
+                 " WHERE CI.CHAVE = %1\n"
+                 "   AND (IT.SEQUENCIAL_ITEM_PEDIDO IS NULL OR IT.DATA_DESCARTE IS NOT NULL\n"
+                 "        OR COALESCE(IT.QUANTIDADE_CORTE, 0)\n"
+                 "           - COALESCE(IT.QUANTIDADE_RESGATADA, 0) <= 0)")
+                 .arg(ChaveCortes)});
+        listados.open();
+        for (listados.first(); !listados.eof(); listados.next()) {
+            const qint64 chave = listados.fieldByName(QStringLiteral("NUMERO")).asInteger();
+            if (!pendentes.contains(chave))
+                tomados << chave;
+        }
     });
+    return tomados;
 }

@@ -2,6 +2,8 @@
 
 #include "forms/C_Form5.h"
 
+#include <QSet>
+
 #include <functional>
 
 class QGroupBox;
@@ -74,7 +76,9 @@ private:
     int ListaSelecionados(const std::function<bool(erp::db::Query &)> &aceita,
                           double *valor = nullptr);
     bool UltrapassouLimites(double valorPendente);
-    void Recupera();
+    /// Reclaims the listed cuts into the order; returns the listed cuts another user reclaimed or
+    /// discarded meanwhile (left alone).
+    QSet<qint64> Recupera();
 };
 
 /// The cut list while it exists; nullptr otherwise.

@@ -101,6 +101,17 @@ bool matches(const Value &have, const Value &want, LocateOptions options)
     return options.partialKey ? h.startsWith(w, cs) : h.compare(w, cs) == 0;
 }
 
+/// The key of a name made of ASCII characters only, compared without regard to case; null for
+/// any other name (a non-ASCII character may fold to an ASCII one).
+QString asciiKey(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return {};
+    }
+    return name.toUpper();
+}
+
 /// The item of that name, compared without regard to case (an emptied slot never matches).
 template<typename T>
 auto findNamed(std::vector<std::unique_ptr<T>> &items,
@@ -337,9 +348,10 @@ void Query::openCursor(std::source_location where)
     std::vector<FieldType> types;
     for (const auto &f : m_fields)
         types.push_back(f->dataType());
-    // A local date-time costs the C library a time-zone lookup each; dates repeat a lot in
-    // business data, so each distinct text of a date column is converted once.
-    std::vector<std::unordered_map<std::string_view, Value>> dates(static_cast<size_t>(cols));
+    // A local date-time costs the C library a time-zone lookup each, and a text a string of its
+    // own; dates, codes and names repeat a lot in business data, so each distinct text of a date
+    // or text column is converted once and its rows share the value.
+    std::vector<std::unordered_map<std::string_view, Value>> seenTexts(static_cast<size_t>(cols));
     constexpr size_t kMaxRemembered = 1 << 16;
     std::vector<Record> records(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
@@ -353,11 +365,12 @@ void Query::openCursor(std::source_location where)
             const char *text = PQgetvalue(res, r, c);
             const int length = PQgetlength(res, r, c);
             const FieldType type = types[static_cast<size_t>(c)];
-            if (type != FieldType::Date && type != FieldType::DateTime) {
+            if (type != FieldType::Date && type != FieldType::DateTime && type != FieldType::Text
+                && type != FieldType::Unknown) {
                 values.push_back(pg::fromText(text, length, type));
                 continue;
             }
-            auto &seen = dates[static_cast<size_t>(c)];
+            auto &seen = seenTexts[static_cast<size_t>(c)];
             const std::string_view key(text, static_cast<size_t>(length));
             if (const auto it = seen.find(key); it != seen.end()) {
                 values.push_back(it->second);
@@ -408,6 +421,15 @@ void Query::adoptColumns(const Result &result)
         fields.back()->m_columnName = result.columnName(c);
     }
     m_fields = std::move(fields);
+    m_fieldIndex.clear();
+    m_fieldIndexComplete = true;
+    for (const auto &f : m_fields) {
+        const QString key = asciiKey(f->m_name);
+        if (key.isNull())
+            m_fieldIndexComplete = false;
+        else
+            m_fieldIndex.insert(key, f->m_index);
+    }
 }
 
 void Query::close()
@@ -462,6 +484,12 @@ Field &Query::field(int i)
 
 Field *Query::findField(const QString &name)
 {
+    if (m_fieldIndexComplete) {
+        if (const QString key = asciiKey(name); !key.isNull()) {
+            const auto at = m_fieldIndex.constFind(key);
+            return at == m_fieldIndex.constEnd() ? nullptr : m_fields[size_t(*at)].get();
+        }
+    }
     const auto it = findNamed(m_fields, name, &Field::fieldName);
     return it == m_fields.end() ? nullptr : it->get();
 }

@@ -3,6 +3,7 @@
 #include "core/Value.h"
 #include "db/Database.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -296,9 +297,13 @@ private:
     bool m_paramCheck = true;
     std::vector<std::unique_ptr<Param>> m_params;
     std::vector<std::unique_ptr<Field>> m_fields;
-    std::vector<Record> m_records;   // visible records (deleted ones moved to m_deleted)
-    std::vector<Record> m_deleted;   // cached deletions awaiting apply
-    std::optional<Record> m_pending; // the record being edited or inserted
+    // Grids and windows look fields up by name for every cell they show: plain-letter names by
+    // their upper case, any other by comparing them all.
+    QHash<QString, int> m_fieldIndex;
+    bool m_fieldIndexComplete = true; // every field's name is in m_fieldIndex
+    std::vector<Record> m_records;    // visible records (deleted ones moved to m_deleted)
+    std::vector<Record> m_deleted;    // cached deletions awaiting apply
+    std::optional<Record> m_pending;  // the record being edited or inserted
     int m_current = -1;
     int m_insertAt = -1;
     bool m_active = false;

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSet>
 #include <QStyleOption>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
@@ -808,6 +809,8 @@ void Grid::fitFigures()
     // to the room of a long name, so a lookup shows its names without the user widening them.
     const int textLimit = scaledWidth(MaxDefaultTextWidth, this);
     const int rows = std::min(m_model->rowCount(), MeasuredRows);
+    // Texts repeat down a column (zeros, dates, prices, names): each one is measured once.
+    QSet<QString> measured;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const GridColumn *c = m_columns[i];
         if (m_footerVisible)
@@ -818,16 +821,40 @@ void Grid::fitFigures()
         const bool figure = isNumeric(f->dataType()) || isDate(f->dataType());
         if (!figure && !m_defaultColumns)
             continue;
+        measured.clear();
         for (int r = 0; r < rows; ++r) {
             const QString text = m_model->data(m_model->index(r, int(i))).toString();
+            if (measured.contains(text))
+                continue;
+            measured.insert(text);
             const int needed = fm.horizontalAdvance(text) + cellMargin;
             widths[i] = std::max(widths[i], figure ? needed : std::min(needed, textLimit));
         }
     }
+    m_figureInputs = figureInputs();
     if (widths != m_figureWidths) {
         m_figureWidths = std::move(widths);
         applyColumnGeometry();
     }
+}
+
+QStringList Grid::figureInputs() const
+{
+    QStringList inputs;
+    const auto maskOf = [](const GridColumn *c) {
+        if (!c->displayFormat().isEmpty())
+            return c->displayFormat();
+        const Field *f = c->field();
+        return f ? f->displayFormat() : QString();
+    };
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        inputs << maskOf(m_columns[i]);
+        if (i < m_detailColumns.size())
+            inputs << maskOf(m_detailColumns[i]);
+        if (m_footerVisible)
+            inputs << footerText(int(i));
+    }
+    return inputs;
 }
 
 void Grid::rebuildDefaultColumns()
@@ -870,7 +897,8 @@ void Grid::datasetReset()
             this,
             [this] {
                 m_fitQueued = false;
-                fitFigures();
+                if (figureInputs() != m_figureInputs)
+                    fitFigures();
             },
             Qt::QueuedConnection);
     }

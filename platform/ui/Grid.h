@@ -362,6 +362,9 @@ private:
     /// figure is never shown cut, since a cut number reads as another number. Columns made from
     /// the statement also fit their texts, up to a long name's room.
     void fitFigures();
+    /// What the figures' widths depend on besides the rows: each column's and detail column's
+    /// mask, and the footer texts.
+    QStringList figureInputs() const;
     void datasetReset();
     void datasetChanged(int firstRow, int lastRow);
     void syncToDataset(int row);
@@ -405,8 +408,9 @@ private:
     std::vector<std::pair<int, int>> m_rows; // (record, detail record, -1 or DetalheRodape)
     bool m_syncing = false;
     bool m_multiSelect = false;
-    QList<int> m_selected; // marked records, in marking order
+    QList<int> m_selected;           // marked records, in marking order
     std::vector<int> m_figureWidths; // by column index, see fitFigures
+    QStringList m_figureInputs;      // figureInputs() when they were measured
     bool m_fitQueued = false;
 };
 

@@ -13,8 +13,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <chrono>
 #include <functional>
+#include <libpq-fe.h>
 #include <memory>
+#include <thread>
 
 namespace erp::test {
 namespace {
@@ -25,26 +28,27 @@ protected:
     void SetUp() override
     {
         PedidoTest::SetUp();
-        sql(QStringLiteral(
-            "INSERT INTO nuvra_mat.material (codigo_material) VALUES (9710), (9720)"));
+        sql(QStringLiteral("INSERT INTO nuvra_mat.material (codigo_material) VALUES ($1), ($2)"),
+            {base + 9710, base + 9720});
         sql(QStringLiteral("INSERT INTO nuvra_mat.almoxarifado (codigo_almoxarifado, "
-                           "codigo_empresa) VALUES (9730, $1)"),
-            {c->empresa});
-        sql(QStringLiteral("UPDATE nuvra_ven.produto SET codigo_material = CASE "
-                           "sequencial_produto WHEN $1 THEN 9710 ELSE 9720 END "
-                           "WHERE sequencial_produto IN ($1, $2)"),
-            {produtoPeca, produtoUnidade});
+                           "codigo_empresa) VALUES ($2, $1)"),
+            {c->empresa, base + 9730});
+        sql(QStringLiteral(
+                "UPDATE nuvra_ven.produto SET codigo_material = CASE "
+                "sequencial_produto WHEN $1 THEN CAST($3 AS numeric) ELSE CAST($4 AS numeric) END "
+                "WHERE sequencial_produto IN ($1, $2)"),
+            {produtoPeca, produtoUnidade, base + 9710, base + 9720});
         sql(QStringLiteral("UPDATE nuvra_ven.parametros SET corte_automatico_pedido = 1 "
                            "WHERE codigo_empresa = $1"),
             {c->empresa});
     }
 
-    /// Units and kg in stock of a material in the company's warehouse.
+    /// Units and kg in stock of a material (9710 or 9720) in the company's warehouse.
     void estoque(int material, double unidades, double quilos)
     {
         sql(QStringLiteral("INSERT INTO nuvra_mat.saldo_estoque_comercial (codigo_almoxarifado, "
-                           "codigo_material, quantidade, peso) VALUES (9730, $1, $2, $3)"),
-            {material, unidades, quilos});
+                           "codigo_material, quantidade, peso) VALUES ($4, $1, $2, $3)"),
+            {base + material, unidades, quilos, base + 9730});
     }
 
     qint64 pedidoAberto()
@@ -137,6 +141,9 @@ protected:
     }
 
     bool fechouCorte = false; ///< the cut window closed itself
+    /// Added to the material and warehouse keys: committed ones must not meet the keys the tests
+    /// running beside them write.
+    int base = 0;
 };
 
 // The cut window's checks and its cut: the whole remaining quantity empties the item and marks it
@@ -489,6 +496,193 @@ TEST_F(CortesPedidoTest, AFailedReclaimWritesNothing)
     });
     EXPECT_EQ(retrato(doMeu) + retrato(primeiro) + retrato(segundo), antes);
     EXPECT_NE(replicacao(), QStringLiteral("1"));
+}
+
+// Two users reclaim the same cut, each into his own order of the customer, the other one acting
+// (and committing) after our list was read and before our "&Recuperar". Nothing is reclaimed twice:
+// what he took is left alone and named, what he left of it comes into our order. While his reclaim
+// is still open, ours waits on the cut's row and then reads what he stored.
+class CorridaCortesTest : public CortesPedidoTest
+{
+protected:
+    CorridaCortesTest() { base = 860000; }
+
+    void TearDown() override
+    {
+        janelaAberta.reset();
+        PedidoTest::lista.reset();
+        F_DigitacaoPedido = nullptr;
+        if (publicado) {
+            if (DataBase().inTransaction())
+                DataBase().rollback();
+            c->comoAdministrador();
+            sql(QStringLiteral("DELETE FROM nuvra_ven.item_pedido WHERE sequencial_pedido IN "
+                               "(SELECT sequencial_pedido FROM nuvra_ven.pedido WHERE "
+                               "codigo_cliente = $1)"),
+                {c->clientePadrao});
+            sql(QStringLiteral("DELETE FROM nuvra_ven.pedido WHERE codigo_cliente = $1"),
+                {c->clientePadrao});
+            sql(QStringLiteral("UPDATE nuvra_ven.produto SET codigo_material = NULL WHERE "
+                               "sequencial_produto IN ($1, $2)"),
+                {produtoPeca, produtoUnidade});
+            sql(QStringLiteral("DELETE FROM nuvra_mat.saldo_estoque_comercial WHERE "
+                               "codigo_almoxarifado = $1"),
+                {base + 9730});
+            sql(QStringLiteral("DELETE FROM nuvra_mat.almoxarifado WHERE codigo_almoxarifado = $1"),
+                {base + 9730});
+            sql(QStringLiteral("DELETE FROM nuvra_mat.material WHERE codigo_material IN ($1, $2)"),
+                {base + 9710, base + 9720});
+        }
+        CortesPedidoTest::TearDown();
+    }
+
+    /// Commits what the test wrote; the module then runs as the scenario's user outside any
+    /// transaction, and the other user works with the same rights.
+    void publica()
+    {
+        DataBase().commit();
+        publicado = true;
+        sql(QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(c->usuario));
+        sql(QStringLiteral("SELECT set_config('nuvra.empresa', $1, false)"),
+            {QString::number(c->empresa)});
+        execOn(outra.get(), QStringLiteral("SET SESSION AUTHORIZATION \"%1\"").arg(c->usuario));
+    }
+
+    /// The other user's reclaim of `quantidade` of the cut into his item, as the list writes it
+    /// (his order, then the cut's row, locked first); a discard when `quantidade` is 0. Committed
+    /// unless `aberta`.
+    void outroResgata(qint64 seuPedido, qint64 seuItem, qint64 corte, double quantidade, bool aberta)
+    {
+        PQclear(PQexec(outra.get(), "BEGIN"));
+        execOn(outra.get(),
+               QStringLiteral("SELECT 1 FROM nuvra_ven.pedido WHERE sequencial_pedido = $1 FOR "
+                              "UPDATE"),
+               {Value(seuPedido)});
+        execOn(outra.get(),
+               QStringLiteral("SELECT 1 FROM nuvra_ven.item_pedido WHERE sequencial_item_pedido "
+                              "= $1 FOR UPDATE"),
+               {Value(corte)});
+        if (quantidade > 0) {
+            execOn(outra.get(),
+                   QStringLiteral("UPDATE nuvra_ven.item_pedido SET quantidade = quantidade + $2 "
+                                  "WHERE sequencial_item_pedido = $1"),
+                   {Value(seuItem), Value(quantidade)});
+            execOn(outra.get(), QStringLiteral("SELECT nuvra.pkg_rpl__enable_replication_mode()"));
+            execOn(outra.get(),
+                   QStringLiteral("UPDATE nuvra_ven.item_pedido SET quantidade_resgatada = "
+                                  "COALESCE(quantidade_resgatada, 0) + $2 WHERE "
+                                  "sequencial_item_pedido = $1"),
+                   {Value(corte), Value(quantidade)});
+            execOn(outra.get(), QStringLiteral("SELECT nuvra.pkg_rpl__disable_replication_mode()"));
+        } else {
+            execOn(outra.get(),
+                   QStringLiteral("UPDATE nuvra_ven.item_pedido SET data_descarte = "
+                                  "localtimestamp(0), usuario_descarte = session_user WHERE "
+                                  "sequencial_item_pedido = $1 AND data_descarte IS NULL"),
+                   {Value(corte)});
+        }
+        if (!aberta)
+            confirmaOutro();
+    }
+
+    /// Commits the other user's open reclaim once session `pid` waits for a lock he holds.
+    std::jthread confirmaQuandoEsperarem(int pid)
+    {
+        return std::jthread([this, pid] {
+            Connection vigia(connect());
+            for (int i = 0; i < 500; ++i) {
+                if (execOn(vigia.get(),
+                           QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 "
+                                          "AND wait_event_type = 'Lock'"),
+                           {Value(pid)})
+                    == Value(1))
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            confirmaOutro();
+        });
+    }
+
+    void confirmaOutro()
+    {
+        PGresult *r = PQexec(outra.get(), "COMMIT");
+        EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << PQerrorMessage(outra.get());
+        PQclear(r);
+    }
+
+    Connection outra{connect()};
+    bool publicado = false;
+};
+
+TEST_F(CorridaCortesTest, OCorteResgatadoPorOutroNaoEResgatadoDuasVezes)
+{
+    struct Caso
+    {
+        const char *nome;
+        double dele;  ///< what the other user reclaims of the 4 cut pieces (0: he discards it)
+        bool aberta;  ///< his reclaim still open when ours is clicked
+        double nosso; ///< what comes into our item
+        bool nomeado; ///< the cut is named as taken by another user
+    };
+    const Caso casos[] = {
+        {"ele resgatou tudo", 4, false, 0, true},
+        {"ele resgatou parte", 3, false, 1, false},
+        {"ele descartou", 0, false, 0, true},
+        {"o resgate dele ainda aberto", 4, true, 0, true},
+    };
+    estoque(9710, 100, 50);
+    struct Pedidos
+    {
+        qint64 meu, doMeu, dele, doDele, corte;
+    };
+    std::vector<Pedidos> pedidos;
+    for (size_t n = 0; n < std::size(casos); ++n) {
+        Pedidos p;
+        p.meu = pedidoAberto();
+        p.doMeu = itemPeca(p.meu, 6, 6);
+        p.dele = pedidoAberto();
+        p.doDele = itemPeca(p.dele, 6, 6);
+        p.corte = itemPeca(pedidoAberto(), 6, 10, 4);
+        pedidos.push_back(p);
+    }
+    publica();
+    for (size_t n = 0; n < std::size(casos); ++n) {
+        const Caso &k = casos[n];
+        const Pedidos &p = pedidos[n];
+        SCOPED_TRACE(k.nome);
+        TF_DigitacaoPedidoDetalhe &j = janela(p.meu);
+        m_dialogs.clearRecords();
+        lista(j, [&](TF_DigitacaoPedidoListaCortesProdutos &f) {
+            marca(f, p.corte);
+            outroResgata(p.dele, p.doDele, p.corte, k.dele, k.aberta);
+            std::jthread confirma; // joined however the reclaim ends
+            if (k.aberta)
+                confirma = confirmaQuandoEsperarem(PQbackendPID(DataBase().handle()));
+            f.btnRecuperarClick();
+        });
+        EXPECT_DOUBLE_EQ(daItem(p.doMeu, QStringLiteral("quantidade")).toDouble(), 6 + k.nosso);
+        EXPECT_DOUBLE_EQ(daItem(p.doDele, QStringLiteral("quantidade")).toDouble(), 6 + k.dele);
+        EXPECT_DOUBLE_EQ(daItem(p.corte, QStringLiteral("coalesce(quantidade_resgatada, 0)"))
+                             .toDouble(),
+                         k.dele + k.nosso);
+        EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.item_pedido WHERE "
+                                     "sequencial_pedido IN ($1, $2)"),
+                      {p.meu, p.dele})
+                      .toInt(),
+                  2);
+        if (k.nomeado) {
+            ASSERT_EQ(m_dialogs.messages().size(), 1);
+            EXPECT_TRUE(m_dialogs.lastMessage().text.startsWith(
+                QStringLiteral("Corte(s) recuperado(s) ou descartado(s) por outro usuário e não "
+                               "incluído(s) no pedido: ")))
+                << m_dialogs.lastMessage().text.toStdString();
+            EXPECT_TRUE(m_dialogs.lastMessage().text.contains(QStringLiteral("(pedido ")));
+            EXPECT_EQ(m_dialogs.lastMessage().icon, ui::Icon::Warning);
+        } else {
+            EXPECT_TRUE(m_dialogs.messages().isEmpty())
+                << m_dialogs.lastMessage().text.toStdString();
+        }
+    }
 }
 
 } // namespace
