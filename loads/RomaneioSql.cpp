@@ -33,9 +33,16 @@ QString valorItem(bool unidadePeso, bool expedidoNuloComoZero)
         .arg(unidade, expedido);
 }
 
+// The order's gross weight summed in the same pass over its items as its value, by the rule of
+// NUVRA_VEN.CALCULA_PESO_ITENS_PEDIDO (null without items): calling the function per order reads
+// every order's items a second time.
+const char *const PesoItens = R"(
+                                    SUM(COALESCE(CASE WHEN IT.TIPO_UNIDADE_MEDIDA = 'P' THEN IT.QUANTIDADE
+                                                      ELSE PR.PESO_BRUTO * IT.QUANTIDADE END, 0)) AS PESO_TOTAL_PEDIDO,)";
+
 // The columns both lists show besides the order's own.
 const char *const ColunasComuns = R"(
-               NUVRA_VEN.CALCULA_PESO_ITENS_PEDIDO(PEDIDO.SEQUENCIAL_PEDIDO) AS PESO_TOTAL_PEDIDO,
+               ITS.PESO_TOTAL_PEDIDO,
                CASE WHEN LE.SEQUENCIAL_LOCAL_ENTREGA IS NOT NULL
                     THEN concat(LE.ENDERECO, ' - ', LE.NUMERO, ' ,', LE.CIDADE)
                     ELSE concat(CLI.ENDERECO, ' - ', CLI.NUMERO, ' ,', CLI.CIDADE) END AS LOCAL_ENTREGA,
@@ -119,6 +126,7 @@ QStringList TextoPedidosRomaneio(JanelaRomaneio janela, bool regiao, bool filtro
     condicoes << QStringLiteral("COALESCE(PEDIDO.SITUACAO_SINTEGRA, 'H') NOT IN ('N', 'B')")
               << QStringLiteral("ITS.QTDE_ITENS > 0");
 
+    // ESPECIE_COBRANCA_REPRES holds one row per agent and species, so it is joined as it is.
     QString texto = QStringLiteral(R"(
 SELECT %1 X.*
   FROM (SELECT PEDIDO.*, ITS.VALOR_TOTAL,%2
@@ -143,15 +151,13 @@ SELECT %1 X.*
           LEFT JOIN NUVRA_FIN.LOCAL_ENTREGA LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = PEDIDO.SEQUENCIAL_LOCAL_ENTREGA
           LEFT JOIN NUVRA_FIN.TIPO_COMISSAO TC ON TC.ID_TIPO_COMISSAO = REP.ID_TIPO_COMISSAO
           LEFT JOIN NUVRA_VEN.EQUIPE_VENDA EV ON EV.ID_EQUIPE_VENDA = PEDIDO.ID_EQUIPE_VENDA
-          LEFT JOIN (SELECT CODIGO_REPRESENTANTE, ID_ESPECIE_COBRANCA, MAX(PEDIDO_MINIMO) AS PEDIDO_MINIMO
-                       FROM NUVRA_FIN.ESPECIE_COBRANCA_REPRES
-                      GROUP BY CODIGO_REPRESENTANTE, ID_ESPECIE_COBRANCA) ECR
+          LEFT JOIN NUVRA_FIN.ESPECIE_COBRANCA_REPRES ECR
                  ON ECR.CODIGO_REPRESENTANTE = PEDIDO.CODIGO_REPRESENTANTE
                 AND ECR.ID_ESPECIE_COBRANCA = PEDIDO.ID_ESPECIE_COBRANCA
           LEFT JOIN (SELECT CODIGO_CLIENTE, COUNT(*) AS QTDE
                        FROM NUVRA_FIN.ESPECIE_COBRANCA_CLIENTE
                       GROUP BY CODIGO_CLIENTE) ECC ON ECC.CODIGO_CLIENTE = PEDIDO.CODIGO_CLIENTE
-          LEFT JOIN LATERAL (SELECT COUNT(*) AS QTDE_ITENS,
+          LEFT JOIN LATERAL (SELECT COUNT(*) AS QTDE_ITENS,%9
                                     SUM(%5) AS VALOR_TOTAL
                                FROM NUVRA_VEN.ITEM_PEDIDO IT
                                JOIN NUVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO
@@ -174,7 +180,8 @@ ORDER BY X.SEQUENCIAL_PEDIDO, X.DATA_EMISSAO, X.VALOR_TOTAL, X.CODIGO_CLIENTE, X
                       condicoes.join(QStringLiteral("\n           AND ")),
                       !carregamento && !filtroData
                           ? QStringLiteral("\n           /*FILTRO_PEDIDOS*/")
-                          : QString());
+                          : QString(),
+                      QString::fromLatin1(PesoItens));
     return LinhasSql(texto);
 }
 
@@ -224,7 +231,8 @@ SELECT %1 X.*, ROW_NUMBER() OVER (ORDER BY %5) AS POSICAO
           JOIN NUVRA_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = PEDIDO.ID_ESPECIE_COBRANCA
           LEFT JOIN NUVRA_FIN.LOCAL_ENTREGA LE ON LE.SEQUENCIAL_LOCAL_ENTREGA = PEDIDO.SEQUENCIAL_LOCAL_ENTREGA
           LEFT JOIN NUVRA_FIN.TIPO_COMISSAO TC ON TC.ID_TIPO_COMISSAO = REP.ID_TIPO_COMISSAO
-          LEFT JOIN LATERAL (SELECT SUM(%6) AS VALOR_TOTAL
+          LEFT JOIN LATERAL (SELECT %7
+                                    SUM(%6) AS VALOR_TOTAL
                                FROM NUVRA_VEN.ITEM_PEDIDO IT
                                JOIN NUVRA_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = IT.SEQUENCIAL_PRODUTO
                               WHERE IT.SEQUENCIAL_PEDIDO = PEDIDO.SEQUENCIAL_PEDIDO) ITS ON TRUE
@@ -245,7 +253,8 @@ ORDER BY %5
                       expedido,
                       QString::fromLatin1(EhMarchant).arg(2),
                       ordemExterna + QStringLiteral(", X.LOCAL_ENTREGA, X.SEQUENCIAL_PEDIDO"),
-                      valorItem(!carregamento, false));
+                      valorItem(!carregamento, false),
+                      QString::fromLatin1(PesoItens));
     return LinhasSql(texto);
 }
 
