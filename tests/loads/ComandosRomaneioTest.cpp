@@ -948,20 +948,7 @@ protected:
         std::string erro;
         std::thread observa([&] {
             try {
-                Connection observador(connect());
-                const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (!terminou && std::chrono::steady_clock::now() < limite) {
-                    if (execOn(observador.get(),
-                               QStringLiteral("SELECT count(*)::int FROM pg_stat_activity WHERE "
-                                              "pid = $1 AND wait_event_type = 'Lock'"),
-                               {pid})
-                            .toInt()
-                        > 0) {
-                        esperou = true;
-                        break;
-                    }
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
+                esperou = waitsForLock(pid, [&] { return terminou.load(); });
                 PGresult *r = PQexec(outra.get(), "COMMIT");
                 if (PQresultStatus(r) != PGRES_COMMAND_OK)
                     erro = PQerrorMessage(outra.get());

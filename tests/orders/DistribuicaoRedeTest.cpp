@@ -343,16 +343,7 @@ protected:
     std::jthread confirmaQuandoEsperarem(int pid)
     {
         return std::jthread([this, pid] {
-            Connection vigia(connect());
-            for (int i = 0; i < 500; ++i) {
-                if (execOn(vigia.get(),
-                           QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = $1 "
-                                          "AND wait_event_type = 'Lock'"),
-                           {Value(pid)})
-                    == Value(1))
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            waitsForLock(pid, {}, std::chrono::seconds(10));
             confirmaOutro();
         });
     }

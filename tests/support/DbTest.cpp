@@ -7,6 +7,7 @@
 #include <atomic>
 #include <pwd.h>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace erp::test {
@@ -48,6 +49,23 @@ QStringList ownLoginParams()
 void ConnectionCloser::operator()(PGconn *conn) const
 {
     PQfinish(conn);
+}
+
+bool waitsForLock(int pid, const std::function<bool()> &stop, std::chrono::milliseconds limit)
+{
+    Connection watcher(connect());
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!(stop && stop()) && std::chrono::steady_clock::now() < end) {
+        if (execOn(watcher.get(),
+                   QStringLiteral("SELECT count(*)::int FROM pg_stat_activity WHERE pid = $1 AND "
+                                  "wait_event_type = 'Lock'"),
+                   {Value(pid)})
+                .toInt()
+            > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
 }
 
 Value execOn(PGconn *conn, const QString &sql, const std::vector<Value> &params)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <source_location>
 #include <vector>
@@ -33,6 +35,12 @@ using Connection = std::unique_ptr<PGconn, ConnectionCloser>;
 /// Runs one statement with `$n` parameters on a raw connection; throws erp::db::DbError (its
 /// what() carries SQLSTATE and SQL) on failure. Returns the first column of the first row.
 Value execOn(PGconn *conn, const QString &sql, const std::vector<Value> &params = {});
+
+/// Watches session `pid` from a connection of its own until it waits for a lock, `stop` says so, or
+/// `limit` passes; whether it waited. Two-session tests let the other session commit only then.
+bool waitsForLock(int pid,
+                  const std::function<bool()> &stop = {},
+                  std::chrono::milliseconds limit = std::chrono::seconds(20));
 
 /// A key no other test, process or earlier run has used (from a sequence of the test schema
 /// erp_test, above the demo data's keys; fits a 32-bit column).
