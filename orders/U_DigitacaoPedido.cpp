@@ -217,6 +217,7 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QObject *owner)
     MainTable->beforeDelete = [this](Query &) { MainTableBeforeDelete(); };
     MainTable->afterCancel = [this](Query &) { MainTableAfterCancel(); };
     MainTable->afterOpen = [this](Query &) { MainTableAfterOpen(); };
+    MainTable->onAnswer = [this](Query &, const erp::db::Result &r) { MainTableAnswer(r); };
     MainTable->afterPost = [this](Query &) { MainTableAfterPost(); };
     MainTable->beforePost = [this](Query &) { MainTableBeforePost(); };
     Q_Empresa->afterScroll = [this](Query &) { Q_EmpresaAfterScroll(); };
@@ -1385,25 +1386,54 @@ void TF_DigitacaoPedido::MainTableAfterOpen()
         Q_ItemPedido->close();
         return;
     }
-    QStringList pedidos;
-    {
-        const int chave = MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).index();
-        for (int r = 0; r < MainTable->recordCount(); ++r) {
-            const Value v = MainTable->valueAt(r, chave);
-            if (!v.isNull())
-                pedidos << v.toString();
-        }
+    const int chave = MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).index();
+    preparaItens([&](int r) { return MainTable->valueAt(r, chave); },
+                 MainTable->recordCount(),
+                 MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    // The same text and values as the prefetch of MainTableAnswer: the server's answer is taken.
+    Q_ItemPedido->open();
+}
+
+void TF_DigitacaoPedido::MainTableAnswer(const erp::db::Result &resposta)
+{
+    // The item query depends only on the listed orders' keys and the first order's company, both
+    // in the answer: it is sent now, and the server works on it while the order rows are read
+    // and the grid is laid out (MainTableAfterOpen then takes its answer).
+    int chave = -1;
+    int empresa = -1;
+    for (int c = 0; c < resposta.columnCount(); ++c) {
+        const QString nome = resposta.columnName(c);
+        if (chave < 0 && nome.compare(QLatin1String("SEQUENCIAL_PEDIDO"), Qt::CaseInsensitive) == 0)
+            chave = c;
+        if (empresa < 0 && nome.compare(QLatin1String("CODIGO_EMPRESA"), Qt::CaseInsensitive) == 0)
+            empresa = c;
+    }
+    if (chave < 0 || empresa < 0 || resposta.rowCount() == 0)
+        return;
+    preparaItens([&](int r) { return resposta.value(r, chave); },
+                 resposta.rowCount(),
+                 resposta.value(0, empresa));
+    Q_ItemPedido->prefetch();
+}
+
+void TF_DigitacaoPedido::preparaItens(const std::function<Value(int)> &pedido,
+                                      int pedidos,
+                                      const Value &empresa)
+{
+    QStringList chaves;
+    for (int r = 0; r < pedidos; ++r) {
+        const Value v = pedido(r);
+        if (!v.isNull())
+            chaves << v.toString();
     }
     Q_ItemPedido->close();
     Q_ItemPedido->setSqlText(SqlItemPedido);
     SubstituiMarcadorSQL(*Q_ItemPedido, QStringLiteral("/*FILTRO*/"), FiltroItens);
     Q_ItemPedido->setParam(QStringLiteral("PEDIDOS_LISTADOS"),
-                           Value(QLatin1Char('{') + pedidos.join(QLatin1Char(','))
+                           Value(QLatin1Char('{') + chaves.join(QLatin1Char(','))
                                  + QLatin1Char('}')));
     Q_ItemPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value());
-    Q_ItemPedido->setParam(QStringLiteral("CODIGO_EMPRESA"),
-                           MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-    Q_ItemPedido->open();
+    Q_ItemPedido->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa);
 }
 
 void TF_DigitacaoPedido::MainTableAfterInsert()

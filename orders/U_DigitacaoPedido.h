@@ -22,6 +22,7 @@ class QWidget;
 
 namespace erp::db {
 class Query;
+class Result;
 class UpdateSql;
 } // namespace erp::db
 
@@ -222,6 +223,12 @@ public:
     void MainTableBeforeDelete();
     void MainTableAfterCancel();
     void MainTableAfterOpen();
+    void MainTableAnswer(const erp::db::Result &resposta);
+    /// Sets the item query for the listed orders (`pedido(r)` the key of row r of `pedidos`) and
+    /// the company the composition flag looks at.
+    void preparaItens(const std::function<erp::Value(int)> &pedido,
+                      int pedidos,
+                      const erp::Value &empresa);
     void MainTableAfterPost();
     /// The save validation of an order header: print-mark posts and posts with validation off
     /// pass; otherwise the master-data checks, then the billing, credit and fiscal checks.

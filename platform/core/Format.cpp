@@ -2,8 +2,9 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <string_view>
 
 namespace erp {
 
@@ -28,16 +29,31 @@ Decimal toDecimal(double magnitude)
     Decimal d;
     if (magnitude == 0)
         return d;
+    // The shortest exact form of printf's "%.14e", without the C library's locale and streams:
+    // every cell of a grid goes through here.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", magnitude);
-    const QString text = QString::fromLatin1(buffer);
-    const int e = text.indexOf(QLatin1Char('e'));
-    QString digits = text.left(e);
-    digits.remove(QLatin1Char('.'));
-    d.exponent = text.mid(e + 1).toInt() + 1;
-    while (digits.endsWith(QLatin1Char('0')))
-        digits.chop(1);
-    d.digits = digits;
+    const auto [end, ec] = std::to_chars(buffer,
+                                         buffer + sizeof buffer,
+                                         magnitude,
+                                         std::chars_format::scientific,
+                                         14);
+    const std::string_view text(buffer, ec == std::errc() ? size_t(end - buffer) : 0);
+    const size_t e = text.find('e');
+    if (e == std::string_view::npos)
+        return d;
+    char digits[24];
+    int n = 0;
+    for (size_t i = 0; i < e && n < int(sizeof digits); ++i)
+        if (text[i] != '.')
+            digits[n++] = text[i];
+    while (n > 0 && digits[n - 1] == '0')
+        --n;
+    int exponent = 0;
+    std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0),
+                    text.data() + text.size(),
+                    exponent);
+    d.exponent = exponent + 1;
+    d.digits = QString::fromLatin1(digits, n);
     return d;
 }
 
@@ -276,6 +292,9 @@ QString floatToStr(double value)
         return QStringLiteral("NAN");
     if (std::isinf(value))
         return value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    // Keys, codes and counts: a whole number within 15 digits reads the same as its integer.
+    if (std::fabs(value) < 1e15 && value == std::trunc(value))
+        return QString::number(static_cast<qint64>(value));
     const Decimal d = toDecimal(std::fabs(value));
     if (d.digits.isEmpty())
         return QStringLiteral("0");

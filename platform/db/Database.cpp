@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace erp::db {
 
@@ -148,6 +149,32 @@ qint64 Result::affectedRows() const
 
 // --- Database ----------------------------------------------------------------------------
 
+// A statement sent by prefetch(): its text, the values as sent, and its answer once collected.
+struct Database::Prefetch
+{
+    QString sql;
+    std::vector<QByteArray> values;
+    std::vector<bool> nulls;
+    PGresult *answer = nullptr;
+    bool collected = false;
+
+    ~Prefetch() { PQclear(answer); }
+
+    bool sameStatement(const QString &text, const pg::EncodedParams &encoded) const
+    {
+        if (text != sql || encoded.count() != int(values.size()))
+            return false;
+        for (int i = 0; i < encoded.count(); ++i) {
+            const char *v = encoded.values()[i];
+            if ((v == nullptr) != nulls[size_t(i)])
+                return false;
+            if (v && QByteArray(v, encoded.lengths()[i]) != values[size_t(i)])
+                return false;
+        }
+        return true;
+    }
+};
+
 Database::Database(QObject *parent)
     : QObject(parent)
 {}
@@ -264,6 +291,7 @@ void Database::dropConnection()
 {
     if (!m_conn)
         return;
+    dropPrefetch();
     if (m_inTransaction && PQstatus(m_conn) == CONNECTION_OK) {
         try {
             rollback();
@@ -282,9 +310,69 @@ void Database::dropConnection()
 
 PGconn *Database::handle()
 {
+    // Whoever works on the connection itself may change what a prefetched answer read.
+    PGconn *conn = connection();
+    dropPrefetch();
+    return conn;
+}
+
+PGconn *Database::connection()
+{
     if (!m_conn)
         open();
+    if (m_prefetch && !m_prefetch->collected) {
+        // Only the last answer of the statement counts (an error ends it).
+        while (PGresult *res = PQgetResult(m_conn)) {
+            PQclear(m_prefetch->answer);
+            m_prefetch->answer = res;
+        }
+        m_prefetch->collected = true;
+    }
     return m_conn;
+}
+
+void Database::dropPrefetch()
+{
+    if (!m_prefetch)
+        return;
+    if (!m_prefetch->collected && m_conn)
+        while (PGresult *res = PQgetResult(m_conn))
+            PQclear(res);
+    m_prefetch.reset();
+}
+
+void Database::prefetch(const QString &sql, const std::vector<Value> &params)
+{
+    PGconn *conn = connection();
+    if (m_prefetch || m_inTransaction || PQtransactionStatus(conn) != PQTRANS_IDLE)
+        return;
+    // A value the server cannot take is refused when the statement is asked for.
+    for (const Value &v : params)
+        if (v.type() == Value::Type::Text && v.toString().contains(QChar(u'\0')))
+            return;
+    const QByteArray text = sql.toUtf8();
+    const pg::EncodedParams encoded(params, false);
+    if (PQsendQueryParams(conn,
+                          text.constData(),
+                          encoded.count(),
+                          encoded.types(),
+                          encoded.values(),
+                          encoded.lengths(),
+                          encoded.formats(),
+                          0)
+        != 1)
+        return; // the statement then simply runs when it is asked for
+    auto sent = std::make_unique<Prefetch>();
+    sent->sql = sql;
+    for (int i = 0; i < encoded.count(); ++i) {
+        const char *v = encoded.values()[i];
+        sent->nulls.push_back(v == nullptr);
+        sent->values.push_back(v ? QByteArray(v, encoded.lengths()[i]) : QByteArray());
+    }
+    m_prefetch = std::move(sent);
+    ++m_statementsSent;
+    if (onStatement)
+        onStatement(sql);
 }
 
 QByteArray Database::command(const QByteArray &sql, std::source_location where)
@@ -424,14 +512,21 @@ Result Database::run(const QString &sql,
                      std::source_location where)
 {
     refuseNulCharacters(params, paramNames, sql, where);
-    PGconn *conn = handle();
+    PGconn *conn = connection();
+    const pg::EncodedParams encoded(params, typed);
+    if (m_prefetch) {
+        // A prefetched answer serves only the statement right after it, and only a good one: a
+        // failure is reported by running the statement as any other.
+        const std::unique_ptr<Prefetch> sent = std::move(m_prefetch);
+        if (!typed && sent->sameStatement(sql, encoded) && succeeded(sent->answer))
+            return Result(std::exchange(sent->answer, nullptr));
+    }
     // Inside a transaction block (ours or the adopting owner's), a failing statement must undo only
     // itself, as it would on the server the module was written for.
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (guarded)
         command(QByteArrayLiteral("SAVEPOINT erp_statement"), where);
     const QByteArray text = sql.toUtf8();
-    const pg::EncodedParams encoded(params, typed);
     ++m_statementsSent;
     if (onStatement)
         onStatement(sql);

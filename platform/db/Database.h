@@ -120,6 +120,13 @@ public:
                 const QStringList &paramNames = {},
                 std::source_location where = std::source_location::current());
 
+    /// Sends a statement that only reads without waiting for its answer, so the server works on
+    /// it while the caller goes on: the next exec() of the same text and values takes that answer instead of
+    /// sending the statement again. Whatever else uses the connection first collects the answer
+    /// and drops it. Only outside a transaction block (a statement there runs under a savepoint
+    /// of its own) and while no other is on its way; otherwise it does nothing.
+    void prefetch(const QString &sql, const std::vector<Value> &params);
+
     /// Statements exec() has sent on this object, transaction control and savepoints not
     /// counted: what the benches print beside a step's time.
     quint64 statementsSent() const { return m_statementsSent; }
@@ -135,6 +142,12 @@ public:
     void unregisterQuery(Query *q);
 
 private:
+    struct Prefetch;
+    /// The live connection, with the answer of a prefetched statement collected and kept for the
+    /// statement that comes next.
+    PGconn *connection();
+    /// Drops a prefetched statement's answer, waiting for it when it is still on its way.
+    void dropPrefetch();
     /// Rolls our transaction back and forgets (adopted) or closes (own) the connection.
     void dropConnection();
     /// A statement without parameters or rows, as the transaction control needs it; returns the
@@ -156,6 +169,7 @@ private:
     bool m_transactionIsSavepoint = false; // started inside an outside owner's transaction block
     int m_savepoint = 0;                   // depth of transact() savepoints
     quint64 m_statementsSent = 0;
+    std::unique_ptr<Prefetch> m_prefetch; // sent by prefetch(), answer not yet taken
     std::vector<Query *> m_queries;
 };
 

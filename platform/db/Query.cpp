@@ -329,18 +329,20 @@ void Query::open(std::source_location where)
         return;
     requireDb();
     fire(beforeOpen, *this);
-    openCursor(where);
+    openCursor(where, true);
     fire(afterOpen, *this);
     if (!m_records.empty())
         fire(afterScroll, *this);
 }
 
-void Query::openCursor(std::source_location where)
+void Query::openCursor(std::source_location where, bool opening)
 {
     Database &db = requireDb();
     requireText();
     const Result result = db.exec(m_execSql, boundValues(), paramNames(), where);
     adoptColumns(result);
+    if (opening && onAnswer)
+        onAnswer(*this, result);
 
     const int rows = result.rowCount();
     const int cols = result.columnCount();
@@ -449,6 +451,14 @@ void Query::close()
     fire(afterClose, *this);
 }
 
+void Query::prefetch()
+{
+    if (m_active || !m_db)
+        return;
+    requireText();
+    m_db->prefetch(m_execSql, boundValues());
+}
+
 qint64 Query::execSql(std::source_location where)
 {
     requireText();
@@ -465,7 +475,7 @@ void Query::refresh()
         throw Error(
             QStringLiteral("Há alterações pendentes: grave-as ou cancele-as antes de atualizar"));
     const int row = m_current;
-    openCursor(std::source_location::current());
+    openCursor(std::source_location::current(), false);
     if (row >= 0 && !m_records.empty()) {
         m_current = std::min(row, recordCount() - 1);
         m_bof = m_current == 0;

@@ -167,6 +167,10 @@ public:
     void open(std::source_location where = std::source_location::current());
     void close();
     bool isActive() const { return m_active; }
+    /// Sends the statement with its values without waiting for the answer (Database::prefetch):
+    /// an open() soon after, with nothing else sent in between, reads the answer the server
+    /// worked out meanwhile. Does nothing while open.
+    void prefetch();
     /// Runs a statement that returns no rows; returns the rows affected.
     qint64 execSql(std::source_location where = std::source_location::current());
     /// Re-runs the statement and tries to keep the current row's position; an error while cached
@@ -241,6 +245,10 @@ public:
     Event beforeDelete, afterDelete;
     Event beforeCancel, afterCancel;
     Event beforeScroll, afterScroll;
+    /// Runs when the answer of an opening arrives, before its rows are read into records: a
+    /// window that opens another statement from these rows can prefetch it here, so the server
+    /// answers it while this dataset fills and its grids lay out.
+    std::function<void(Query &, const Result &)> onAnswer;
 
     /// While disabled, the grids over this dataset do not follow its moves (batch work).
     void disableControls();
@@ -279,7 +287,8 @@ private:
     void requireText() const;
     void requireActive() const;
     std::vector<Value> boundValues() const;
-    void openCursor(std::source_location where);
+    /// Runs the statement and reads its rows; `opening` tells an opening from a refresh.
+    void openCursor(std::source_location where, bool opening);
     void adoptColumns(const Result &result);
     /// Posts a pending edit before the current record changes.
     void checkBrowseMode();

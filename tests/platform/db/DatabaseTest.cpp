@@ -4,6 +4,8 @@
 
 #include <libpq-fe.h>
 
+#include <functional>
+
 namespace erp::db {
 namespace {
 
@@ -191,6 +193,66 @@ TEST_F(DatabaseTest, ClosingRollsBackAnOpenTransaction)
     EXPECT_EQ(countOutside(), 0);
 }
 
+// A prefetched statement's answer serves exactly the next statement when that one has the same
+// text and values; anything else in between means the statement runs again. The sequence tells
+// which happened: each run on the server takes a number.
+TEST_F(DatabaseTest, APrefetchedAnswerServesOnlyTheSameStatementRightAfterIt)
+{
+    exec(QStringLiteral("create sequence s"));
+    const QString next = QStringLiteral("select nextval('s') + $1");
+    struct Case
+    {
+        const char *name;
+        std::function<void(Database &)> between;
+        qint64 added; // the value the exec sends
+        qint64 expected;
+        quint64 sent; // statements the prefetch and the exec sent together
+    };
+    const Case cases[] = {
+        {"nothing in between: the answer is taken", [](Database &) {}, 0, 1, 1},
+        {"another statement first: dropped, run again",
+         [](Database &d) { d.exec(QStringLiteral("select 1")); },
+         0,
+         2,
+         3},
+        {"other values: run with them", [](Database &) {}, 100, 102, 2},
+        {"the connection used by hand: dropped, run again", [](Database &d) { d.handle(); }, 0, 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("alter sequence s restart"));
+        const quint64 before = db().statementsSent();
+        db().prefetch(next, {Value(0)});
+        c.between(db());
+        EXPECT_EQ(db().exec(next, {Value(c.added)}).value(0, 0).toInt(), c.expected);
+        EXPECT_EQ(db().statementsSent() - before, c.sent);
+    }
+}
+
+TEST_F(DatabaseTest, APrefetchedFailureIsReportedByTheStatementRunAgain)
+{
+    exec(QStringLiteral("insert into t values (1, 'a')"));
+    const QString insere = QStringLiteral("insert into t values ($1, 'b')");
+    db().prefetch(insere, {Value(1)});
+    try {
+        db().exec(insere, {Value(1)});
+        FAIL() << "duplicate key accepted";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
+        EXPECT_EQ(e.sql(), insere);
+    }
+    EXPECT_EQ(countOutside(), 1);
+}
+
+TEST_F(DatabaseTest, InsideATransactionNothingIsPrefetched)
+{
+    db().startTransaction();
+    const quint64 before = db().statementsSent();
+    db().prefetch(QStringLiteral("insert into t values (1, 'a')"), {});
+    EXPECT_EQ(db().statementsSent(), before);
+    db().rollback();
+    EXPECT_EQ(countOutside(), 0);
+}
 TEST(DatabaseLogin, OwnLoginRunsTheAfterConnectHookOnce)
 {
     Database db;
