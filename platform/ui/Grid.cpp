@@ -17,6 +17,7 @@
 #include <QStyleOption>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <climits>
@@ -116,7 +117,10 @@ public:
     {
         const QRect botao = m_grid->cellButtonRect(index);
         if (botao.isEmpty()) {
-            QStyledItemDelegate::paint(painter, option, index);
+            QStyleOptionViewItem celula(option);
+            initStyleOption(&celula, index);
+            if (!paintPlainText(painter, celula))
+                QStyledItemDelegate::paint(painter, option, index);
             return;
         }
         // The text keeps clear of the button.
@@ -131,6 +135,69 @@ public:
     }
 
 protected:
+    // A cell whose text fits on one line, drawn as the style draws it (background, the text laid
+    // out and placed as its item text, focus frame) but laid out once: the style lays a cell's text
+    // out three times (to size it, to cut it short, to draw it), most of a grid's repaint.
+    // Anything else (a check box, an icon, text that must wrap or be cut short) is the style's.
+    bool paintPlainText(QPainter *painter, const QStyleOptionViewItem &opt) const
+    {
+        constexpr auto others = QStyleOptionViewItem::HasCheckIndicator
+                                | QStyleOptionViewItem::HasDecoration;
+        if ((opt.features & others) || (opt.state & QStyle::State_Editing)
+            || opt.text.contains(QLatin1Char('\n')))
+            return false;
+        const QWidget *widget = opt.widget;
+        QStyle *style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        const QRect area = opt.rect.adjusted(margin, 0, -margin, 0);
+        QTextOption textOption;
+        textOption.setWrapMode(QTextOption::ManualWrap);
+        textOption.setTextDirection(opt.direction);
+        textOption.setAlignment(QStyle::visualAlignment(opt.direction, opt.displayAlignment));
+        QTextLayout layout(opt.text, opt.font);
+        layout.setTextOption(textOption);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (line.isValid()) {
+            line.setLineWidth(area.width());
+            line.setPosition(QPointF(0, 0));
+        }
+        layout.endLayout();
+        if (line.isValid() && line.naturalTextWidth() > area.width())
+            return false;
+        painter->save();
+        painter->setClipRect(opt.rect);
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
+        QPalette::ColorGroup cg = opt.state & QStyle::State_Enabled ? QPalette::Normal
+                                                                    : QPalette::Disabled;
+        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            cg = QPalette::Inactive;
+        if (!opt.text.isEmpty()) {
+            painter->setPen(opt.palette.color(cg,
+                                              opt.state & QStyle::State_Selected
+                                                  ? QPalette::HighlightedText
+                                                  : QPalette::Text));
+            const QRect placed = QStyle::alignedRect(Qt::LayoutDirectionAuto,
+                                                     opt.displayAlignment,
+                                                     layout.boundingRect().size().toSize(),
+                                                     area);
+            layout.draw(painter, QPointF(area.x(), placed.top()));
+        }
+        if (opt.state & QStyle::State_HasFocus) {
+            QStyleOptionFocusRect focus;
+            focus.QStyleOption::operator=(opt);
+            focus.rect = style->subElementRect(QStyle::SE_ItemViewItemFocusRect, &opt, widget);
+            focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_Item;
+            focus.backgroundColor = opt.palette.color(cg,
+                                                      opt.state & QStyle::State_Selected
+                                                          ? QPalette::Highlight
+                                                          : QPalette::Window);
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, widget);
+        }
+        painter->restore();
+        return true;
+    }
+
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
