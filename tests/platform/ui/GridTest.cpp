@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -400,4 +401,31 @@ TEST_F(GridTest, NewItemRowAndCellButton)
 
     grid->setNewItemRowText(QString());
     EXPECT_EQ(grid->newItemRow(), nullptr);
+}
+
+// The grid draws a cell whose text fits by itself; it must come out as the style draws it:
+// left and right alignment, a coloured column, an empty cell, a text cut short (the style's own)
+// and the focus frame on the current cell.
+TEST_F(GridTest, CellsLookAsTheStyleDrawsThem)
+{
+    grid->addColumn(QStringLiteral("nome"), QStringLiteral("Produto"), 120);
+    grid->addColumn(QStringLiteral("nome"), QStringLiteral("Curto"), 24);
+    GridColumn *peso = grid->addColumn(QStringLiteral("peso"), QStringLiteral("Peso"), 84);
+    peso->setDisplayFormat(QStringLiteral("##,###,##0.00"));
+    peso->setBackground(QColor(169, 225, 235));
+    query->open();
+    grid->resize(400, 160);
+    grid->show();
+    grid->activateWindow();
+    grid->setFocus();
+    // (a coloured cell that is current keeps its colour, the grid's own choice: not compared)
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QApplication::processEvents();
+    const QImage ours = grid->viewport()->grab().toImage();
+    QAbstractItemDelegate *own = grid->itemDelegate();
+    QStyledItemDelegate style;
+    grid->setItemDelegate(&style);
+    const QImage theStyles = grid->viewport()->grab().toImage();
+    grid->setItemDelegate(own);
+    EXPECT_EQ(ours, theStyles);
 }
