@@ -190,10 +190,8 @@ QString ParametrosSessaoBDE()
 
 QString UsuarioBanco()
 {
-    Query Q(&DataBase());
-    Q.setSql({QStringLiteral("select session_user as \"USER\"")});
-    Q.open();
-    return Q.fieldByName(QStringLiteral("USER")).asString();
+    // the server reports its session user to the connection: windows ask at every row change
+    return DataBase().sessionUser();
 }
 
 int CodigoUsuarioBanco()

@@ -341,6 +341,15 @@ void Database::dropPrefetch()
     m_prefetch.reset();
 }
 
+QString Database::sessionUser()
+{
+    if (!m_conn)
+        open();
+    if (const char *user = PQparameterStatus(m_conn, "session_authorization"))
+        return QString::fromUtf8(user);
+    return exec(QStringLiteral("select session_user")).value(0, 0).toString();
+}
+
 void Database::prefetch(const QString &sql, const std::vector<Value> &params)
 {
     PGconn *conn = connection();

@@ -127,6 +127,10 @@ public:
     /// of its own) and while no other is on its way; otherwise it does nothing.
     void prefetch(const QString &sql, const std::vector<Value> &params);
 
+    /// The session's user (`session_user`) as the server reports it to the connection at each
+    /// change: read without a statement, also while a prefetched one is on its way.
+    QString sessionUser();
+
     /// Statements exec() has sent on this object, transaction control and savepoints not
     /// counted: what the benches print beside a step's time.
     quint64 statementsSent() const { return m_statementsSent; }

@@ -861,6 +861,10 @@ int Grid::shownWidth(const GridColumn *column) const
 
 void Grid::fitFigures()
 {
+    // A dataset closed to be searched again keeps its columns as they were: measuring an empty
+    // grid would narrow them only to widen them again, and redraw the whole grid twice.
+    if (m_query && !m_query->isActive())
+        return;
     // Enough rows to find the widest figure of a listing; a longer one is measured on its head.
     constexpr int MeasuredRows = 500;
     // Design pixels: about 44 average characters.
@@ -876,8 +880,17 @@ void Grid::fitFigures()
     // to the room of a long name, so a lookup shows its names without the user widening them.
     const int textLimit = scaledWidth(MaxDefaultTextWidth, this);
     const int rows = std::min(m_model->rowCount(), MeasuredRows);
-    // Texts repeat down a column (zeros, dates, prices, names): each one is measured once.
-    QSet<QString> measured;
+    // Texts repeat down a column and from one search to the next (zeros, dates, prices, names):
+    // each one is measured once for the grid's font.
+    if (m_textWidthsFont != font() || m_textWidths.size() > MaxRememberedWidths) {
+        m_textWidths.clear();
+        m_textWidthsFont = font();
+    }
+    const auto widthOf = [&](const QString &text) {
+        if (const auto at = m_textWidths.constFind(text); at != m_textWidths.constEnd())
+            return *at;
+        return *m_textWidths.insert(text, fm.horizontalAdvance(text));
+    };
     for (size_t i = 0; i < m_columns.size(); ++i) {
         const GridColumn *c = m_columns[i];
         if (m_footerVisible)
@@ -888,13 +901,9 @@ void Grid::fitFigures()
         const bool figure = isNumeric(f->dataType()) || isDate(f->dataType());
         if (!figure && !m_defaultColumns)
             continue;
-        measured.clear();
         for (int r = 0; r < rows; ++r) {
-            const QString text = m_model->data(m_model->index(r, int(i))).toString();
-            if (measured.contains(text))
-                continue;
-            measured.insert(text);
-            const int needed = fm.horizontalAdvance(text) + cellMargin;
+            const int needed = widthOf(m_model->data(m_model->index(r, int(i))).toString())
+                               + cellMargin;
             widths[i] = std::max(widths[i], figure ? needed : std::min(needed, textLimit));
         }
     }

@@ -4,6 +4,8 @@
 #include "db/Query.h"
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
@@ -411,6 +413,9 @@ private:
     QList<int> m_selected;           // marked records, in marking order
     std::vector<int> m_figureWidths; // by column index, see fitFigures
     QStringList m_figureInputs;      // figureInputs() when they were measured
+    static constexpr qsizetype MaxRememberedWidths = 50000;
+    QHash<QString, int> m_textWidths; // measured texts in m_textWidthsFont, see fitFigures
+    QFont m_textWidthsFont;
     bool m_fitQueued = false;
 };
 

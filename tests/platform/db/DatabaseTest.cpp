@@ -244,6 +244,32 @@ TEST_F(DatabaseTest, APrefetchedFailureIsReportedByTheStatementRunAgain)
     EXPECT_EQ(countOutside(), 1);
 }
 
+// The session user is read from what the server reports, so it must follow every change as a
+// statement would see it, also one a rollback undoes.
+TEST_F(DatabaseTest, TheSessionUserFollowsTheSessionAsAStatementSeesIt)
+{
+    const QString papel = QStringLiteral("erp_teste_sessao_%1").arg(uniqueKey());
+    exec(QStringLiteral("create role %1").arg(papel));
+    const QString login = scalar(QStringLiteral("select session_user")).toString();
+    const std::pair<const char *, const char *> passos[] = {
+        {"", nullptr},
+        {"set session authorization %1", "papel"},
+        {"reset session authorization", nullptr},
+        {"begin; set session authorization %1; rollback", nullptr},
+        {"begin; set local session authorization %1; commit", nullptr},
+    };
+    for (const auto &[comando, quem] : passos) {
+        SCOPED_TRACE(comando);
+        if (*comando)
+            PQclear(PQexec(db().handle(), QString::fromLatin1(comando).arg(papel).toUtf8()));
+        const QString esperado = quem ? papel : login;
+        EXPECT_EQ(scalar(QStringLiteral("select session_user")).toString(), esperado);
+        EXPECT_EQ(db().sessionUser(), esperado);
+    }
+    PQclear(PQexec(db().handle(), "reset session authorization"));
+    exec(QStringLiteral("drop role %1").arg(papel));
+}
+
 TEST_F(DatabaseTest, InsideATransactionNothingIsPrefetched)
 {
     db().startTransaction();
