@@ -490,6 +490,9 @@ QStringList TextoExcluiPedido()
                                  "SEQUENCIAL_PEDIDO = :OLD_SEQUENCIAL_PEDIDO"));
 }
 
+// An item's release-log and lot counts are counted only for items that have such rows: the
+// planner can test that against one hashed set of the keys, where a count per item costs the
+// list a lookup for each of its items, nearly all of which have none.
 QStringList TextoItensPedido()
 {
     return linhas(QStringLiteral(R"(
@@ -525,10 +528,17 @@ SELECT /*PRG# 0263*/ IT.SEQUENCIAL_ITEM_PEDIDO, IT.SEQUENCIAL_PEDIDO, IT.SEQUENC
                             THEN IT.QUANTIDADE * COALESCE(IT.PESO_MEDIO, PR.PESO_LIQUIDO) * IT.VALOR_UNITARIO
                        ELSE IT.QUANTIDADE * IT.VALOR_UNITARIO END
              END, 2) AS VALOR_TOTAL,
-       (SELECT COUNT(*) FROM NUVRA_VEN.LOG_LIBERACAO_PRECO L
-         WHERE L.SEQUENCIAL_ITEM_PEDIDO = IT.SEQUENCIAL_ITEM_PEDIDO AND L.LIBERACAO = 1) AS LIBERADO,
-       (SELECT COUNT(*) FROM NUVRA_VEN.ITEM_PEDIDO_LOTE LT
-         WHERE LT.SEQUENCIAL_ITEM_PEDIDO = IT.SEQUENCIAL_ITEM_PEDIDO) AS TEM_ITEM_LOTE,
+       CASE WHEN IT.SEQUENCIAL_ITEM_PEDIDO IN (SELECT L.SEQUENCIAL_ITEM_PEDIDO
+                                                 FROM NUVRA_VEN.LOG_LIBERACAO_PRECO L
+                                                WHERE L.LIBERACAO = 1)
+            THEN (SELECT COUNT(*) FROM NUVRA_VEN.LOG_LIBERACAO_PRECO L
+                   WHERE L.SEQUENCIAL_ITEM_PEDIDO = IT.SEQUENCIAL_ITEM_PEDIDO AND L.LIBERACAO = 1)
+            ELSE 0 END AS LIBERADO,
+       CASE WHEN IT.SEQUENCIAL_ITEM_PEDIDO IN (SELECT LT.SEQUENCIAL_ITEM_PEDIDO
+                                                 FROM NUVRA_VEN.ITEM_PEDIDO_LOTE LT)
+            THEN (SELECT COUNT(*) FROM NUVRA_VEN.ITEM_PEDIDO_LOTE LT
+                   WHERE LT.SEQUENCIAL_ITEM_PEDIDO = IT.SEQUENCIAL_ITEM_PEDIDO)
+            ELSE 0 END AS TEM_ITEM_LOTE,
        PR.COMPOSICAO_CARGA AS COMPOSICAO,
        CASE WHEN COALESCE(PR.COMPOSICAO_CARGA, 0) = 0
                  AND IT.SEQUENCIAL_PRODUTO IN (SELECT CPR.SEQUENCIAL_PRODUTO

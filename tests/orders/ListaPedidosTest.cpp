@@ -446,6 +446,39 @@ TEST_F(ListaPedidosTest, PadroesDoPedidoNovo)
 }
 
 // The mark walks take the rows the grid shows, after its column filter.
+// The item rows count an item's released-price log rows (only releases) and its lot rows.
+TEST_F(ListaPedidosTest, ItensContamLiberacoesELotes)
+{
+    const qint64 k = pedido();
+    const qint64 comTudo = item(k, 1, 10);
+    const qint64 soRecusa = item(k, 1, 10);
+    const qint64 semNada = item(k, 1, 10);
+    for (const auto &[doItem, liberacao] : {std::pair{comTudo, 1},
+                                            std::pair{comTudo, 1},
+                                            std::pair{comTudo, 0},
+                                            std::pair{soRecusa, 0}})
+        sql(QStringLiteral("INSERT INTO nuvra_ven.log_liberacao_preco (sequencial_item_pedido, "
+                           "liberacao) VALUES ($1, $2)"),
+            {doItem, liberacao});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.item_pedido_lote (sequencial_item_pedido, lote) "
+                       "VALUES ($1, 'L1'), ($1, 'L2'), ($1, 'L3')"),
+        {comTudo});
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    TF_DigitacaoPedido &l = abreLista();
+    l.B_LocalizaClick();
+    ASSERT_EQ(listados(), QList<qint64>{k});
+    QMap<qint64, std::pair<qint64, qint64>> contagens;
+    db::Query &itens = *l.Q_ItemPedido;
+    for (itens.first(); !itens.eof(); itens.next())
+        contagens[itens.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).value().toInt()]
+            = {itens.fieldByName(QStringLiteral("LIBERADO")).value().toInt(),
+               itens.fieldByName(QStringLiteral("TEM_ITEM_LOTE")).value().toInt()};
+    const QMap<qint64, std::pair<qint64, qint64>> esperado = {{comTudo, {2, 3}},
+                                                              {soRecusa, {0, 0}},
+                                                              {semNada, {0, 0}}};
+    EXPECT_EQ(contagens, esperado);
+}
+
 TEST_F(ListaPedidosTest, MarcasDepoisDoFiltroDaColuna)
 {
     const qint64 outroCliente = c->cliente(QStringLiteral("22222222000191"));
