@@ -958,11 +958,14 @@ void Grid::datasetReset()
 {
     m_selected.clear();
     rebuildRows();
-    if (m_defaultColumns)
+    // Designed columns outlive a change of rows (the header keeps their sections through the
+    // model's reset): only their figures are measured again, below.
+    if (m_defaultColumns) {
         rebuildDefaultColumns();
-    else
+        applyColumnGeometry();
+    } else {
         m_model->reset();
-    applyColumnGeometry();
+    }
     recomputeFooter();
     fitFigures();
     // A dataset sets its fields' display masks after it tells its rows changed (in its
@@ -1195,8 +1198,10 @@ void Grid::scrollTo(const QModelIndex &index, ScrollHint hint)
 void Grid::recomputeFooter()
 {
     m_footerValues.assign(m_columns.size(), Value());
-    if (!m_query || !m_query->isActive())
+    if (!m_query || !m_query->isActive()) {
+        m_footer->update();
         return;
+    }
     const QList<int> records = shownRecords();
     const int rows = static_cast<int>(records.size());
     for (size_t i = 0; i < m_columns.size(); ++i) {
