@@ -463,7 +463,11 @@ public:
     explicit GridFooter(Grid *grid)
         : QWidget(grid)
         , m_grid(grid)
-    {}
+    {
+        // It paints every pixel of itself: a repaint of its figures must not repaint the grid,
+        // the window and the scroll bars behind it as well.
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
