@@ -216,7 +216,10 @@ TF_DigitacaoPedido::TF_DigitacaoPedido(QObject *owner)
     MainTable->beforeEdit = [this](Query &) { MainTableBeforeEdit(); };
     MainTable->beforeDelete = [this](Query &) { MainTableBeforeDelete(); };
     MainTable->afterCancel = [this](Query &) { MainTableAfterCancel(); };
-    MainTable->afterOpen = [this](Query &) { MainTableAfterOpen(); };
+    MainTable->afterOpen = [this](Query &) {
+        ++m_aberturasMainTable;
+        MainTableAfterOpen();
+    };
     MainTable->onAnswer = [this](Query &, const erp::db::Result &r) { MainTableAnswer(r); };
     MainTable->afterPost = [this](Query &) { MainTableAfterPost(); };
     MainTable->beforePost = [this](Query &) { MainTableBeforePost(); };

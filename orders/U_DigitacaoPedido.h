@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QCheckBox;
 class QComboBox;
@@ -73,6 +74,8 @@ public:
     int vGerarRomaneioPedido = 0;
     QString origem;
     QString MainTableOriginal;
+    int m_aberturasMainTable = 0;              // openings of MainTable, to tell its rows apart
+    std::pair<int, int> m_linhaFocada{-1, -1}; // opening and row of the last focus change
     QString usuarioInclusaoRomaneio;
     QDateTime dataInclusaoRomaneio;
     bool validarGravacaoPedido = false;

@@ -73,8 +73,15 @@ void TF_DigitacaoPedido::ligaComandos()
     // a scroll of the query. Walks over the rows (marks, the load's keys) run with the controls
     // disabled and change no button.
     MainTable->afterScroll = [this](Query &q) {
-        if (!q.controlsDisabled())
-            view_PedidoFocusedRecordChanged();
+        if (q.controlsDisabled())
+            return;
+        // Going to the row the query is already on (the search's "first row" right after the
+        // opening) does not move the grid's focus.
+        const std::pair<int, int> linha{m_aberturasMainTable, q.recNo()};
+        if (linha == m_linhaFocada)
+            return;
+        m_linhaFocada = linha;
+        view_PedidoFocusedRecordChanged();
     };
 }
 

@@ -20,8 +20,10 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cmath>
+#include <optional>
 
 namespace erp::ui {
 
@@ -74,6 +76,24 @@ Value valueFromText(const QString &typed, FieldType type)
         return Value(at);
     }
     return Value(typed);
+}
+
+// A number's or date's value as a key: its kind and the bits of the real or the milliseconds of
+// the date; nothing for a value of another kind or none.
+std::optional<std::pair<int, qint64>> figureKey(const Value &v)
+{
+    switch (v.type()) {
+    case Value::Type::Integer:
+    case Value::Type::Real:
+        // integers and reals of one value read alike
+        return std::pair{0, std::bit_cast<qint64>(v.toDouble())};
+    case Value::Type::DateTime:
+        if (const QDateTime dt = v.toDateTime(); dt.isValid())
+            return std::pair{1, dt.toMSecsSinceEpoch()};
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
 }
 
 // Cells are edited as plain text: a line edit started with the module's own number and date text,
@@ -905,9 +925,24 @@ void Grid::fitFigures()
         const bool figure = isNumeric(f->dataType()) || isDate(f->dataType());
         if (!figure && !m_defaultColumns)
             continue;
+        // A figure's text depends on its value and the column's mask only: a repeated value
+        // (a date, a zero) is formatted once.
+        const QString mask = c->displayFormat().isEmpty() ? f->displayFormat() : c->displayFormat();
+        std::map<std::pair<int, qint64>, int> byValue;
         for (int r = 0; r < rows; ++r) {
-            const int needed = widthOf(m_model->data(m_model->index(r, int(i))).toString())
-                               + cellMargin;
+            const auto key = figure && detailRecordAt(r) < 0 && !isDetailFooterRow(r)
+                                 ? figureKey(m_model->value(r, int(i)))
+                                 : std::nullopt;
+            int needed = 0;
+            if (const auto at = key ? byValue.find(*key) : byValue.end(); at != byValue.end()) {
+                needed = at->second;
+            } else {
+                needed = widthOf(key ? formatValue(m_model->value(r, int(i)), mask)
+                                     : m_model->data(m_model->index(r, int(i))).toString())
+                         + cellMargin;
+                if (key)
+                    byValue.emplace(*key, needed);
+            }
             widths[i] = std::max(widths[i], figure ? needed : std::min(needed, textLimit));
         }
     }
