@@ -44,12 +44,35 @@ double IndiceDolarTabela = 0;
 
 namespace {
 
-// The listed orders' items, the orders' keys bound as one array: the planner sees how many they
-// are (of an IN-list table it could only guess, and read every order or item to join them) and
-// goes from each key to its order and items; no statements fill and empty an IN-list first, and
-// key 2, where the session's other windows keep their own lists, is left alone.
-const QString FiltroItens = QStringLiteral(
-    " AND P.SEQUENCIAL_PEDIDO IN (SELECT unnest(CAST(:PEDIDOS_LISTADOS AS numeric[]))) ");
+// The listed orders' items. The order statement has just read each listed order's key and status
+// (the one column the items take from their order): both are bound as arrays and stand for the
+// order table, so the planner sees how many orders there are (of an IN-list table it could only
+// guess) and goes from each key to its items without reading an order row; no statements fill
+// and empty an IN-list first, and key 2, where the session's other windows keep their own lists,
+// is left alone.
+const QString JuncaoPedido = QStringLiteral(
+    "JOIN NUVRA_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = IT.SEQUENCIAL_PEDIDO");
+const QString JuncaoPedidosListados = QStringLiteral(
+    "JOIN (SELECT DISTINCT L.SEQUENCIAL_PEDIDO, L.SITUACAO "
+    "FROM unnest(CAST(:PEDIDOS_LISTADOS AS numeric[]), CAST(:SITUACOES_LISTADAS AS text[])) "
+    "AS L(SEQUENCIAL_PEDIDO, SITUACAO)) P ON P.SEQUENCIAL_PEDIDO = IT.SEQUENCIAL_PEDIDO");
+
+// A text array's literal: every element quoted, a missing one NULL.
+QString arrayDeTextos(const QStringList &textos, const std::vector<bool> &nulos)
+{
+    QStringList elementos;
+    for (qsizetype i = 0; i < textos.size(); ++i) {
+        if (nulos[size_t(i)]) {
+            elementos << QStringLiteral("NULL");
+            continue;
+        }
+        QString t = textos.at(i);
+        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        t.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        elementos << QLatin1Char('"') + t + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + elementos.join(QLatin1Char(',')) + QLatin1Char('}');
+}
 
 // The search fields in the combo's order: the condition's column, the marker it goes to, and
 // whether the column is a number (compared with a bound number; LIKE compares its text).
@@ -1390,7 +1413,9 @@ void TF_DigitacaoPedido::MainTableAfterOpen()
         return;
     }
     const int chave = MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).index();
+    const int situacao = MainTable->fieldByName(QStringLiteral("SITUACAO")).index();
     preparaItens([&](int r) { return MainTable->valueAt(r, chave); },
+                 [&](int r) { return MainTable->valueAt(r, situacao); },
                  MainTable->recordCount(),
                  MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     // The same text and values as the prefetch of MainTableAnswer: the server's answer is taken.
@@ -1402,39 +1427,53 @@ void TF_DigitacaoPedido::MainTableAnswer(const erp::db::Result &resposta)
     // The item query depends only on the listed orders' keys and the first order's company, both
     // in the answer: it is sent now, and the server works on it while the order rows are read
     // and the grid is laid out (MainTableAfterOpen then takes its answer).
-    int chave = -1;
-    int empresa = -1;
-    for (int c = 0; c < resposta.columnCount(); ++c) {
-        const QString nome = resposta.columnName(c);
-        if (chave < 0 && nome.compare(QLatin1String("SEQUENCIAL_PEDIDO"), Qt::CaseInsensitive) == 0)
-            chave = c;
-        if (empresa < 0 && nome.compare(QLatin1String("CODIGO_EMPRESA"), Qt::CaseInsensitive) == 0)
-            empresa = c;
-    }
-    if (chave < 0 || empresa < 0 || resposta.rowCount() == 0)
+    const auto coluna = [&](QLatin1String nome) {
+        for (int c = 0; c < resposta.columnCount(); ++c)
+            if (resposta.columnName(c).compare(nome, Qt::CaseInsensitive) == 0)
+                return c;
+        return -1;
+    };
+    const int chave = coluna(QLatin1String("SEQUENCIAL_PEDIDO"));
+    const int situacao = coluna(QLatin1String("SITUACAO"));
+    const int empresa = coluna(QLatin1String("CODIGO_EMPRESA"));
+    if (chave < 0 || situacao < 0 || empresa < 0 || resposta.rowCount() == 0)
         return;
     preparaItens([&](int r) { return resposta.value(r, chave); },
+                 [&](int r) { return resposta.value(r, situacao); },
                  resposta.rowCount(),
                  resposta.value(0, empresa));
     Q_ItemPedido->prefetch();
 }
 
 void TF_DigitacaoPedido::preparaItens(const std::function<Value(int)> &pedido,
+                                      const std::function<Value(int)> &situacao,
                                       int pedidos,
                                       const Value &empresa)
 {
     QStringList chaves;
+    QStringList situacoes;
+    std::vector<bool> semSituacao;
     for (int r = 0; r < pedidos; ++r) {
         const Value v = pedido(r);
-        if (!v.isNull())
-            chaves << v.toString();
+        if (v.isNull())
+            continue;
+        chaves << v.toString();
+        const Value s = situacao(r);
+        situacoes << s.toString();
+        semSituacao.push_back(s.isNull());
     }
+    QString texto = SqlItemPedido;
+    if (!texto.contains(JuncaoPedido))
+        throw erp::Error(QStringLiteral("A consulta dos itens não junta o pedido como esperado."));
+    texto.replace(JuncaoPedido, JuncaoPedidosListados);
     Q_ItemPedido->close();
-    Q_ItemPedido->setSqlText(SqlItemPedido);
-    SubstituiMarcadorSQL(*Q_ItemPedido, QStringLiteral("/*FILTRO*/"), FiltroItens);
+    Q_ItemPedido->setSqlText(texto);
+    SubstituiMarcadorSQL(*Q_ItemPedido, QStringLiteral("/*FILTRO*/"), QString());
     Q_ItemPedido->setParam(QStringLiteral("PEDIDOS_LISTADOS"),
                            Value(QLatin1Char('{') + chaves.join(QLatin1Char(','))
                                  + QLatin1Char('}')));
+    Q_ItemPedido->setParam(QStringLiteral("SITUACOES_LISTADAS"),
+                           Value(arrayDeTextos(situacoes, semSituacao)));
     Q_ItemPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value());
     Q_ItemPedido->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa);
 }

@@ -5,6 +5,7 @@
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "integrations/U_SEFAZ.h"
+#include "orders/PedidoSql.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "ui/Clock.h"
 #include "ui/Grid.h"
@@ -477,6 +478,55 @@ TEST_F(ListaPedidosTest, ItensContamLiberacoesELotes)
                                                               {soRecusa, {0, 0}},
                                                               {semNada, {0, 0}}};
     EXPECT_EQ(contagens, esperado);
+}
+
+// The list reads its item rows with the statuses its order statement has just read instead of
+// the orders' rows: every column must keep the value the item statement gives for one order
+// (the weight follows the status: invoiced, cancelled or neither).
+TEST_F(ListaPedidosTest, ItensDaListaComoOsDoPedido)
+{
+    std::vector<qint64> pedidos;
+    for (const char *situacao : {"A", "F", "C"}) {
+        Pedido p;
+        p.situacao = QString::fromLatin1(situacao);
+        const qint64 k = pedido(p);
+        item(k, 3, 10, 1, Value(2), Value(7.5), QStringLiteral("U"), Value(1.25));
+        item(k, 2.5, 12, 0, {}, {}, QStringLiteral("P"));
+        pedidos.push_back(k);
+    }
+    sql(QStringLiteral("UPDATE nuvra_ven.item_pedido SET peso = 4, pesado_peso = 6 WHERE "
+                       "sequencial_pedido = ANY($1)"),
+        {Value(QStringLiteral("{%1,%2,%3}").arg(pedidos[0]).arg(pedidos[1]).arg(pedidos[2]))});
+    const ui::ScopedClocks relogio(ui::fixedClock(as(c->dia)), ui::fixedClock(as(c->dia)));
+    TF_DigitacaoPedido &l = abreLista();
+    l.B_LocalizaClick();
+    ASSERT_EQ(listados().size(), 3);
+    db::Query &lista = *l.Q_ItemPedido;
+    db::Query umPedido(&DataBase());
+    umPedido.setSql(TextoItensPedido());
+    SubstituiMarcadorSQL(umPedido, QStringLiteral("/*FILTRO*/"), QString());
+    int comparados = 0;
+    for (const qint64 k : pedidos) {
+        SCOPED_TRACE(k);
+        umPedido.close();
+        umPedido.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value(k));
+        umPedido.setParam(QStringLiteral("CODIGO_EMPRESA"),
+                          l.MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+        umPedido.open();
+        ASSERT_EQ(umPedido.recordCount(), 2);
+        for (umPedido.first(); !umPedido.eof(); umPedido.next()) {
+            const Value item = umPedido.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).value();
+            ASSERT_TRUE(lista.locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {item}));
+            ASSERT_EQ(lista.fieldCount(), umPedido.fieldCount());
+            for (int f = 0; f < umPedido.fieldCount(); ++f) {
+                SCOPED_TRACE(umPedido.field(f).fieldName().toStdString());
+                EXPECT_EQ(lista.fieldByName(umPedido.field(f).fieldName()).value(),
+                          umPedido.field(f).value());
+            }
+            ++comparados;
+        }
+    }
+    EXPECT_EQ(comparados, 6);
 }
 
 TEST_F(ListaPedidosTest, MarcasDepoisDoFiltroDaColuna)
