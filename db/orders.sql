@@ -305,10 +305,6 @@ alter table nuvra_ven.pedido
     add column if not exists cobrar_frete_venda              numeric(1),
     add column if not exists reentrega                       numeric(1);
 create index if not exists ix_pedido_numero on nuvra_ven.pedido (codigo_empresa, numero_pedido);
--- The order list's item rows read each listed order's status beside its key: from this index
--- alone, without visiting the wide order rows (or reading them all to join them).
-create index if not exists ix_pedido_situacao on nuvra_ven.pedido (sequencial_pedido)
-    include (situacao);
 
 -- MODO_EMBARQUE 'B' shipped in bulk; PESO_MEDIO the average stock weight of one unit.
 alter table nuvra_ven.item_pedido
