@@ -345,7 +345,12 @@ TEST_F(RefaturamentoTest, ALoadThatFailsUndoesTheOrder)
     devolvido(bo, produtoPeca, 4, 2, QStringLiteral("U"), 3);
     const qint64 p = pedidoAberto();
     item(p, 1, 1);
-    const Value cargas = sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.romaneio"));
+    // Loads this test's transaction wrote (released savepoints included): other tests commit
+    // loads of their own meanwhile, so the table's whole count is no measure.
+    const QString cargasDoTeste = QStringLiteral(
+        "SELECT count(*) FROM nuvra_ven.romaneio r WHERE pg_xact_status(((pg_current_xact_id()"
+        "::text::bigint >> 32 << 32) + r.xmin::text::bigint)::text::xid8) = 'in progress'");
+    const Value cargas = sql(cargasDoTeste);
     // a state of the plate longer than its column refuses the load
     TF_DigitacaoPedidoDetalhe &j = janela(p, bo, QStringLiteral("ABC1234"), QStringLiteral("XXX"));
     principal->edit();
@@ -360,8 +365,7 @@ TEST_F(RefaturamentoTest, ALoadThatFailsUndoesTheOrder)
                   .toInt(),
               0);
     EXPECT_EQ(itens(p), QString());
-    EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.romaneio")).toInt(),
-              cargas.toInt());
+    EXPECT_EQ(sql(cargasDoTeste).toInt(), cargas.toInt());
     EXPECT_EQ(sql(QStringLiteral("SELECT pendente_refaturamento FROM "
                                  "nuvra_ven.boletim_ocorrencia_dev WHERE "
                                  "id_boletim_ocorrencia_dev = $1"),
