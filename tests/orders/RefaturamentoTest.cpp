@@ -403,10 +403,10 @@ TEST_F(RefaturamentoTest, AnItemTheDatabaseRefusesStopsTheCopy)
     const qint64 bo = boletim();
     devolvido(bo, produtoUnidade, 2, 20, QStringLiteral("P"), 5);
     devolvido(bo, produtoPeca, 4, 2, QStringLiteral("U"), 3);
-    // a key past every product's, also on a database that holds the demo's
+    // a key no product has, also on a database that holds the demo's (the next keys are the ones
+    // the tests beside this one are creating products with)
     sql(QStringLiteral("UPDATE nuvra_ven.boletim_ocorrencia_dev_item SET "
-                       "sequencial_produto_faturamento = (SELECT max(sequencial_produto) + 1 FROM "
-                       "nuvra_ven.produto) WHERE id_boletim_ocorrencia_dev = $1 "
+                       "sequencial_produto_faturamento = -1 WHERE id_boletim_ocorrencia_dev = $1 "
                        "AND sequencial_produto = $2"),
         {bo, produtoUnidade});
     const qint64 p = pedidoAberto();

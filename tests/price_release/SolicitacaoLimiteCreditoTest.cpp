@@ -253,9 +253,10 @@ TEST_F(SolicitacaoLimiteTest, AprovadaAbreSomenteLeitura)
         c->comoAdministrador();
         sql(QStringLiteral("DELETE FROM nuvra_fin.limite_solicitacao WHERE codigo_cliente = $1"),
             {c->clientePadrao});
-        solicitacao(QDateTime(kDia, QTime(10, 0)), QString::fromUtf8(situacao));
+        const qint64 id = solicitacao(QDateTime(kDia, QTime(10, 0)), QString::fromUtf8(situacao));
         Lista &l = abreSolicitacoes();
-        ASSERT_EQ(l.MainTable->recordCount(), 1);
+        // (other tests commit requests of that day for a while: the list may show theirs too)
+        ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_LIMITE_SOLICITACAO"), {Value(id)}));
         const bool aprovada = QByteArray(situacao) == "A";
         m_dialogs.onModal(kJanelaDetalhe, [&](QWidget *w) {
             auto *d = static_cast<Detalhe *>(w);
@@ -299,6 +300,9 @@ TEST_F(SolicitacaoLimiteTest, AlteradaPorOutraConexaoRecusaAlteracao)
          300},
     };
     Connection &outra = outraConexao();
+    // Committed requests are seen by the tests running beside this one: they get a day that no
+    // other test lists.
+    const QDate diaProprio(2031, 7, 14);
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
         const qint64 id = execOn(outra.get(),
@@ -308,10 +312,10 @@ TEST_F(SolicitacaoLimiteTest, AlteradaPorOutraConexaoRecusaAlteracao)
                                      "motivo, situacao, origem) VALUES ($1, $2, 'OUTRO', "
                                      "100, 'Compra sazonal', 'P', 'MA') "
                                      "RETURNING id_limite_solicitacao"),
-                                 {c->clientePadrao, QDateTime(kDia, QTime(10, 0))})
+                                 {c->clientePadrao, QDateTime(diaProprio, QTime(10, 0))})
                               .toInt();
         commitadas.push_back(id);
-        Lista &l = abreSolicitacoes();
+        Lista &l = abreSolicitacoes(diaProprio, diaProprio);
         ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_LIMITE_SOLICITACAO"), {Value(id)}));
         QString recusa;
         m_dialogs.onModal(kJanelaDetalhe, [&](QWidget *w) {
