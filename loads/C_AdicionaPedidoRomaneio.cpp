@@ -3,6 +3,7 @@
 #include "core/Error.h"
 #include "core/Format.h"
 #include "db/Database.h"
+#include "db/PgTypes.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/RadioGroup.h"
@@ -84,14 +85,13 @@ struct Ampulheta
 // The keys of a dataset's rows as a PostgreSQL array literal, bound as one parameter.
 QString listaChaves(Query &q, const QString &campo)
 {
-    QStringList chaves;
+    std::vector<Value> chaves;
     const int indice = q.fieldByName(campo).index();
     for (int r = 0; r < q.recordCount(); ++r) {
-        const Value v = q.valueAt(r, indice);
-        if (!v.isNull())
-            chaves << erp::floatToStr(v.toDouble());
+        if (Value v = q.valueAt(r, indice); !v.isNull())
+            chaves.push_back(std::move(v));
     }
-    return QLatin1Char('{') + chaves.join(QLatin1Char(',')) + QLatin1Char('}');
+    return erp::db::pg::arrayLiteral(chaves);
 }
 
 const QString DicaSelecao = QStringLiteral(

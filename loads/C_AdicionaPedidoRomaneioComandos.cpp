@@ -8,6 +8,7 @@
 #include "core/Error.h"
 #include "core/Format.h"
 #include "db/Database.h"
+#include "db/PgTypes.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "frame/Rotinas.h"
@@ -60,10 +61,7 @@ QString textoChave(const Value &v)
 // Order keys as one bound array parameter.
 Value arrayDeChaves(const QList<Value> &chaves)
 {
-    QStringList textos;
-    for (const Value &c : chaves)
-        textos << textoChave(c);
-    return Value(QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}'));
+    return Value(erp::db::pg::arrayLiteral(std::vector<Value>(chaves.begin(), chaves.end())));
 }
 
 // The load's row, locked for the command; refused with its message when it is gone.

@@ -2,6 +2,7 @@
 
 #include "core/Error.h"
 #include "core/Format.h"
+#include "db/PgTypes.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
 #include "forms/U_PesquisaGlobal5.h"
@@ -56,23 +57,6 @@ const QString JuncaoPedidosListados = QStringLiteral(
     "JOIN (SELECT DISTINCT L.SEQUENCIAL_PEDIDO, L.SITUACAO "
     "FROM unnest(CAST(:PEDIDOS_LISTADOS AS numeric[]), CAST(:SITUACOES_LISTADAS AS text[])) "
     "AS L(SEQUENCIAL_PEDIDO, SITUACAO)) P ON P.SEQUENCIAL_PEDIDO = IT.SEQUENCIAL_PEDIDO");
-
-// A text array's literal: every element quoted, a missing one NULL.
-QString arrayDeTextos(const QStringList &textos, const std::vector<bool> &nulos)
-{
-    QStringList elementos;
-    for (qsizetype i = 0; i < textos.size(); ++i) {
-        if (nulos[size_t(i)]) {
-            elementos << QStringLiteral("NULL");
-            continue;
-        }
-        QString t = textos.at(i);
-        t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-        t.replace(QLatin1Char('"'), QStringLiteral("\\\""));
-        elementos << QLatin1Char('"') + t + QLatin1Char('"');
-    }
-    return QLatin1Char('{') + elementos.join(QLatin1Char(',')) + QLatin1Char('}');
-}
 
 // The search fields in the combo's order: the condition's column, the marker it goes to, and
 // whether the column is a number (compared with a bound number; LIKE compares its text).
@@ -1424,9 +1408,9 @@ void TF_DigitacaoPedido::MainTableAfterOpen()
 
 void TF_DigitacaoPedido::MainTableAnswer(const erp::db::Result &resposta)
 {
-    // The item query depends only on the listed orders' keys and the first order's company, both
-    // in the answer: it is sent now, and the server works on it while the order rows are read
-    // and the grid is laid out (MainTableAfterOpen then takes its answer).
+    // The item query depends only on the listed orders' keys and statuses and the first order's
+    // company, all in the answer: it is sent now, and the server works on it while the order rows
+    // are read and the grid is laid out (MainTableAfterOpen then takes its answer).
     const auto coluna = [&](QLatin1String nome) {
         for (int c = 0; c < resposta.columnCount(); ++c)
             if (resposta.columnName(c).compare(nome, Qt::CaseInsensitive) == 0)
@@ -1450,17 +1434,13 @@ void TF_DigitacaoPedido::preparaItens(const std::function<Value(int)> &pedido,
                                       int pedidos,
                                       const Value &empresa)
 {
-    QStringList chaves;
-    QStringList situacoes;
-    std::vector<bool> semSituacao;
+    std::vector<Value> chaves;
+    std::vector<Value> situacoes;
     for (int r = 0; r < pedidos; ++r) {
-        const Value v = pedido(r);
-        if (v.isNull())
-            continue;
-        chaves << v.toString();
-        const Value s = situacao(r);
-        situacoes << s.toString();
-        semSituacao.push_back(s.isNull());
+        if (Value v = pedido(r); !v.isNull()) {
+            chaves.push_back(std::move(v));
+            situacoes.push_back(situacao(r));
+        }
     }
     QString texto = SqlItemPedido;
     if (!texto.contains(JuncaoPedido))
@@ -1470,10 +1450,9 @@ void TF_DigitacaoPedido::preparaItens(const std::function<Value(int)> &pedido,
     Q_ItemPedido->setSqlText(texto);
     SubstituiMarcadorSQL(*Q_ItemPedido, QStringLiteral("/*FILTRO*/"), QString());
     Q_ItemPedido->setParam(QStringLiteral("PEDIDOS_LISTADOS"),
-                           Value(QLatin1Char('{') + chaves.join(QLatin1Char(','))
-                                 + QLatin1Char('}')));
+                           Value(erp::db::pg::arrayLiteral(chaves)));
     Q_ItemPedido->setParam(QStringLiteral("SITUACOES_LISTADAS"),
-                           Value(arrayDeTextos(situacoes, semSituacao)));
+                           Value(erp::db::pg::arrayLiteral(situacoes)));
     Q_ItemPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value());
     Q_ItemPedido->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa);
 }

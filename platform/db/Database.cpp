@@ -42,8 +42,13 @@ DbError failure(PGconn *conn,
     return DbError(message, state, sql, names, where);
 }
 
-/// libpq takes text parameters as C strings: a value holding U+0000 would arrive cut at that
-/// character, so it is refused before anything is sent.
+/// libpq takes text parameters as C strings: a value holding U+0000 would arrive cut there.
+bool holdsNulCharacter(const Value &v)
+{
+    return v.type() == Value::Type::Text && v.toString().contains(QChar(u'\0'));
+}
+
+/// Refuses a value holding U+0000 before anything is sent.
 void refuseNulCharacters(const std::vector<Value> &params,
                          const QStringList &names,
                          const QString &sql,
@@ -51,7 +56,7 @@ void refuseNulCharacters(const std::vector<Value> &params,
 {
     for (size_t i = 0; i < params.size(); ++i) {
         const Value &v = params[i];
-        if (v.type() != Value::Type::Text || !v.toString().contains(QChar(u'\0')))
+        if (!holdsNulCharacter(v))
             continue;
         const qsizetype n = static_cast<qsizetype>(i);
         const QString name = n < names.size() && !names.at(n).isEmpty()
@@ -356,9 +361,8 @@ void Database::prefetch(const QString &sql, const std::vector<Value> &params)
     if (m_prefetch || m_inTransaction || PQtransactionStatus(conn) != PQTRANS_IDLE)
         return;
     // A value the server cannot take is refused when the statement is asked for.
-    for (const Value &v : params)
-        if (v.type() == Value::Type::Text && v.toString().contains(QChar(u'\0')))
-            return;
+    if (std::any_of(params.begin(), params.end(), holdsNulCharacter))
+        return;
     const QByteArray text = sql.toUtf8();
     const pg::EncodedParams encoded(params, false);
     if (PQsendQueryParams(conn,

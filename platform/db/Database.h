@@ -121,10 +121,10 @@ public:
                 std::source_location where = std::source_location::current());
 
     /// Sends a statement that only reads without waiting for its answer, so the server works on
-    /// it while the caller goes on: the next exec() of the same text and values takes that answer instead of
-    /// sending the statement again. Whatever else uses the connection first collects the answer
-    /// and drops it. Only outside a transaction block (a statement there runs under a savepoint
-    /// of its own) and while no other is on its way; otherwise it does nothing.
+    /// it while the caller goes on: the next exec() of the same text and values takes that answer
+    /// instead of sending the statement again. Whatever else uses the connection first collects
+    /// the answer and drops it. Only outside a transaction block (a statement there runs under a
+    /// savepoint of its own) and while no other is on its way; otherwise it does nothing.
     void prefetch(const QString &sql, const std::vector<Value> &params);
 
     /// The session's user (`session_user`) as the server reports it to the connection at each

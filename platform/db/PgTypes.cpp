@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QStringList>
 
 #include <libpq-fe.h>
 
@@ -238,6 +239,45 @@ EncodedParams::EncodedParams(const std::vector<Value> &values, bool typed)
         m_values[i] = text.constData();
         m_lengths[i] = static_cast<int>(text.size());
     }
+}
+
+QString arrayLiteral(const std::vector<Value> &values)
+{
+    QStringList elements;
+    for (const Value &v : values) {
+        switch (v.type()) {
+        case Value::Type::Null:
+        case Value::Type::Bytes:
+            elements << QStringLiteral("NULL");
+            continue;
+        case Value::Type::Integer:
+            elements << QString::number(v.toInt());
+            continue;
+        case Value::Type::Real: {
+            // keys are whole numbers: written as such, never in exponent form
+            const double d = v.toDouble();
+            elements << (std::fabs(d) < 1e15 && d == std::trunc(d)
+                             ? QString::number(static_cast<qint64>(d))
+                             : QString::fromLatin1(realText(d)));
+            continue;
+        }
+        case Value::Type::Text:
+        case Value::Type::DateTime: {
+            if (v.type() == Value::Type::DateTime && !v.toDateTime().isValid()) {
+                elements << QStringLiteral("NULL"); // as a parameter: no date is null
+                continue;
+            }
+            QString t = v.type() == Value::Type::Text
+                            ? v.toString()
+                            : QString::fromLatin1(dateTimeText(v.toDateTime()));
+            t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+            t.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+            elements << QLatin1Char('"') + t + QLatin1Char('"');
+            continue;
+        }
+        }
+    }
+    return QLatin1Char('{') + elements.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 } // namespace erp::db::pg

@@ -45,5 +45,8 @@ private:
 QByteArray realText(double value);
 /// A date-time as ISO text without a time zone (its own wall-clock time).
 QByteArray dateTimeText(const QDateTime &value);
+/// The values as the text of a PostgreSQL array, bound as one parameter and cast by the statement
+/// (`CAST(:KEYS AS numeric[])`): numbers as they are, texts and dates quoted, nulls as NULL.
+QString arrayLiteral(const std::vector<Value> &values);
 
 } // namespace erp::db::pg

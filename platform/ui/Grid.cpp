@@ -337,6 +337,14 @@ void GridColumn::setAlignment(Qt::Alignment alignment)
     changed();
 }
 
+QString GridColumn::effectiveDisplayFormat() const
+{
+    if (!m_displayFormat.isEmpty())
+        return m_displayFormat;
+    const Field *f = field();
+    return f ? f->displayFormat() : QString();
+}
+
 Qt::Alignment GridColumn::effectiveAlignment() const
 {
     if (m_alignment & Qt::AlignHorizontal_Mask)
@@ -927,17 +935,17 @@ void Grid::fitFigures()
             continue;
         // A figure's text depends on its value and the column's mask only: a repeated value
         // (a date, a zero) is formatted once.
-        const QString mask = c->displayFormat().isEmpty() ? f->displayFormat() : c->displayFormat();
+        const QString mask = c->effectiveDisplayFormat();
         std::map<std::pair<int, qint64>, int> byValue;
         for (int r = 0; r < rows; ++r) {
-            const auto key = figure && detailRecordAt(r) < 0 && !isDetailFooterRow(r)
-                                 ? figureKey(m_model->value(r, int(i)))
-                                 : std::nullopt;
+            const bool ownRow = figure && detailRecordAt(r) < 0 && !isDetailFooterRow(r);
+            const Value v = ownRow ? m_model->value(r, int(i)) : Value();
+            const auto key = ownRow ? figureKey(v) : std::nullopt;
             int needed = 0;
             if (const auto at = key ? byValue.find(*key) : byValue.end(); at != byValue.end()) {
                 needed = at->second;
             } else {
-                needed = widthOf(key ? formatValue(m_model->value(r, int(i)), mask)
+                needed = widthOf(key ? formatValue(v, mask)
                                      : m_model->data(m_model->index(r, int(i))).toString())
                          + cellMargin;
                 if (key)
@@ -956,16 +964,10 @@ void Grid::fitFigures()
 QStringList Grid::figureInputs() const
 {
     QStringList inputs;
-    const auto maskOf = [](const GridColumn *c) {
-        if (!c->displayFormat().isEmpty())
-            return c->displayFormat();
-        const Field *f = c->field();
-        return f ? f->displayFormat() : QString();
-    };
     for (size_t i = 0; i < m_columns.size(); ++i) {
-        inputs << maskOf(m_columns[i]);
+        inputs << m_columns[i]->effectiveDisplayFormat();
         if (i < m_detailColumns.size())
-            inputs << maskOf(m_detailColumns[i]);
+            inputs << m_detailColumns[i]->effectiveDisplayFormat();
         if (m_footerVisible)
             inputs << footerText(int(i));
     }
@@ -1621,11 +1623,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
                 return v.toVariant();
             if (m_grid->isDetailFooterRow(index.row()))
                 return erp::formatValue(v, d->footerFormat());
-            QString mask = d->displayFormat();
-            if (mask.isEmpty())
-                if (const Field *f = d->field())
-                    mask = f->displayFormat();
-            return erp::formatValue(v, mask);
+            return erp::formatValue(v, d->effectiveDisplayFormat());
         }
         if (role == Qt::TextAlignmentRole)
             return int(d->effectiveAlignment());
@@ -1635,12 +1633,7 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole: {
         if (c->isCheckBox())
             return {};
-        const Value v = value(index.row(), index.column());
-        QString mask = c->displayFormat();
-        if (mask.isEmpty())
-            if (const Field *f = c->field())
-                mask = f->displayFormat();
-        return erp::formatValue(v, mask);
+        return erp::formatValue(value(index.row(), index.column()), c->effectiveDisplayFormat());
     }
     case Qt::EditRole:
         return value(index.row(), index.column()).toVariant();

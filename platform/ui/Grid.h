@@ -78,6 +78,8 @@ public:
     /// Display mask ("##,###,##0.0"); empty: the field's own display format.
     QString displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &mask);
+    /// The mask the cells are shown with (the field's when the column has none).
+    QString effectiveDisplayFormat() const;
     /// Cell alignment; 0 picks right for numbers and left for everything else.
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment alignment);

@@ -1,5 +1,6 @@
 #include "db/Database.h"
 #include "db/DbError.h"
+#include "db/PgTypes.h"
 #include "support/DbTest.h"
 
 #include <libpq-fe.h>
@@ -191,6 +192,36 @@ TEST_F(DatabaseTest, ClosingRollsBackAnOpenTransaction)
     EXPECT_FALSE(db().connected());
     EXPECT_FALSE(db().inTransaction());
     EXPECT_EQ(countOutside(), 0);
+}
+
+// An array bound as one parameter reads back element by element as it was given, whatever the
+// text holds.
+TEST_F(DatabaseTest, AnArrayLiteralReadsBackElementByElement)
+{
+    const std::vector<Value> textos = {Value("a,b"),
+                                       Value("aspas \" e barra \\"),
+                                       Value(),
+                                       Value("{chaves}"),
+                                       Value("NULL"),
+                                       Value("")};
+    const Result t = exec(QStringLiteral("select x, x is null from unnest(cast($1 as text[])) x"),
+                          {Value(pg::arrayLiteral(textos))});
+    ASSERT_EQ(t.rowCount(), int(textos.size()));
+    for (int r = 0; r < t.rowCount(); ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(t.value(r, 1).toInt() == 1, textos[size_t(r)].isNull());
+        if (!textos[size_t(r)].isNull()) {
+            EXPECT_EQ(t.value(r, 0), textos[size_t(r)]);
+        }
+    }
+    const std::vector<Value> numeros = {Value(qint64(1000000771)), Value(1e9), Value(-2.5), Value()};
+    const Result n = exec(QStringLiteral("select x::text from unnest(cast($1 as numeric[])) x"),
+                          {Value(pg::arrayLiteral(numeros))});
+    ASSERT_EQ(n.rowCount(), 4);
+    EXPECT_EQ(n.value(0, 0), Value("1000000771"));
+    EXPECT_EQ(n.value(1, 0), Value("1000000000"));
+    EXPECT_EQ(n.value(2, 0), Value("-2.5"));
+    EXPECT_TRUE(n.isNull(3, 0));
 }
 
 // A prefetched statement's answer serves exactly the next statement when that one has the same
