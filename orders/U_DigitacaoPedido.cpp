@@ -1398,10 +1398,12 @@ void TF_DigitacaoPedido::MainTableAfterOpen()
     }
     const int chave = MainTable->fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO")).index();
     const int situacao = MainTable->fieldByName(QStringLiteral("SITUACAO")).index();
-    preparaItens([&](int r) { return MainTable->valueAt(r, chave); },
-                 [&](int r) { return MainTable->valueAt(r, situacao); },
-                 MainTable->recordCount(),
-                 MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    preparaItens(
+        *Q_ItemPedido,
+        [&](int r) { return MainTable->valueAt(r, chave); },
+        [&](int r) { return MainTable->valueAt(r, situacao); },
+        MainTable->recordCount(),
+        MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
     // The same text and values as the prefetch of MainTableAnswer: the server's answer is taken.
     Q_ItemPedido->open();
 }
@@ -1422,14 +1424,20 @@ void TF_DigitacaoPedido::MainTableAnswer(const erp::db::Result &resposta)
     const int empresa = coluna(QLatin1String("CODIGO_EMPRESA"));
     if (chave < 0 || situacao < 0 || empresa < 0 || resposta.rowCount() == 0)
         return;
-    preparaItens([&](int r) { return resposta.value(r, chave); },
-                 [&](int r) { return resposta.value(r, situacao); },
-                 resposta.rowCount(),
-                 resposta.value(0, empresa));
-    Q_ItemPedido->prefetch();
+    // Sent through a query of its own, built by the same routine: the item query keeps its rows
+    // (and the time their release takes) until the statement is on its way.
+    Query envio(&DataBase());
+    preparaItens(
+        envio,
+        [&](int r) { return resposta.value(r, chave); },
+        [&](int r) { return resposta.value(r, situacao); },
+        resposta.rowCount(),
+        resposta.value(0, empresa));
+    envio.prefetch();
 }
 
-void TF_DigitacaoPedido::preparaItens(const std::function<Value(int)> &pedido,
+void TF_DigitacaoPedido::preparaItens(Query &itens,
+                                      const std::function<Value(int)> &pedido,
                                       const std::function<Value(int)> &situacao,
                                       int pedidos,
                                       const Value &empresa)
@@ -1446,15 +1454,14 @@ void TF_DigitacaoPedido::preparaItens(const std::function<Value(int)> &pedido,
     if (!texto.contains(JuncaoPedido))
         throw erp::Error(QStringLiteral("A consulta dos itens não junta o pedido como esperado."));
     texto.replace(JuncaoPedido, JuncaoPedidosListados);
-    Q_ItemPedido->close();
-    Q_ItemPedido->setSqlText(texto);
-    SubstituiMarcadorSQL(*Q_ItemPedido, QStringLiteral("/*FILTRO*/"), QString());
-    Q_ItemPedido->setParam(QStringLiteral("PEDIDOS_LISTADOS"),
-                           Value(erp::db::pg::arrayLiteral(chaves)));
-    Q_ItemPedido->setParam(QStringLiteral("SITUACOES_LISTADAS"),
-                           Value(erp::db::pg::arrayLiteral(situacoes)));
-    Q_ItemPedido->setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value());
-    Q_ItemPedido->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa);
+    itens.close();
+    itens.setSqlText(texto);
+    SubstituiMarcadorSQL(itens, QStringLiteral("/*FILTRO*/"), QString());
+    itens.setParam(QStringLiteral("PEDIDOS_LISTADOS"), Value(erp::db::pg::arrayLiteral(chaves)));
+    itens.setParam(QStringLiteral("SITUACOES_LISTADAS"),
+                   Value(erp::db::pg::arrayLiteral(situacoes)));
+    itens.setParam(QStringLiteral("SEQUENCIAL_PEDIDO"), Value());
+    itens.setParam(QStringLiteral("CODIGO_EMPRESA"), empresa);
 }
 
 void TF_DigitacaoPedido::MainTableAfterInsert()

@@ -227,9 +227,10 @@ public:
     void MainTableAfterCancel();
     void MainTableAfterOpen();
     void MainTableAnswer(const erp::db::Result &resposta);
-    /// Sets the item query for the listed orders (`pedido(r)` and `situacao(r)` the key and
-    /// status of row r of `pedidos`) and the company the composition flag looks at.
-    void preparaItens(const std::function<erp::Value(int)> &pedido,
+    /// Sets `itens` as the item query for the listed orders (`pedido(r)` and `situacao(r)` the
+    /// key and status of row r of `pedidos`) and the company the composition flag looks at.
+    void preparaItens(erp::db::Query &itens,
+                      const std::function<erp::Value(int)> &pedido,
                       const std::function<erp::Value(int)> &situacao,
                       int pedidos,
                       const erp::Value &empresa);

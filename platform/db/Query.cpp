@@ -340,9 +340,9 @@ void Query::openCursor(std::source_location where, bool opening)
     Database &db = requireDb();
     requireText();
     const Result result = db.exec(m_execSql, boundValues(), paramNames(), where);
-    adoptColumns(result);
     if (opening && onAnswer)
         onAnswer(*this, result);
+    adoptColumns(result);
 
     const int rows = result.rowCount();
     const int cols = result.columnCount();

@@ -245,7 +245,7 @@ public:
     Event beforeDelete, afterDelete;
     Event beforeCancel, afterCancel;
     Event beforeScroll, afterScroll;
-    /// Runs when the answer of an opening arrives, before its rows are read into records: a
+    /// Runs when the answer of an opening arrives, before its columns and rows are read: a
     /// window that opens another statement from these rows can prefetch it here, so the server
     /// answers it while this dataset fills and its grids lay out.
     std::function<void(Query &, const Result &)> onAnswer;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSet>
 #include <QStyleOption>
@@ -523,6 +524,65 @@ private:
     Grid *m_grid; // not owned (parent)
 };
 
+// --- GridScrollBar -------------------------------------------------------------------------------
+
+// A scroll bar that keeps its last picture. The grid's area is painted again on every search and
+// every move of the current row, its bars with it, though they seldom change; a bar as wide as the
+// grid costs the style more to draw than the rows it sits under. While the pointer is over the
+// bar or a button is down, the style draws it as it always does (its hover and pressed looks).
+class GridScrollBar : public QScrollBar
+{
+public:
+    GridScrollBar(Qt::Orientation orientation, QWidget *parent)
+        : QScrollBar(orientation, parent)
+    {}
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        const qreal ratio = devicePixelRatio();
+        if (underMouse() || isSliderDown() || QApplication::mouseButtons() != Qt::NoButton
+            || style()->styleHint(QStyle::SH_ScrollBar_Transient, &option, this)) {
+            m_picture = QPixmap();
+            QScrollBar::paintEvent(event);
+            return;
+        }
+        if (m_picture.isNull() || m_pictureRatio != ratio || m_pictureStyle != style()
+            || !sameLook(option, m_pictureOption)) {
+            m_picture = QPixmap((QSizeF(size()) * ratio).toSize());
+            m_picture.setDevicePixelRatio(ratio);
+            m_picture.fill(Qt::transparent);
+            QPainter painter(&m_picture);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+            m_pictureOption = option;
+            m_pictureRatio = ratio;
+            m_pictureStyle = style();
+        }
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, m_picture);
+    }
+
+private:
+    static bool sameLook(const QStyleOptionSlider &a, const QStyleOptionSlider &b)
+    {
+        return a.rect == b.rect && a.state == b.state && a.direction == b.direction
+               && a.palette.cacheKey() == b.palette.cacheKey() && a.subControls == b.subControls
+               && a.activeSubControls == b.activeSubControls && a.orientation == b.orientation
+               && a.minimum == b.minimum && a.maximum == b.maximum
+               && a.sliderPosition == b.sliderPosition && a.sliderValue == b.sliderValue
+               && a.singleStep == b.singleStep && a.pageStep == b.pageStep
+               && a.upsideDown == b.upsideDown;
+    }
+
+    QPixmap m_picture;
+    QStyleOptionSlider m_pictureOption;
+    qreal m_pictureRatio = 0;
+    const QStyle *m_pictureStyle = nullptr;
+};
+
 // --- GridNewItemRow ------------------------------------------------------------------------------
 
 // The row under the titles that adds a record when clicked.
@@ -574,6 +634,8 @@ Grid::Grid(QWidget *parent, Kind kind)
     m_model = new GridModel(this);
     setModel(m_model);
     setItemDelegate(new GridDelegate(this));
+    setHorizontalScrollBar(new GridScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new GridScrollBar(Qt::Vertical, this));
     m_footer = new GridFooter(this);
     m_footer->setObjectName(QStringLiteral("GridFooter"));
     m_footer->hide();

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using erp::Value;
@@ -428,4 +429,61 @@ TEST_F(GridTest, CellsLookAsTheStyleDrawsThem)
     const QImage theStyles = grid->viewport()->grab().toImage();
     grid->setItemDelegate(own);
     EXPECT_EQ(ours, theStyles);
+}
+
+// The grid's scroll bars keep their last picture between paints: at every step a bar must look as
+// a grid's bar drawn for the first time in the same place, so a moved, re-ranged or resized bar
+// is drawn anew.
+TEST_F(GridTest, ScrollBarsLookAsDrawnAfresh)
+{
+    query->setSqlText(QStringLiteral("SELECT g AS id, 'Produto ' || g AS nome, g * 1.5 AS peso, "
+                                     "0 AS flag FROM generate_series(1, 40) g"));
+    grid->addColumn(QStringLiteral("id"), QStringLiteral("Código"), 300);
+    grid->addColumn(QStringLiteral("nome"), QStringLiteral("Nome"), 300);
+    query->open();
+    grid->resize(300, 160);
+    grid->show();
+    ASSERT_TRUE(erp::test::layoutSettles(grid.get()));
+
+    const auto lookAlike = [this](QScrollBar *bar) {
+        Grid other;
+        QScrollBar *fresh = bar->orientation() == Qt::Horizontal ? other.horizontalScrollBar()
+                                                                 : other.verticalScrollBar();
+        fresh->setParent(grid.get());
+        fresh->setGeometry(QRect(bar->mapTo(grid.get(), QPoint(0, 0)), bar->size()));
+        fresh->setRange(bar->minimum(), bar->maximum());
+        fresh->setPageStep(bar->pageStep());
+        fresh->setSingleStep(bar->singleStep());
+        fresh->setValue(bar->value());
+        fresh->setEnabled(bar->isEnabled());
+        fresh->show();
+        const bool same = bar->grab().toImage() == fresh->grab().toImage();
+        delete fresh;
+        return same;
+    };
+    const struct
+    {
+        const char *step;
+        std::function<void(QScrollBar *)> change;
+    } steps[] = {
+        {"first paint", [](QScrollBar *) {}},
+        {"painted again", [](QScrollBar *) {}},
+        {"moved", [](QScrollBar *b) { b->setValue(b->maximum() / 2); }},
+        {"moved to the end", [](QScrollBar *b) { b->setValue(b->maximum()); }},
+        {"longer range", [](QScrollBar *b) { b->setRange(0, b->maximum() * 2); }},
+        {"resized", [this](QScrollBar *) { grid->resize(360, 200); }},
+        {"disabled", [](QScrollBar *b) { b->setEnabled(false); }},
+    };
+    for (QScrollBar *bar : {grid->horizontalScrollBar(), grid->verticalScrollBar()}) {
+        SCOPED_TRACE(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical");
+        ASSERT_TRUE(bar->isVisible());
+        const QImage before = bar->grab().toImage();
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.step);
+            step.change(bar);
+            QApplication::processEvents();
+            EXPECT_TRUE(lookAlike(bar));
+        }
+        EXPECT_NE(bar->grab().toImage(), before);
+    }
 }
