@@ -5,8 +5,12 @@
 #include "Query.h"
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace erp::db {
@@ -155,15 +159,51 @@ qint64 Result::affectedRows() const
 // --- Database ----------------------------------------------------------------------------
 
 // A statement sent by prefetch(): its text, the values as sent, and its answer once collected.
+//
+// A thread of its own reads the answer as it arrives. The server writes rows only as fast as the
+// client takes them: an answer larger than the socket's buffer would otherwise stop the server
+// half-way until the caller came back for it. The connection belongs to that thread until
+// finish() joins it; nothing else touches it meanwhile.
 struct Database::Prefetch
 {
     QString sql;
     std::vector<QByteArray> values;
     std::vector<bool> nulls;
+    QByteArray sessionUser; // as reported when the statement left
     PGresult *answer = nullptr;
     bool collected = false;
+    std::thread reader;
 
-    ~Prefetch() { PQclear(answer); }
+    ~Prefetch()
+    {
+        if (reader.joinable())
+            reader.join();
+        PQclear(answer);
+    }
+
+    void startReading(PGconn *conn)
+    {
+        try {
+            reader = std::thread([this, conn] { read(conn); });
+        } catch (const std::system_error &) {
+            // no thread to spare: the answer is collected when it is asked for
+        }
+    }
+
+    // Waits for the whole answer; only the last result of the statement counts (an error ends
+    // it).
+    void finish(PGconn *conn)
+    {
+        if (reader.joinable())
+            reader.join();
+        if (collected)
+            return;
+        while (PGresult *res = PQgetResult(conn)) {
+            PQclear(answer);
+            answer = res;
+        }
+        collected = true;
+    }
 
     bool sameStatement(const QString &text, const pg::EncodedParams &encoded) const
     {
@@ -177,6 +217,29 @@ struct Database::Prefetch
                 return false;
         }
         return true;
+    }
+
+private:
+    // A broken connection ends the loop with the answer incomplete: finish() then collects what
+    // libpq reports of it.
+    void read(PGconn *conn)
+    {
+        for (;;) {
+            if (!PQconsumeInput(conn))
+                return;
+            while (!PQisBusy(conn)) {
+                PGresult *res = PQgetResult(conn);
+                if (!res) {
+                    collected = true;
+                    return;
+                }
+                PQclear(answer);
+                answer = res;
+            }
+            pollfd socket{PQsocket(conn), POLLIN, 0};
+            if (socket.fd < 0 || (poll(&socket, 1, -1) < 0 && errno != EINTR))
+                return;
+        }
     }
 };
 
@@ -325,14 +388,8 @@ PGconn *Database::connection()
 {
     if (!m_conn)
         open();
-    if (m_prefetch && !m_prefetch->collected) {
-        // Only the last answer of the statement counts (an error ends it).
-        while (PGresult *res = PQgetResult(m_conn)) {
-            PQclear(m_prefetch->answer);
-            m_prefetch->answer = res;
-        }
-        m_prefetch->collected = true;
-    }
+    if (m_prefetch)
+        m_prefetch->finish(m_conn);
     return m_conn;
 }
 
@@ -340,9 +397,8 @@ void Database::dropPrefetch()
 {
     if (!m_prefetch)
         return;
-    if (!m_prefetch->collected && m_conn)
-        while (PGresult *res = PQgetResult(m_conn))
-            PQclear(res);
+    if (m_conn)
+        m_prefetch->finish(m_conn);
     m_prefetch.reset();
 }
 
@@ -350,6 +406,11 @@ QString Database::sessionUser()
 {
     if (!m_conn)
         open();
+    // The connection is the reader's while a prefetched answer arrives.
+    if (m_prefetch && !m_prefetch->sessionUser.isNull())
+        return QString::fromUtf8(m_prefetch->sessionUser);
+    if (m_prefetch)
+        connection();
     if (const char *user = PQparameterStatus(m_conn, "session_authorization"))
         return QString::fromUtf8(user);
     return exec(QStringLiteral("select session_user")).value(0, 0).toString();
@@ -382,6 +443,9 @@ void Database::prefetch(const QString &sql, const std::vector<Value> &params)
         sent->nulls.push_back(v == nullptr);
         sent->values.push_back(v ? QByteArray(v, encoded.lengths()[i]) : QByteArray());
     }
+    if (const char *user = PQparameterStatus(conn, "session_authorization"))
+        sent->sessionUser = QByteArray(user);
+    sent->startReading(conn);
     m_prefetch = std::move(sent);
     ++m_statementsSent;
     if (onStatement)
@@ -466,6 +530,8 @@ void Database::rollbackAfterFailure() noexcept
 
 bool Database::connectionLost() const
 {
+    if (m_prefetch && m_conn)
+        m_prefetch->finish(m_conn);
     return m_conn && PQstatus(m_conn) == CONNECTION_BAD;
 }
 

@@ -3,6 +3,9 @@
 #include "db/PgTypes.h"
 #include "support/DbTest.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <libpq-fe.h>
 
 #include <functional>
@@ -258,6 +261,30 @@ TEST_F(DatabaseTest, APrefetchedAnswerServesOnlyTheSameStatementRightAfterIt)
         EXPECT_EQ(db().exec(next, {Value(c.added)}).value(0, 0).toInt(), c.expected);
         EXPECT_EQ(db().statementsSent() - before, c.sent);
     }
+}
+
+// An answer larger than the socket's buffer is read while the caller works on: the server ends
+// the statement without waiting for the caller to come back for it (it used to stay writing).
+// The session user meanwhile comes without touching the connection.
+TEST_F(DatabaseTest, APrefetchedAnswerArrivesWhileTheCallerWorks)
+{
+    const qint64 pid = scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+    const QString login = db().sessionUser();
+    const QString grande = QStringLiteral(
+        "select g, repeat('x', 1000) from generate_series(1, $1) g");
+    db().prefetch(grande, {Value(20000)});
+    EXPECT_EQ(db().sessionUser(), login);
+    test::Connection other(test::connect());
+    const QString estado = QStringLiteral("select state from pg_stat_activity where pid = %1")
+                               .arg(pid);
+    QDeadlineTimer prazo(60000);
+    while (test::execOn(other.get(), estado).toString() != QLatin1String("idle")
+           && !prazo.hasExpired())
+        QThread::msleep(20);
+    EXPECT_EQ(test::execOn(other.get(), estado).toString(), QStringLiteral("idle"));
+    const quint64 before = db().statementsSent();
+    EXPECT_EQ(db().exec(grande, {Value(20000)}).rowCount(), 20000);
+    EXPECT_EQ(db().statementsSent(), before);
 }
 
 TEST_F(DatabaseTest, APrefetchedFailureIsReportedByTheStatementRunAgain)
