@@ -2,6 +2,7 @@
 
 #include "Rotinas.h"
 #include "U_Datamodule_Library.h"
+#include "core/LocalTime.h"
 #include "db/Database.h"
 
 #include <QApplication>
@@ -106,6 +107,8 @@ int executa(int argc,
             const char *nome,
             const std::function<void(erp::db::Database &db, const std::vector<int> &tamanhos)> &mede)
 {
+    // As the host that runs the windows does.
+    erp::nameSystemTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -5,6 +5,7 @@
 #include "Automation.h"
 #include "HostSession.h"
 #include "ModuleLibrary.h"
+#include "core/LocalTime.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,10 +43,7 @@ void report(const char *what, const std::exception &e)
 
 int main(int argc, char *argv[])
 {
-    // Without TZ the C library re-reads the zone file on every date conversion, which dominates
-    // reading date columns of large results.
-    if (!qEnvironmentVariableIsSet("TZ"))
-        qputenv("TZ", ":/etc/localtime");
+    erp::nameSystemTimeZone();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("erp-host"));
 
