@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 namespace erp::db {
@@ -100,6 +102,7 @@ Result::~Result()
 
 Result::Result(Result &&other) noexcept
     : m_res(std::exchange(other.m_res, nullptr))
+    , m_rows(std::exchange(other.m_rows, std::nullopt))
 {}
 
 Result &Result::operator=(Result &&other) noexcept
@@ -108,12 +111,96 @@ Result &Result::operator=(Result &&other) noexcept
         if (m_res)
             PQclear(m_res);
         m_res = std::exchange(other.m_res, nullptr);
+        m_rows = std::exchange(other.m_rows, std::nullopt);
     }
     return *this;
 }
 
+namespace {
+
+// Converts rows as Result::value() does. A local date-time costs the C library a time-zone lookup
+// each, and a text a string of its own; dates, codes and names repeat a lot in business data, so
+// each distinct text of a date or text column is converted once and its rows share the value. The
+// texts are kept by the converter, so rows can come from results already freed.
+class RowConverter
+{
+public:
+    explicit RowConverter(const PGresult *shape)
+    {
+        for (int c = 0; c < PQnfields(shape); ++c)
+            m_types.push_back(pg::fieldTypeFor(PQftype(shape, c)));
+        m_seen.resize(m_types.size());
+    }
+
+    std::vector<Value> row(const PGresult *res, int r)
+    {
+        std::vector<Value> values;
+        values.reserve(m_types.size());
+        for (size_t c = 0; c < m_types.size(); ++c) {
+            const int col = static_cast<int>(c);
+            if (PQgetisnull(res, r, col)) {
+                values.emplace_back();
+                continue;
+            }
+            const char *text = PQgetvalue(res, r, col);
+            const int length = PQgetlength(res, r, col);
+            const FieldType type = m_types[c];
+            if (type != FieldType::Date && type != FieldType::DateTime && type != FieldType::Text
+                && type != FieldType::Unknown) {
+                values.push_back(pg::fromText(text, length, type));
+                continue;
+            }
+            auto &seen = m_seen[c];
+            const std::string_view key(text, static_cast<size_t>(length));
+            if (const auto it = seen.find(key); it != seen.end()) {
+                values.push_back(it->second);
+                continue;
+            }
+            values.push_back(pg::fromText(text, length, type));
+            if (seen.size() < kMaxRemembered)
+                seen.emplace(std::string(key), values.back());
+        }
+        return values;
+    }
+
+private:
+    struct TextHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const
+        {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    static constexpr size_t kMaxRemembered = 1 << 16;
+    std::vector<FieldType> m_types;
+    std::vector<std::unordered_map<std::string, Value, TextHash, std::equal_to<>>> m_seen;
+};
+
+std::vector<std::vector<Value>> convertRows(const PGresult *res)
+{
+    if (!res)
+        return {};
+    RowConverter converter(res);
+    std::vector<std::vector<Value>> converted(static_cast<size_t>(PQntuples(res)));
+    for (size_t r = 0; r < converted.size(); ++r)
+        converted[r] = converter.row(res, static_cast<int>(r));
+    return converted;
+}
+
+} // namespace
+
+std::vector<std::vector<Value>> Result::takeRows()
+{
+    if (m_rows)
+        return std::exchange(m_rows, std::nullopt).value();
+    return convertRows(m_res);
+}
+
 int Result::rowCount() const
 {
+    if (m_rows)
+        return static_cast<int>(m_rows->size());
     return m_res ? PQntuples(m_res) : 0;
 }
 
@@ -134,11 +221,15 @@ unsigned int Result::columnType(int col) const
 
 bool Result::isNull(int row, int col) const
 {
+    if (m_rows)
+        return (*m_rows)[size_t(row)][size_t(col)].isNull();
     return !m_res || PQgetisnull(m_res, row, col);
 }
 
 Value Result::value(int row, int col) const
 {
+    if (m_rows)
+        return (*m_rows)[size_t(row)][size_t(col)];
     if (isNull(row, col))
         return {};
     return pg::fromText(PQgetvalue(m_res, row, col),
@@ -171,6 +262,8 @@ struct Database::Prefetch
     std::vector<bool> nulls;
     QByteArray sessionUser; // as reported when the statement left
     PGresult *answer = nullptr;
+    std::optional<std::vector<std::vector<Value>>> rows; // the answer's, converted by the reader
+    bool singleRows = false; // the rows come one result each, not in the answer
     bool collected = false;
     std::thread reader;
 
@@ -196,6 +289,8 @@ struct Database::Prefetch
     {
         if (reader.joinable())
             reader.join();
+        else if (!collected)
+            read(conn);
         if (collected)
             return;
         while (PGresult *res = PQgetResult(conn)) {
@@ -222,8 +317,13 @@ struct Database::Prefetch
 private:
     // A broken connection ends the loop with the answer incomplete: finish() then collects what
     // libpq reports of it.
+    //
+    // In single-row mode each row is converted as it comes, while the server works on the next;
+    // the answer proper is then the statement's closing result, without rows.
     void read(PGconn *conn)
     {
+        std::optional<RowConverter> converter;
+        std::vector<std::vector<Value>> converted;
         for (;;) {
             if (!PQconsumeInput(conn))
                 return;
@@ -231,7 +331,16 @@ private:
                 PGresult *res = PQgetResult(conn);
                 if (!res) {
                     collected = true;
+                    if (PQresultStatus(answer) == PGRES_TUPLES_OK)
+                        rows = singleRows ? std::move(converted) : convertRows(answer);
                     return;
+                }
+                if (PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
+                    if (!converter)
+                        converter.emplace(res);
+                    converted.push_back(converter->row(res, 0));
+                    PQclear(res);
+                    continue;
                 }
                 PQclear(answer);
                 answer = res;
@@ -445,6 +554,7 @@ void Database::prefetch(const QString &sql, const std::vector<Value> &params)
     }
     if (const char *user = PQparameterStatus(conn, "session_authorization"))
         sent->sessionUser = QByteArray(user);
+    sent->singleRows = PQsetSingleRowMode(conn) == 1;
     sent->startReading(conn);
     m_prefetch = std::move(sent);
     ++m_statementsSent;
@@ -597,8 +707,11 @@ Result Database::run(const QString &sql,
         // A prefetched answer serves only the statement right after it, and only a good one: a
         // failure is reported by running the statement as any other.
         const std::unique_ptr<Prefetch> sent = std::move(m_prefetch);
-        if (!typed && sent->sameStatement(sql, encoded) && succeeded(sent->answer))
-            return Result(std::exchange(sent->answer, nullptr));
+        if (!typed && sent->sameStatement(sql, encoded) && succeeded(sent->answer)) {
+            Result answer(std::exchange(sent->answer, nullptr));
+            answer.m_rows = std::move(sent->rows);
+            return answer;
+        }
     }
     // Inside a transaction block (ours or the adopting owner's), a failing statement must undo only
     // itself, as it would on the server the module was written for.

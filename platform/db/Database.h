@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <vector>
 
@@ -41,11 +42,15 @@ public:
     /// Rows changed by an INSERT/UPDATE/DELETE (rows returned by a SELECT); -1 when the
     /// command reports no count.
     qint64 affectedRows() const;
-    /// The libpq result, still owned by this object.
-    PGresult *pgResult() const { return m_res; }
+    /// Every row's values, converted as value() does, handed over: a dataset's records. A
+    /// prefetched answer arrives with them already converted (and shows no rows once they are
+    /// taken).
+    std::vector<std::vector<Value>> takeRows();
 
 private:
+    friend class Database;
     PGresult *m_res = nullptr;
+    std::optional<std::vector<std::vector<Value>>> m_rows; // converted ahead, not yet taken
 };
 
 /// The database object every query runs on ("Data_Base"). It either adopts an outside connection

@@ -339,57 +339,22 @@ void Query::openCursor(std::source_location where, bool opening)
 {
     Database &db = requireDb();
     requireText();
-    const Result result = db.exec(m_execSql, boundValues(), paramNames(), where);
+    Result result = db.exec(m_execSql, boundValues(), paramNames(), where);
     if (opening && onAnswer)
         onAnswer(*this, result);
     adoptColumns(result);
 
-    const int rows = result.rowCount();
-    const int cols = result.columnCount();
-    PGresult *res = result.pgResult();
-    std::vector<FieldType> types;
-    for (const auto &f : m_fields)
-        types.push_back(f->dataType());
-    // A local date-time costs the C library a time-zone lookup each, and a text a string of its
-    // own; dates, codes and names repeat a lot in business data, so each distinct text of a date
-    // or text column is converted once and its rows share the value.
-    std::vector<std::unordered_map<std::string_view, Value>> seenTexts(static_cast<size_t>(cols));
-    constexpr size_t kMaxRemembered = 1 << 16;
-    std::vector<Record> records(static_cast<size_t>(rows));
-    for (int r = 0; r < rows; ++r) {
-        std::vector<Value> &values = records[static_cast<size_t>(r)].oldValues;
-        values.reserve(static_cast<size_t>(cols));
-        for (int c = 0; c < cols; ++c) {
-            if (PQgetisnull(res, r, c)) {
-                values.emplace_back();
-                continue;
-            }
-            const char *text = PQgetvalue(res, r, c);
-            const int length = PQgetlength(res, r, c);
-            const FieldType type = types[static_cast<size_t>(c)];
-            if (type != FieldType::Date && type != FieldType::DateTime && type != FieldType::Text
-                && type != FieldType::Unknown) {
-                values.push_back(pg::fromText(text, length, type));
-                continue;
-            }
-            auto &seen = seenTexts[static_cast<size_t>(c)];
-            const std::string_view key(text, static_cast<size_t>(length));
-            if (const auto it = seen.find(key); it != seen.end()) {
-                values.push_back(it->second);
-                continue;
-            }
-            values.push_back(pg::fromText(text, length, type));
-            if (seen.size() < kMaxRemembered)
-                seen.emplace(key, values.back());
-        }
-    }
+    std::vector<std::vector<Value>> rows = result.takeRows();
+    std::vector<Record> records(rows.size());
+    for (size_t r = 0; r < rows.size(); ++r)
+        records[r].oldValues = std::move(rows[r]);
     m_records = std::move(records);
     m_deleted.clear();
     m_pending.reset();
     m_active = true;
-    m_current = rows > 0 ? 0 : -1;
+    m_current = m_records.empty() ? -1 : 0;
     m_bof = true;
-    m_eof = rows == 0;
+    m_eof = m_records.empty();
     setState(DataSetState::Browse);
     notifyLayout();
     notifyCurrent();

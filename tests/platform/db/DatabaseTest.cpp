@@ -283,21 +283,41 @@ TEST_F(DatabaseTest, APrefetchedAnswerArrivesWhileTheCallerWorks)
         QThread::msleep(20);
     EXPECT_EQ(test::execOn(other.get(), estado).toString(), QStringLiteral("idle"));
     const quint64 before = db().statementsSent();
-    EXPECT_EQ(db().exec(grande, {Value(20000)}).rowCount(), 20000);
+    const Result answer = db().exec(grande, {Value(20000)});
     EXPECT_EQ(db().statementsSent(), before);
+    ASSERT_EQ(answer.rowCount(), 20000);
+    EXPECT_EQ(answer.columnName(1), QStringLiteral("repeat"));
+    EXPECT_EQ(answer.value(0, 0), Value(qint64(1)));
+    EXPECT_EQ(answer.value(19999, 0), Value(qint64(20000)));
+    EXPECT_EQ(answer.value(12345, 1), Value(QString(1000, QLatin1Char('x'))));
+    EXPECT_EQ(answer.affectedRows(), 20000);
 }
 
+// Also a statement that fails after some of its rows have arrived.
 TEST_F(DatabaseTest, APrefetchedFailureIsReportedByTheStatementRunAgain)
 {
     exec(QStringLiteral("insert into t values (1, 'a')"));
-    const QString insere = QStringLiteral("insert into t values ($1, 'b')");
-    db().prefetch(insere, {Value(1)});
-    try {
-        db().exec(insere, {Value(1)});
-        FAIL() << "duplicate key accepted";
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
-        EXPECT_EQ(e.sql(), insere);
+    const struct
+    {
+        const char *sql;
+        ErrorKind kind;
+    } cases[] = {
+        {"insert into t values ($1, 'b')", ErrorKind::UniqueViolation},
+        {"select 1 / (g - 15000 * $1) from generate_series(1, 20000) g", ErrorKind::Other},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const QString sql = QString::fromLatin1(c.sql);
+        const quint64 before = db().statementsSent();
+        db().prefetch(sql, {Value(1)});
+        try {
+            db().exec(sql, {Value(1)});
+            ADD_FAILURE() << "the failure was not reported";
+        } catch (const DbError &e) {
+            EXPECT_EQ(e.kind(), c.kind);
+            EXPECT_EQ(e.sql(), sql);
+        }
+        EXPECT_EQ(db().statementsSent() - before, 2);
     }
     EXPECT_EQ(countOutside(), 1);
 }
