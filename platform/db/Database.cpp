@@ -557,6 +557,7 @@ void Database::prefetch(const QString &sql, const std::vector<Value> &params)
     sent->singleRows = PQsetSingleRowMode(conn) == 1;
     sent->startReading(conn);
     m_prefetch = std::move(sent);
+    m_discarded.clear(); // while the server works
     ++m_statementsSent;
     if (onStatement)
         onStatement(sql);
@@ -722,14 +723,25 @@ Result Database::run(const QString &sql,
     ++m_statementsSent;
     if (onStatement)
         onStatement(sql);
-    PGresult *res = PQexecParams(conn,
-                                 text.constData(),
-                                 encoded.count(),
-                                 encoded.types(),
-                                 encoded.values(),
-                                 encoded.lengths(),
-                                 encoded.formats(),
-                                 0);
+    PGresult *res = nullptr;
+    if (PQsendQueryParams(conn,
+                          text.constData(),
+                          encoded.count(),
+                          encoded.types(),
+                          encoded.values(),
+                          encoded.lengths(),
+                          encoded.formats(),
+                          0)
+        == 1) {
+        m_discarded.clear(); // while the server works
+        // The last result counts (an error ends the statement), as PQexec takes it.
+        while (PGresult *next = PQgetResult(conn)) {
+            PQclear(res);
+            res = next;
+            if (PQstatus(conn) == CONNECTION_BAD)
+                break;
+        }
+    }
     if (!succeeded(res)) {
         DbError error = failure(conn, res, sql, paramNames, where);
         PQclear(res);

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <source_location>
+#include <type_traits>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -143,6 +144,14 @@ public:
     /// by default.
     std::function<void(const QString &sql)> onStatement;
 
+    /// Keeps what a closed dataset let go of until the next statement is on its way: freeing a
+    /// large result costs time that the wait for the server hides.
+    template<class T>
+    void discardLater(T &&garbage)
+    {
+        m_discarded.push_back(std::make_shared<std::decay_t<T>>(std::forward<T>(garbage)));
+    }
+
     /// Closes every open dataset bound to this database.
     void closeDataSets();
 
@@ -178,7 +187,8 @@ private:
     bool m_transactionIsSavepoint = false; // started inside an outside owner's transaction block
     int m_savepoint = 0;                   // depth of transact() savepoints
     quint64 m_statementsSent = 0;
-    std::unique_ptr<Prefetch> m_prefetch; // sent by prefetch(), answer not yet taken
+    std::unique_ptr<Prefetch> m_prefetch;           // sent by prefetch(), answer not yet taken
+    std::vector<std::shared_ptr<void>> m_discarded; // see discardLater()
     std::vector<Query *> m_queries;
 };
 

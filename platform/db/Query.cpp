@@ -404,6 +404,8 @@ void Query::close()
     if (!m_active)
         return;
     fire(beforeClose, *this);
+    if (m_db)
+        m_db->discardLater(std::move(m_records));
     m_records.clear();
     m_deleted.clear();
     m_pending.reset();

@@ -25,6 +25,7 @@
 #include <climits>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 
 namespace erp::ui {
 
@@ -81,6 +82,14 @@ Value valueFromText(const QString &typed, FieldType type)
 
 // A number's or date's value as a key: its kind and the bits of the real or the milliseconds of
 // the date; nothing for a value of another kind or none.
+struct FigureKeyHash
+{
+    size_t operator()(const std::pair<int, qint64> &key) const
+    {
+        return std::hash<qint64>{}(key.second) ^ size_t(key.first);
+    }
+};
+
 std::optional<std::pair<int, qint64>> figureKey(const Value &v)
 {
     switch (v.type()) {
@@ -89,8 +98,11 @@ std::optional<std::pair<int, qint64>> figureKey(const Value &v)
         // integers and reals of one value read alike
         return std::pair{0, std::bit_cast<qint64>(v.toDouble())};
     case Value::Type::DateTime:
+        // by its wall-clock reading, as it is shown: no time-zone arithmetic per cell
         if (const QDateTime dt = v.toDateTime(); dt.isValid())
-            return std::pair{1, dt.toMSecsSinceEpoch()};
+            return std::pair{1,
+                             dt.date().toJulianDay() * qint64(86400000)
+                                 + dt.time().msecsSinceStartOfDay()};
         return std::nullopt;
     default:
         return std::nullopt;
@@ -998,10 +1010,10 @@ void Grid::fitFigures()
         // A figure's text depends on its value and the column's mask only: a repeated value
         // (a date, a zero) is formatted once.
         const QString mask = c->effectiveDisplayFormat();
-        std::map<std::pair<int, qint64>, int> byValue;
+        std::unordered_map<std::pair<int, qint64>, int, FigureKeyHash> byValue;
         for (int r = 0; r < rows; ++r) {
             const bool ownRow = figure && detailRecordAt(r) < 0 && !isDetailFooterRow(r);
-            const Value v = ownRow ? m_model->value(r, int(i)) : Value();
+            const Value v = ownRow ? m_query->valueAt(recordAt(r), f->index()) : Value();
             const auto key = ownRow ? figureKey(v) : std::nullopt;
             int needed = 0;
             if (const auto at = key ? byValue.find(*key) : byValue.end(); at != byValue.end()) {

@@ -103,6 +103,17 @@ TEST_F(QueryTest, FieldsTakeTheirTypesFromTheColumns)
                       QStringLiteral("NO_SUCH"));
 }
 
+// A closed dataset's rows are let go of while the next statement runs, never kept past it.
+TEST_F(QueryTest, AClosedDatasetsRowsGoWithTheNextStatement)
+{
+    q->open();
+    const QString nome = q->fieldByName(QStringLiteral("NOME")).value().toString();
+    q->close();
+    EXPECT_FALSE(nome.isDetached()); // still shared with the closed rows
+    exec(QStringLiteral("select 1"));
+    EXPECT_TRUE(nome.isDetached());
+}
+
 TEST_F(QueryTest, ParametersByNameKeepTheirValuesWhileTheirNamesStay)
 {
     q->setSql({QStringLiteral(
