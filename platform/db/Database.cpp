@@ -48,6 +48,21 @@ DbError failure(PGconn *conn,
     return DbError(message, state, sql, names, where);
 }
 
+/// Sends a statement with its values without waiting for the answer.
+bool send(PGconn *conn, const QString &sql, const pg::EncodedParams &encoded)
+{
+    const QByteArray text = sql.toUtf8();
+    return PQsendQueryParams(conn,
+                             text.constData(),
+                             encoded.count(),
+                             encoded.types(),
+                             encoded.values(),
+                             encoded.lengths(),
+                             encoded.formats(),
+                             0)
+           == 1;
+}
+
 /// libpq takes text parameters as C strings: a value holding U+0000 would arrive cut there.
 bool holdsNulCharacter(const Value &v)
 {
@@ -533,17 +548,8 @@ void Database::prefetch(const QString &sql, const std::vector<Value> &params)
     // A value the server cannot take is refused when the statement is asked for.
     if (std::any_of(params.begin(), params.end(), holdsNulCharacter))
         return;
-    const QByteArray text = sql.toUtf8();
     const pg::EncodedParams encoded(params, false);
-    if (PQsendQueryParams(conn,
-                          text.constData(),
-                          encoded.count(),
-                          encoded.types(),
-                          encoded.values(),
-                          encoded.lengths(),
-                          encoded.formats(),
-                          0)
-        != 1)
+    if (!send(conn, sql, encoded))
         return; // the statement then simply runs when it is asked for
     auto sent = std::make_unique<Prefetch>();
     sent->sql = sql;
@@ -719,20 +725,11 @@ Result Database::run(const QString &sql,
     const bool guarded = PQtransactionStatus(conn) == PQTRANS_INTRANS;
     if (guarded)
         command(QByteArrayLiteral("SAVEPOINT erp_statement"), where);
-    const QByteArray text = sql.toUtf8();
     ++m_statementsSent;
     if (onStatement)
         onStatement(sql);
     PGresult *res = nullptr;
-    if (PQsendQueryParams(conn,
-                          text.constData(),
-                          encoded.count(),
-                          encoded.types(),
-                          encoded.values(),
-                          encoded.lengths(),
-                          encoded.formats(),
-                          0)
-        == 1) {
+    if (send(conn, sql, encoded)) {
         m_discarded.clear(); // while the server works
         // The last result counts (an error ends the statement), as PQexec takes it.
         while (PGresult *next = PQgetResult(conn)) {
