@@ -62,6 +62,8 @@ struct FormatSettings
                                   QStringLiteral("outubro"),
                                   QStringLiteral("novembro"),
                                   QStringLiteral("dezembro")};
+
+    bool operator==(const FormatSettings &) const = default;
 };
 
 /// The module-wide settings every window and report formats with.

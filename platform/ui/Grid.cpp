@@ -82,14 +82,6 @@ Value valueFromText(const QString &typed, FieldType type)
 
 // A number's or date's value as a key: its kind and the bits of the real or the milliseconds of
 // the date; nothing for a value of another kind or none.
-struct FigureKeyHash
-{
-    size_t operator()(const std::pair<int, qint64> &key) const
-    {
-        return std::hash<qint64>{}(key.second) ^ size_t(key.first);
-    }
-};
-
 std::optional<std::pair<int, qint64>> figureKey(const Value &v)
 {
     switch (v.type()) {
@@ -991,7 +983,15 @@ void Grid::fitFigures()
     if (m_textWidthsFont != font() || m_textWidths.size() > MaxRememberedWidths) {
         m_textWidths.clear();
         m_textWidthsFont = font();
+        m_figureTextWidths.clear();
     }
+    if (m_figureTextWidthCount > MaxRememberedWidths
+        || m_figureTextWidthsSettings != formatSettings()) {
+        m_figureTextWidths.clear();
+        m_figureTextWidthsSettings = formatSettings();
+    }
+    if (m_figureTextWidths.isEmpty())
+        m_figureTextWidthCount = 0;
     const auto widthOf = [&](const QString &text) {
         if (const auto at = m_textWidths.constFind(text); at != m_textWidths.constEnd())
             return *at;
@@ -1008,22 +1008,24 @@ void Grid::fitFigures()
         if (!figure && !m_defaultColumns)
             continue;
         // A figure's text depends on its value and the column's mask only: a repeated value
-        // (a date, a zero) is formatted once.
+        // (a date, a zero, a price), in this search or an earlier one, is formatted once.
         const QString mask = c->effectiveDisplayFormat();
-        std::unordered_map<std::pair<int, qint64>, int, FigureKeyHash> byValue;
+        auto &byValue = m_figureTextWidths[mask];
         for (int r = 0; r < rows; ++r) {
             const bool ownRow = figure && detailRecordAt(r) < 0 && !isDetailFooterRow(r);
             const Value v = ownRow ? m_query->valueAt(recordAt(r), f->index()) : Value();
             const auto key = ownRow ? figureKey(v) : std::nullopt;
             int needed = 0;
-            if (const auto at = key ? byValue.find(*key) : byValue.end(); at != byValue.end()) {
-                needed = at->second;
+            if (key) {
+                auto &known = byValue[size_t(key->first)];
+                auto at = known.find(key->second);
+                if (at == known.end()) {
+                    at = known.emplace(key->second, widthOf(formatValue(v, mask))).first;
+                    ++m_figureTextWidthCount;
+                }
+                needed = at->second + cellMargin;
             } else {
-                needed = widthOf(key ? formatValue(v, mask)
-                                     : m_model->data(m_model->index(r, int(i))).toString())
-                         + cellMargin;
-                if (key)
-                    byValue.emplace(*key, needed);
+                needed = widthOf(m_model->data(m_model->index(r, int(i))).toString()) + cellMargin;
             }
             widths[i] = std::max(widths[i], figure ? needed : std::min(needed, textLimit));
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Format.h"
 #include "core/Value.h"
 #include "db/Query.h"
 
@@ -10,9 +11,11 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 namespace erp::db {
@@ -417,6 +420,11 @@ private:
     QStringList m_figureInputs;      // figureInputs() when they were measured
     static constexpr qsizetype MaxRememberedWidths = 50000;
     QHash<QString, int> m_textWidths; // measured texts in m_textWidthsFont, see fitFigures
+    // Widths of figures as their masks show them, by the value's key (see fitFigures): numbers,
+    // then dates.
+    QHash<QString, std::array<std::unordered_map<qint64, int>, 2>> m_figureTextWidths;
+    qsizetype m_figureTextWidthCount = 0;
+    erp::FormatSettings m_figureTextWidthsSettings; // the formats those were measured in
     QFont m_textWidthsFont;
     bool m_fitQueued = false;
 };

@@ -1,5 +1,6 @@
 #include "ui/Grid.h"
 
+#include "core/Format.h"
 #include "db/DatasetModel.h"
 #include "db/Query.h"
 #include "support/DbTest.h"
@@ -316,6 +317,29 @@ TEST_F(GridTest, ColumnWidthsScaleAndHoldTheirCaptions)
     header->resizeSection(1, larga->width() + 40);
     EXPECT_EQ(larga->width(), erp::ui::scaledWidth(120, grid.get()) + 40);
     EXPECT_NEAR(larga->designWidth(), 120 + 40 / erp::ui::fontScale(grid->font()), 1);
+}
+
+// A figure's width is kept from one opening to the next, but only while the formats that write it
+// stay: a changed date format is measured again.
+TEST_F(GridTest, FiguresAreMeasuredAgainWhenTheirFormatChanges)
+{
+    query->setSqlText(QStringLiteral("SELECT id, nome, peso, flag, "
+                                     "CAST(date '2024-03-05' + id AS timestamp) AS dia "
+                                     "FROM item ORDER BY id"));
+    GridColumn *dia = grid->addColumn(QStringLiteral("dia"), QStringLiteral("Dia"), 10);
+    const erp::FormatSettings antes = erp::formatSettings();
+    const auto largura = [&](const QString &formato) {
+        erp::formatSettings().shortDateFormat = formato;
+        query->close();
+        query->open();
+        return dia->width();
+    };
+    const int curta = largura(antes.shortDateFormat);
+    const int longa = largura(QStringLiteral("dddd, d 'de' mmmm 'de' yyyy"));
+    const int deNovo = largura(antes.shortDateFormat);
+    erp::formatSettings() = antes;
+    EXPECT_GT(longa, curta);
+    EXPECT_EQ(deNovo, curta);
 }
 
 } // namespace
