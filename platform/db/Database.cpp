@@ -571,9 +571,10 @@ void Database::prefetch(const QString &sql, const std::vector<Value> &params)
 
 QByteArray Database::command(const QByteArray &sql, std::source_location where)
 {
-    PGresult *res = PQexec(m_conn, sql.constData());
+    PGconn *conn = connection(); // never while a prefetched answer is still being read
+    PGresult *res = PQexec(conn, sql.constData());
     if (!succeeded(res)) {
-        DbError error = failure(m_conn, res, QString::fromUtf8(sql), {}, where);
+        DbError error = failure(conn, res, QString::fromUtf8(sql), {}, where);
         PQclear(res);
         throw error;
     }
