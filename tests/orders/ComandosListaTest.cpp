@@ -833,6 +833,16 @@ namespace {
 class CancelamentoCartaoTest : public CheckoutTest
 {
 protected:
+    // The staff row and company grants of the test login are committed, and shared by the tests
+    // of this suite: one test removing them while another still relies on them took the other's
+    // cancel right away. The tests run one at a time, on a lock held by a session of their own.
+    void SetUp() override
+    {
+        vez.reset(connect());
+        execOn(vez.get(), QStringLiteral("SELECT pg_advisory_lock(72111)"));
+        CheckoutTest::SetUp();
+    }
+
     void TearDown() override
     {
         if (semFuncionario)
@@ -842,6 +852,7 @@ protected:
                                "AND codigo_empresa = $1"),
                 {Value(empresa)});
         CheckoutTest::TearDown();
+        vez.reset(); // the lock goes with its session
     }
 
     /// A card-paid order with its link that the session's user may cancel (the staff's cancel
@@ -882,6 +893,7 @@ protected:
 
     bool semFuncionario = false;
     QList<qint64> empresas;
+    Connection vez;
 };
 
 // With the link's order number stored the payment is not looked up; without it the number
