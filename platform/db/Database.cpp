@@ -278,7 +278,6 @@ struct Database::Prefetch
     QByteArray sessionUser; // as reported when the statement left
     PGresult *answer = nullptr;
     std::optional<std::vector<std::vector<Value>>> rows; // the answer's, converted by the reader
-    bool singleRows = false; // the rows come one result each, not in the answer
     bool collected = false;
     std::thread reader;
 
@@ -334,7 +333,8 @@ private:
     // libpq reports of it.
     //
     // In single-row mode each row is converted as it comes, while the server works on the next;
-    // the answer proper is then the statement's closing result, without rows.
+    // the answer proper is then the statement's closing result, without rows (without that mode
+    // the answer holds them all).
     void read(PGconn *conn)
     {
         std::optional<RowConverter> converter;
@@ -347,7 +347,7 @@ private:
                 if (!res) {
                     collected = true;
                     if (PQresultStatus(answer) == PGRES_TUPLES_OK)
-                        rows = singleRows ? std::move(converted) : convertRows(answer);
+                        rows = converter ? std::move(converted) : convertRows(answer);
                     return;
                 }
                 if (PQresultStatus(res) == PGRES_SINGLE_TUPLE) {
@@ -531,10 +531,11 @@ QString Database::sessionUser()
     if (!m_conn)
         open();
     // The connection is the reader's while a prefetched answer arrives.
-    if (m_prefetch && !m_prefetch->sessionUser.isNull())
-        return QString::fromUtf8(m_prefetch->sessionUser);
-    if (m_prefetch)
+    if (m_prefetch) {
+        if (!m_prefetch->sessionUser.isNull())
+            return QString::fromUtf8(m_prefetch->sessionUser);
         connection();
+    }
     if (const char *user = PQparameterStatus(m_conn, "session_authorization"))
         return QString::fromUtf8(user);
     return exec(QStringLiteral("select session_user")).value(0, 0).toString();
@@ -543,7 +544,8 @@ QString Database::sessionUser()
 void Database::prefetch(const QString &sql, const std::vector<Value> &params)
 {
     PGconn *conn = connection();
-    if (m_prefetch || m_inTransaction || PQtransactionStatus(conn) != PQTRANS_IDLE)
+    // (a transaction of ours or of the adopting owner is a transaction block on the server)
+    if (m_prefetch || PQtransactionStatus(conn) != PQTRANS_IDLE)
         return;
     // A value the server cannot take is refused when the statement is asked for.
     if (std::any_of(params.begin(), params.end(), holdsNulCharacter))
@@ -560,7 +562,7 @@ void Database::prefetch(const QString &sql, const std::vector<Value> &params)
     }
     if (const char *user = PQparameterStatus(conn, "session_authorization"))
         sent->sessionUser = QByteArray(user);
-    sent->singleRows = PQsetSingleRowMode(conn) == 1;
+    PQsetSingleRowMode(conn);
     sent->startReading(conn);
     m_prefetch = std::move(sent);
     m_discarded.clear(); // while the server works

@@ -8,11 +8,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
-#include <libpq-fe.h>
-
 #include <algorithm>
-#include <string_view>
-#include <unordered_map>
 
 namespace erp::db {
 

@@ -14,7 +14,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QScrollBar>
-#include <QSet>
 #include <QStyleOption>
 #include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
