@@ -45,6 +45,11 @@ TDataModule_Library::TDataModule_Library(QObject *owner)
     Database1->setDatabaseName(QStringLiteral("Data_Base"));
     Database1->setParams(parametrosDesenvolvimento());
     Database1->afterConnect = [this](erp::db::Database &db) { Database1AfterConnect(db); };
+    // Qt's own buttons and dialogs speak the module's language, in the host's windows too.
+    connect(siLangDispatcher_Main,
+            &erp::i18n::LanguageDispatcher::languageChanged,
+            this,
+            [](int idioma) { erp::i18n::useQtLanguage(idioma); });
     siLangDispatcher_Main->setLanguage(erp::i18n::Portuguese);
     DataModuleCreate();
 }

@@ -1,5 +1,8 @@
 #include "Translation.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QVariant>
 
 namespace erp::i18n {
@@ -125,6 +128,30 @@ void LanguageDispatcher::registerTable(TranslationTable *table)
 void LanguageDispatcher::unregisterTable(TranslationTable *table)
 {
     m_tables.removeIf([table](const QPointer<TranslationTable> &t) { return !t || t == table; });
+}
+
+// --- Qt's own texts ----------------------------------------------------------------------------
+
+bool useQtLanguage(int language)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    // A child of the application: it goes with it, also when the module is unloaded first.
+    static QPointer<QTranslator> instalado;
+    delete instalado.data();
+    const QString catalogo = language == Spanish   ? QStringLiteral("qtbase_es")
+                             : language == English ? QString()
+                                                   : QStringLiteral("qtbase_pt_BR");
+    if (catalogo.isEmpty())
+        return true;
+    auto *tradutor = new QTranslator(app);
+    if (!tradutor->load(catalogo, QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete tradutor;
+        return false;
+    }
+    instalado = tradutor;
+    return QCoreApplication::installTranslator(tradutor);
 }
 
 } // namespace erp::i18n

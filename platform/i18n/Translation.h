@@ -109,4 +109,10 @@ private:
     int m_language = Portuguese;
 };
 
+/// Shows Qt's own texts (the standard buttons of questions, the print and file dialogs) in a
+/// language: installs Qt's catalogue of that language in the application in place of the one
+/// installed before (English, Qt's own, needs none). False when there is no application object
+/// or the catalogue is not installed on the machine (Qt then speaks English).
+bool useQtLanguage(int language);
+
 } // namespace erp::i18n

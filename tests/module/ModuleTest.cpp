@@ -20,13 +20,18 @@
 #include "soap/InvokableRegistry.h"
 #include "soap/TypeRegistry.h"
 #include "support/DbTest.h"
+#include "support/LayoutCheck.h"
 #include "ui/Clock.h"
 #include "ui/Dialogs.h"
 #include "ui/Handlers.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +149,56 @@ TEST_F(Modulo, DBSyncTakesTheHandOverRowsInOrderAndDeletesThem)
     // Queries of the module run on the host's session.
     EXPECT_EQ(DataBase().exec(QStringLiteral("select pg_backend_pid()")).value(0, 0),
               host(QStringLiteral("select pg_backend_pid()")));
+}
+
+namespace {
+
+// The buttons of a question as Qt's own box shows them: "Yes/No" in the box's words, mnemonics
+// dropped.
+std::string botoesDaPergunta()
+{
+    QStringList textos;
+    QTimer::singleShot(0, [&textos] {
+        auto *caixa = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!caixa)
+            return;
+        for (auto botao : {QMessageBox::Yes, QMessageBox::No})
+            textos << caixa->button(botao)->text().remove(QLatin1Char('&'));
+        caixa->button(QMessageBox::No)->click();
+    });
+    erp::ui::QtDialogs qt;
+    EXPECT_EQ(qt.message(QStringLiteral("Deseja excluir registro?"),
+                         QStringLiteral("Confirmação"),
+                         erp::ui::Icon::Confirmation,
+                         {erp::ui::Result::Yes, erp::ui::Result::No}),
+              erp::ui::Result::No);
+    return textos.join(QLatin1Char('/')).toStdString();
+}
+
+} // namespace
+
+// Qt's own buttons and dialogs speak the module's language from the load on, and follow the
+// language the host hands over.
+TEST_F(Modulo, QtsOwnDialogsSpeakTheModulesLanguage)
+{
+    EXPECT_EQ(botoesDaPergunta(), "Sim/Não");
+    QPrinter impressora;
+    QPrintDialog dialogo(&impressora);
+    erp::test::checkWindow(&dialogo, QStringLiteral("dialogo-impressao"));
+    dialogo.hide();
+
+    struct Caso
+    {
+        const char *idioma;
+        const char *botoes;
+    };
+    const Caso casos[] = {{"2", "Sí/No"}, {"3", "Yes/No"}, {"1", "Sim/Não"}};
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.idioma);
+        entrega({{QStringLiteral("*BDE*LANGUAGE"), Value(c.idioma), 1}});
+        sincroniza();
+        EXPECT_EQ(botoesDaPergunta(), c.botoes);
+    }
 }
 
 TEST_F(Modulo, DBSyncWithoutRowsEmptiesTheParametersAndSpeaksPortuguese)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -102,6 +103,37 @@ bool arrumaOsFilhos(const QWidget *w)
            || (w->parentWidget() && qobject_cast<const QAbstractScrollArea *>(w->parentWidget()));
 }
 
+// Qt's own English texts of standard buttons, as the platform themes word them ("OK" reads the
+// same in Portuguese): one of them on a window means Qt's catalogue of the language is missing.
+bool textoInglesDoQt(const QAbstractButton *b)
+{
+    const auto *caixa = qobject_cast<const QDialogButtonBox *>(b->parentWidget());
+    if (!caixa
+        || caixa->standardButton(const_cast<QAbstractButton *>(b)) == QDialogButtonBox::NoButton)
+        return false;
+    static const QStringList ingles{QStringLiteral("Yes"),
+                                    QStringLiteral("No"),
+                                    QStringLiteral("Yes to All"),
+                                    QStringLiteral("No to All"),
+                                    QStringLiteral("Cancel"),
+                                    QStringLiteral("Close"),
+                                    QStringLiteral("Save"),
+                                    QStringLiteral("Save All"),
+                                    QStringLiteral("Open"),
+                                    QStringLiteral("Discard"),
+                                    QStringLiteral("Close without Saving"),
+                                    QStringLiteral("Don't Save"),
+                                    QStringLiteral("Apply"),
+                                    QStringLiteral("Reset"),
+                                    QStringLiteral("Restore Defaults"),
+                                    QStringLiteral("Help"),
+                                    QStringLiteral("Abort"),
+                                    QStringLiteral("Retry"),
+                                    QStringLiteral("Ignore"),
+                                    QStringLiteral("Print")};
+    return ingles.contains(semMnemonico(b->text()), Qt::CaseInsensitive);
+}
+
 class Verificador
 {
 public:
@@ -182,6 +214,8 @@ private:
             problema(QStringLiteral("%1: a button with neither text nor picture").arg(nome(b)));
             return;
         }
+        if (textoInglesDoQt(b))
+            problema(QStringLiteral("%1: Qt's English \"%2\"").arg(nome(b), b->text()));
         if (texto.isEmpty() || podeCortar(b->objectName()))
             return;
         const QFontMetrics fm(b->font());

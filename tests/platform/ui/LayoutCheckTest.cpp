@@ -4,6 +4,7 @@
 
 #include "report/Document.h"
 
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -58,6 +59,22 @@ TEST(LayoutCheckTest, FindsEachFaultOfAWindow)
                  ->setGeometry(a->geometry().right() + 1, 10, 120, a->height());
          },
          "run together"},
+        {"Qt's English standard button",
+         [](QWidget &w) {
+             auto *c = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::Ok, &w);
+             c->button(QDialogButtonBox::Yes)->setText(QStringLiteral("&Yes"));
+             c->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+             c->setGeometry(10, 10, 300, 40);
+         },
+         "English"},
+        {"standard button in Portuguese, a caption of its own in English",
+         [](QWidget &w) {
+             auto *c = new QDialogButtonBox(QDialogButtonBox::Yes, &w);
+             c->button(QDialogButtonBox::Yes)->setText(QStringLiteral("&Sim"));
+             c->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+             c->setGeometry(10, 10, 300, 40);
+         },
+         ""},
         {"cut by its parent",
          [](QWidget &w) { (new QLabel(QStringLiteral("X"), &w))->setGeometry(380, 10, 60, 24); },
          "cut by"},
