@@ -8,6 +8,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QFontMetricsF>
 #include <QLegendMarker>
 #include <QPainter>
 #include <QPieSeries>
@@ -23,6 +24,39 @@ namespace {
 
 // Share of the pie, in percent, below which a slice shows no mark of its own.
 constexpr double FatiaMinimaComMarca = 4;
+
+// The pie's diameter as a share of the plot area's smaller side, when its marks leave room.
+constexpr double TamanhoPizza = 0.7;
+
+// Qt cuts a mark that would reach past the plot area ("540...."): the pie gives up the room its
+// widest and tallest shown marks take beside and above it, on their leader lines.
+void AbreEspacoParaAsMarcas(QPieSeries *serie)
+{
+    const QChart *chart = serie->chart();
+    const QRectF area = chart ? chart->plotArea() : QRectF();
+    if (area.isEmpty())
+        return;
+    double largura = 0;
+    double altura = 0;
+    double braco = 0;
+    for (const QPieSlice *s : serie->slices()) {
+        if (!s->isLabelVisible())
+            continue;
+        const QFontMetricsF fm(s->labelFont());
+        largura = std::max(largura, fm.horizontalAdvance(s->label()));
+        altura = std::max(altura, fm.height());
+        braco = std::max(braco, s->labelArmLengthFactor());
+    }
+    // the gap between the slice and its arm, and the margins of the mark's text
+    constexpr double Folga = 12;
+    const double raioInteiro = std::min(area.width(), area.height()) / 2 * (1 + braco);
+    double tamanho = TamanhoPizza;
+    if (largura > 0)
+        tamanho = std::min({tamanho,
+                            (area.width() / 2 - largura - Folga) / raioInteiro,
+                            (area.height() / 2 - altura - Folga) / raioInteiro});
+    serie->setPieSize(std::max(tamanho, 0.1));
+}
 
 } // namespace
 
@@ -62,6 +96,9 @@ GraficosResumoVendas::GraficosResumoVendas(TF_Single_Form5 &janela,
         p.Series = new QPieSeries(chart);
         p.Series->setObjectName(QStringLiteral("Series") + n);
         chart->addSeries(p.Series);
+        QObject::connect(chart, &QChart::plotAreaChanged, p.Series, [serie = p.Series] {
+            AbreEspacoParaAsMarcas(serie);
+        });
 
         p.DBChart = new QChartView(chart, p.TabSheet);
         p.DBChart->setObjectName(QStringLiteral("DBChart") + n);
@@ -111,6 +148,7 @@ void GraficosResumoVendas::Mostra(erp::db::Query &dados)
             marcadores[k]->setLabel(fatias[k]->property("rotulo").toString() + QStringLiteral("  ")
                                     + fatias[k]->label());
         }
+        AbreEspacoParaAsMarcas(serie);
     }
 }
 

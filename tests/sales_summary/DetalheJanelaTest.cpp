@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -673,6 +674,56 @@ TEST_F(DetalheJanelaTest, GraficoDasLinhas)
     EXPECT_TRUE(abriu);
     EXPECT_TRUE(resumo->Q_Consulta->isActive());
     EXPECT_EQ(F_ResumoVendasLinhaProdutoGraficoLinha, nullptr);
+}
+
+// Marks of large figures on slices of about a half each stand beside the pie, where Qt cut them
+// short ("540...."): on every tab of both charts, each shown mark is whole and on the picture.
+TEST_F(DetalheJanelaTest, GraficosComMarcasInteiras)
+{
+    c->item(c->pedido(), picanha, 1, 540123.45, 1000.01, 1000.01);
+    c->item(c->pedido(), cupim, 1, 529876.55, 999.99, 999.99);
+    c->item(c->pedido(), c->produto(suinos, QStringLiteral("KG")), 1, 1070000, 1000, 1000);
+    const auto verificaAbas = [](QWidget *w, GraficosResumoVendas &g, const QString &nome) {
+        for (int i = 0; i < g.PageControl1->count(); ++i) {
+            g.PageControl1->setCurrentIndex(i);
+            erp::test::checkWindow(w, QStringLiteral("%1-%2").arg(nome).arg(i));
+            // the large figures are there to be seen whole
+            const QList<QPieSlice *> fatias = g.Paginas[size_t(i)].Series->slices();
+            EXPECT_TRUE(std::any_of(fatias.begin(), fatias.end(), [](const QPieSlice *f) {
+                return f->isLabelVisible();
+            }));
+        }
+    };
+    abreResumo();
+    mostraResumo();
+    bool linhas = false;
+    m_dialogs.onModal(QStringLiteral("F_ResumoVendasLinhaProdutoGraficoLinha"), [&](QWidget *w) {
+        linhas = true;
+        verificaAbas(w,
+                     static_cast<TF_ResumoVendasLinhaProdutoGraficoLinha *>(w)->Graficos,
+                     QStringLiteral("grafico-linhas-inteiro"));
+        return Result::Cancel;
+    });
+    resumo->b_grafico->Click();
+    EXPECT_TRUE(linhas);
+
+    bool produtos = false;
+    naJanela<TF_ResumoVendasLinhaProdutoDetalhe>(
+        QStringLiteral("F_ResumoVendasLinhaProdutoDetalhe"),
+        [&](TF_ResumoVendasLinhaProdutoDetalhe &d) {
+            m_dialogs
+                .onModal(QStringLiteral("F_ResumoVendasLinhaProdutoGraficoProduto"), [&](QWidget *w) {
+                    produtos = true;
+                    verificaAbas(w,
+                                 static_cast<TF_ResumoVendasLinhaProdutoGraficoProduto *>(w)
+                                     ->Graficos,
+                                 QStringLiteral("grafico-produtos-inteiro"));
+                    return Result::Cancel;
+                });
+            d.b_grafico->Click();
+        });
+    resumo->b_detalhe->Click();
+    EXPECT_TRUE(produtos);
 }
 
 // The product chart of a line of eleven products: nine slices and "OUTROS" with the other two;

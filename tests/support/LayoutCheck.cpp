@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -171,6 +173,8 @@ private:
             grade(g);
             return;
         }
+        if (auto *v = qobject_cast<QGraphicsView *>(w))
+            cena(v);
         if (!arrumaOsFilhos(w))
             irmaos(w);
         for (QObject *o : w->children())
@@ -363,6 +367,26 @@ private:
                              .arg(nome(g), g->bandCaption(b))
                              .arg(quer)
                              .arg(soma));
+        }
+    }
+
+    // The texts of a drawn scene (a chart's title, marks and legend): Qt cuts one that has no
+    // room short with "...".
+    void cena(QGraphicsView *v)
+    {
+        if (!v->scene())
+            return;
+        const QRectF visivel = v->mapToScene(v->viewport()->rect()).boundingRect();
+        for (QGraphicsItem *item : v->scene()->items()) {
+            const auto *t = qobject_cast<const QGraphicsTextItem *>(item->toGraphicsObject());
+            if (!t || !t->isVisible() || t->toPlainText().isEmpty())
+                continue;
+            const QString texto = t->toPlainText();
+            const QRectF r = t->sceneBoundingRect();
+            if (texto.endsWith(QStringLiteral("...")) || texto.endsWith(QChar(0x2026)))
+                problema(QStringLiteral("%1: \"%2\" is cut short").arg(nome(v), texto));
+            else if (!visivel.adjusted(-1, -1, 1, 1).contains(r))
+                problema(QStringLiteral("%1: \"%2\" lies outside the picture").arg(nome(v), texto));
         }
     }
 

@@ -5,6 +5,9 @@
 #include "report/Document.h"
 
 #include <QDialogButtonBox>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -75,6 +78,15 @@ TEST(LayoutCheckTest, FindsEachFaultOfAWindow)
              c->setGeometry(10, 10, 300, 40);
          },
          ""},
+        {"text of a drawn scene cut short",
+         [](QWidget &w) {
+             auto *v = new QGraphicsView(new QGraphicsScene(&w), &w);
+             v->setGeometry(10, 10, 300, 80);
+             v->scene()->setSceneRect(0, 0, 290, 70);
+             v->scene()->addText(QStringLiteral("540...."))->setPos(10, 10);
+             v->scene()->addText(QStringLiteral("1.070.000.100,00"))->setPos(100, 10);
+         },
+         "cut short"},
         {"cut by its parent",
          [](QWidget &w) { (new QLabel(QStringLiteral("X"), &w))->setGeometry(380, 10, 60, 24); },
          "cut by"},
