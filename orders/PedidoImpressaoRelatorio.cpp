@@ -12,6 +12,9 @@ using namespace erp::report;
 namespace {
 
 constexpr double AlturaLinha = 15;
+// Room between two item columns; and more where a right-aligned column meets a left-aligned one.
+constexpr double EntreColunas = 2;
+constexpr double FolgaEntreColunasQueSeTocam = 6;
 
 QFont Fonte(int pontos, bool negrito = false)
 {
@@ -275,7 +278,11 @@ RelatorioPedidos::RelatorioPedidos(Modelo modelo)
         if (d.fieldName() == QLatin1String("VALOR_UNITARIO"))
             dbValorUnitario = &d;
         esquerdas.push_back(x);
-        x += c.largura + 2;
+        x += c.largura + EntreColunas;
+        // A figure ends where its column ends and a text begins where its column begins: such
+        // neighbours (and their headings) would read as one ("Valor Total Div").
+        if (!mascara.isEmpty() && i + 1 < colunas.size() && *colunas[i + 1].mascara == 0)
+            x += FolgaEntreColunasQueSeTocam;
     }
     cabecalho.add<Shape>(QStringLiteral("ShapeColunas"), Shape::Kind::HorizontalLine)
         .setGeometry(0, topoTitulos + AlturaLinha, largura, 1);

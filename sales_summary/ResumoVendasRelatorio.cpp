@@ -132,13 +132,14 @@ RelatorioResumoVendas::RelatorioResumoVendas(const QString &titulo,
     Band &detalhe = RB_Relatorio.detail();
     titulos.setHeight(AlturaCabecalhoColunas);
     detalhe.setHeight(14);
+    const auto alinhamentoDe = [](const ColunaRelatorio &c) -> Qt::Alignment {
+        return c.alinhamento ? c.alinhamento : *c.mascara == 0 ? Qt::AlignLeft : Qt::AlignRight;
+    };
     double esquerda = 0;
     for (size_t i = 0; i < colunas.size(); ++i) {
         const ColunaRelatorio &c = colunas[i];
         const QString n = QString::number(i);
-        const Qt::Alignment alinhamento = c.alinhamento     ? c.alinhamento
-                                          : *c.mascara == 0 ? Qt::AlignLeft
-                                                            : Qt::AlignRight;
+        const Qt::Alignment alinhamento = alinhamentoDe(c);
         Label &t = Texto<Label>(titulos, QStringLiteral("Titulo") + n, esquerda, 2, c.largura, 7);
         t.setFont(Fonte(7, true));
         t.setText(QString::fromUtf8(c.titulo));
@@ -150,6 +151,11 @@ RelatorioResumoVendas::RelatorioResumoVendas(const QString &titulo,
         d.setAlignment(alinhamento);
         m_esquerdas.push_back(esquerda);
         esquerda += c.largura + 2;
+        // A figure ends where its column ends and a text begins where its column begins: such
+        // neighbours would read as one ("1000000007 Agente Sul").
+        if ((alinhamento & Qt::AlignRight) && i + 1 < colunas.size()
+            && (alinhamentoDe(colunas[i + 1]) & Qt::AlignLeft))
+            esquerda += 6;
     }
     Shape &linha = titulos.add<Shape>(QStringLiteral("ShapeCabecalho"), Shape::Kind::HorizontalLine);
     linha.setGeometry(0, AlturaCabecalhoColunas - 1, largura, 1);

@@ -556,12 +556,19 @@ struct Tinta
     QRectF caixa;
     bool cortado = false;
     QString texto;
+    QFont fonte;
 };
+
+double espaco(const QFont &fonte)
+{
+    return erp::report::textWidth(fonte, QStringLiteral(" "));
+}
 
 Tinta tintaDe(const erp::report::DrawOp &op)
 {
     Tinta t;
     t.texto = op.text;
+    t.fonte = op.font;
     double largura = 0;
     const QStringList linhas = op.text.split(QLatin1Char('\n'));
     for (const QString &linha : linhas)
@@ -619,10 +626,16 @@ QStringList printProblems(const erp::report::Document &document, int page)
                 const double menor = std::min(a.caixa.height(), b.caixa.height());
                 if (comum <= menor / 2)
                     continue;
-                // less than about a third of a space between two texts of one line
+                // Two headings or two values one space apart read as one text ("Valor Total
+                // Div"): they need two. A caption leads into its value ("Emissão: 18/12/2026").
+                const Tinta &esquerda = a.caixa.left() <= b.caixa.left() ? a : b;
+                const bool legenda = esquerda.texto.endsWith(QLatin1Char(':'))
+                                     || esquerda.texto.endsWith(QLatin1Char(' '));
+                const double minimo = legenda ? 1.0
+                                              : 2 * std::max(espaco(a.fonte), espaco(b.fonte));
                 const double entre = std::max(a.caixa.left(), b.caixa.left())
                                      - std::min(a.caixa.right(), b.caixa.right());
-                if (entre < 1.0)
+                if (entre < minimo)
                     problemas << QStringLiteral("page %1: \"%2\" and \"%3\" run together")
                                      .arg(p + 1)
                                      .arg(a.texto, b.texto);

@@ -35,9 +35,9 @@ void savePicture(QWidget *window, const QString &name);
 void savePicture(const QImage &image, const QString &name);
 
 /// What a reader would find wrong on the pages of a print-out: a text wider than its field (cut,
-/// or run past the page's edge) and two texts of one line with no room between them (run
-/// together, as "R$ TOTAL1.224.698,60"). One line per fault, naming the texts. `page` -1: every
-/// page.
+/// or run past the page's edge) and two texts of one line, headings or values, less than two
+/// spaces apart (run together, as "R$ TOTAL1.224.698,60", or read as one, as "Valor Total Div").
+/// One line per fault, naming the texts. `page` -1: every page.
 QStringList printProblems(const erp::report::Document &document, int page = -1);
 /// Saves a picture of the print-out's first page as `<folder>/<name>.png` when pictures are
 /// asked for.
