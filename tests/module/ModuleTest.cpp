@@ -164,6 +164,7 @@ std::string botoesDaPergunta()
             return;
         for (auto botao : {QMessageBox::Yes, QMessageBox::No})
             textos << caixa->button(botao)->text().remove(QLatin1Char('&'));
+        erp::test::savePicture(caixa, QStringLiteral("pergunta"));
         caixa->button(QMessageBox::No)->click();
     });
     erp::ui::QtDialogs qt;
