@@ -21,11 +21,13 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using erp::Value;
@@ -360,6 +362,11 @@ TCF_AdicionaPedidoRomaneio::TCF_AdicionaPedidoRomaneio(QObject *owner, JanelaRom
     onCloseQuery = [this](bool &podeFechar) { FormCloseQuery(podeFechar); };
     erp::ui::bind(b_Sobe, &QPushButton::clicked, this, [this] { b_SobeClick(); });
     erp::ui::bind(b_Desce, &QPushButton::clicked, this, [this] { b_DesceClick(); });
+    // A list whose figures widened its columns may no longer fit beside the other.
+    for (erp::ui::Grid *grade : {DBGrid1, DBGrid2})
+        erp::ui::bind(grade->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+            AjustaLayout();
+        });
 }
 
 TCF_AdicionaPedidoRomaneio::~TCF_AdicionaPedidoRomaneio() = default;
@@ -759,14 +766,30 @@ void TCF_AdicionaPedidoRomaneio::AjustaLayout()
     QWidget *meio = GroupBox_Pedidos->parentWidget();
     const int largura = meio->width();
     const int altura = meio->height();
+    auto *direcaoSetas = static_cast<QBoxLayout *>(Panel_Botoes->layout());
+    direcaoSetas->setDirection(QBoxLayout::TopToBottom);
     const int setas = Panel_Botoes->sizeHint().width();
     const int moves = Panel_SobeDesce->sizeHint().width();
     const int grupo = std::max(0, (largura - setas - moves) / 2);
-    GroupBox_Pedidos->setGeometry(0, 0, grupo, altura);
-    Panel_Botoes->setGeometry(grupo, 0, setas, altura);
     const int carga = std::max(0, grupo - 10);
-    GroupBox_Romaneio->setGeometry(grupo + setas, 0, carga, altura);
-    Panel_SobeDesce->setGeometry(grupo + setas + carga, 0, moves, altura);
+    // Side by side while each list shows its orders whole up to the customer; in a narrower
+    // window the load goes under the candidates, the arrows between them, and each list takes
+    // the window's width.
+    if (grupo >= larguraAteCliente(DBGrid1) && carga >= larguraAteCliente(DBGrid2)) {
+        GroupBox_Pedidos->setGeometry(0, 0, grupo, altura);
+        Panel_Botoes->setGeometry(grupo, 0, setas, altura);
+        GroupBox_Romaneio->setGeometry(grupo + setas, 0, carga, altura);
+        Panel_SobeDesce->setGeometry(grupo + setas + carga, 0, moves, altura);
+    } else {
+        direcaoSetas->setDirection(QBoxLayout::LeftToRight);
+        const int linhaSetas = Panel_Botoes->sizeHint().height();
+        const int cima = std::max(0, (altura - linhaSetas) / 2);
+        const int baixo = std::max(0, altura - cima - linhaSetas);
+        GroupBox_Pedidos->setGeometry(0, 0, largura, cima);
+        Panel_Botoes->setGeometry(0, cima, largura, linhaSetas);
+        GroupBox_Romaneio->setGeometry(0, cima + linhaSetas, std::max(0, largura - moves), baixo);
+        Panel_SobeDesce->setGeometry(largura - moves, cima + linhaSetas, moves, baixo);
+    }
     // The observation spans the load group's width, its label aligned with the group.
     QWidget *topo = Edit1->parentWidget();
     const QPoint inicio = GroupBox_Romaneio->mapTo(this, QPoint(0, 0));
@@ -777,11 +800,25 @@ void TCF_AdicionaPedidoRomaneio::AjustaLayout()
                                    (topo->height() - Label_Observacoes->sizeHint().height()) / 2,
                                    rotuloLargura,
                                    Label_Observacoes->sizeHint().height());
-    const int direita = topo->mapFrom(this, inicio).x() + carga;
+    const int direita = topo->mapFrom(this, inicio).x() + GroupBox_Romaneio->width();
     Edit1->setGeometry(esquerda + rotuloLargura + 2,
                        y,
                        std::max(0, direita - esquerda - rotuloLargura - 2),
                        Edit1->sizeHint().height());
+}
+
+int TCF_AdicionaPedidoRomaneio::larguraAteCliente(erp::ui::Grid *grade) const
+{
+    // The customer's name is the sixth column of every list of the windows.
+    const int cliente = grade->column(5)->index();
+    const QHeaderView *colunas = grade->horizontalHeader();
+    const QHeaderView *linhas = grade->verticalHeader();
+    auto *grupo = static_cast<QWidget *>(grade->parent());
+    const QMargins fora = grupo->contentsMargins() + grupo->layout()->contentsMargins();
+    return colunas->sectionPosition(cliente) + colunas->sectionSize(cliente)
+           + (linhas->isHidden() ? 0 : linhas->sizeHint().width()) + 2 * grade->frameWidth()
+           + grade->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grade) + fora.left()
+           + fora.right();
 }
 
 bool TCF_AdicionaPedidoRomaneio::eventFilter(QObject *watched, QEvent *event)

@@ -185,6 +185,9 @@ protected:
     bool podeRemover() const;
     /// The weight statement of the window, over a bound array of order keys.
     QString textoPeso() const;
+    /// The width a list's group needs to show its rows whole up to the customer's name, with
+    /// room for a vertical scroll bar.
+    int larguraAteCliente(erp::ui::Grid *grade) const;
 
 private:
     struct Colocacao;

@@ -102,14 +102,20 @@ void renumeraPorPosicao(const Value &romaneio)
                     {romaneio});
 }
 
-// Positions 1, 2, 3… in the given order of the load's orders.
-void renumeraNaOrdem(const QList<Value> &pedidos)
+// Positions 1, 2, 3… in the given order, for those of the orders still on the load (another user
+// may have taken one off since the list was read); how many they are.
+qint64 renumeraNaOrdem(const Value &romaneio, const QList<Value> &pedidos)
 {
-    DataBase().exec(QStringLiteral(
-                        "UPDATE /*PRG# 0231*/ nuvra_ven.pedido p SET ordem_carregamento = x.n "
-                        "FROM unnest(CAST($1 AS numeric[])) WITH ORDINALITY x(chave, n) "
-                        "WHERE p.sequencial_pedido = x.chave"),
-                    {arrayDeChaves(pedidos)});
+    return DataBase()
+        .exec(QStringLiteral(
+                  "UPDATE /*PRG# 0231*/ nuvra_ven.pedido p SET ordem_carregamento = x.n "
+                  "FROM (SELECT q.sequencial_pedido, row_number() OVER (ORDER BY u.ordem) n "
+                  "FROM unnest(CAST($1 AS numeric[])) WITH ORDINALITY u(chave, ordem) "
+                  "JOIN nuvra_ven.pedido q ON q.sequencial_pedido = u.chave "
+                  "AND q.sequencial_romaneio = $2) x "
+                  "WHERE p.sequencial_pedido = x.sequencial_pedido AND p.sequencial_romaneio = $2"),
+              {arrayDeChaves(pedidos), romaneio})
+        .affectedRows();
 }
 
 // Thrown inside a command's transaction when none of its orders could be placed.
@@ -503,8 +509,7 @@ void TCF_AdicionaPedidoRomaneio::remove(const QList<int> &registros, bool todos)
                                           .toInt());
             if (restantes > 0) {
                 // The orders left, in the load list's order, then any another user added.
-                renumeraNaOrdem(ficam);
-                if (restantes > ficam.size())
+                if (restantes > renumeraNaOrdem(chave, ficam))
                     renumeraPorPosicao(chave);
             } else {
                 vazio = true;

@@ -33,14 +33,14 @@ void TF_AdicionaPedidoRomaneio::FormShow()
     FIsEquipe = false;
 
     // Orders handed over by the order list are listed whatever their emission dates.
-    int filtrarData = 1;
+    m_filtrarData = 1;
     {
         Query q(&DataBase());
         q.setSql({QStringLiteral(
             "select max(1) filtrar_por_pedido from nuvra.clausula_in where chave = 2 ")});
         q.open();
         if (q.field(0).asInteger() == 1)
-            filtrarData = 0;
+            m_filtrarData = 0;
     }
 
     // A user limited to his own orders has the box ticked before the first opening, so he never
@@ -49,9 +49,7 @@ void TF_AdicionaPedidoRomaneio::FormShow()
     chkMeusPedidos->setChecked(somenteMeus);
     chkMeusPedidos->setEnabled(!somenteMeus);
 
-    escolheTextoPedidos();
-    Q_Pedidos->setParam(QStringLiteral("FILTRAR_DATA"), Value(filtrarData));
-    abrePedidos();
+    abreTextoBase();
 
     VerificaRomaneiosAbertos();
     habilitaFiltroData();
@@ -60,7 +58,13 @@ void TF_AdicionaPedidoRomaneio::FormShow()
 
 void TF_AdicionaPedidoRomaneio::chkMeusPedidosClick()
 {
-    escolheTextoPedidos();
-    abrePedidos();
+    abreTextoBase();
     VerificaRomaneiosAbertos();
+}
+
+void TF_AdicionaPedidoRomaneio::abreTextoBase()
+{
+    escolheTextoPedidos();
+    Q_Pedidos->setParam(QStringLiteral("FILTRAR_DATA"), Value(m_filtrarData));
+    abrePedidos();
 }

@@ -13,6 +13,15 @@ public:
 
     void FormShow();
     void chkMeusPedidosClick();
+
+private:
+    /// Copies the team or region list text again and opens it: a delivery-date filter in force
+    /// is dropped.
+    void abreTextoBase();
+
+    /// FILTRAR_DATA as the window was shown with it; the filter texts do not carry it, so the
+    /// base text needs it again whenever it comes back.
+    int m_filtrarData = 1;
 };
 
 /// The window while it exists; nullptr otherwise.

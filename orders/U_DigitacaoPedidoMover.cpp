@@ -7,6 +7,7 @@
 #include "frame/U_Datamodule_Library.h"
 #include "orders/U_DigitacaoPedido.h"
 #include "ui/Dialogs.h"
+#include "ui/Grid.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -95,7 +96,11 @@ void TF_DigitacaoPedidoMover::FormShow()
                         + campo("NOME_FANTASIA_CLIENTE").asString());
     txtCategoria->setText(textoChave(campo("SEQUENCIAL_CATEGORIA_PEDIDO")) + separador
                           + campo("DESCRICAO_CATEGORIA").asString());
-    txtTotalPedido->setText(campo("VALOR_TOTAL_GRID").displayText());
+    // The total as the order list shows it.
+    txtTotalPedido->setText(erp::formatValue(campo("VALOR_TOTAL_GRID").value(),
+                                             F_DigitacaoPedido->view_Pedido
+                                                 ->columnByField(QStringLiteral("VALOR_TOTAL_GRID"))
+                                                 ->displayFormat()));
 
     Q_Empresa->close();
     Q_Empresa->setParam(QStringLiteral("CODIGO_EMPRESA_ORIGEM"), campo("CODIGO_EMPRESA").value());

@@ -984,6 +984,30 @@ protected:
               {carga, pedido});
     }
 
+    /// The other user's removal of an order from a load, as the window's own: the load locked,
+    /// then the order off it. In the other session's open transaction, if any.
+    void outroRetira(qint64 carga, qint64 pedido)
+    {
+        outro(QStringLiteral("SELECT 1 FROM nuvra_ven.romaneio WHERE sequencial_romaneio = $1 "
+                             "FOR UPDATE"),
+              {carga});
+        outro(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = NULL, "
+                             "ordem_carregamento = 0 WHERE sequencial_pedido = $1 AND "
+                             "sequencial_romaneio = $2"),
+              {pedido, carga});
+    }
+
+    /// A load's orders with their positions, in loading order, as the other session sees them.
+    std::string posicoes(qint64 carga)
+    {
+        return outro(QStringLiteral("SELECT string_agg(sequencial_pedido || ':' || "
+                                    "ordem_carregamento, ',' ORDER BY ordem_carregamento) FROM "
+                                    "nuvra_ven.pedido WHERE sequencial_romaneio = $1"),
+                     {carga})
+            .toString()
+            .toStdString();
+    }
+
     Connection outra{connect()};
     bool publicado = false;
 };
@@ -1058,10 +1082,90 @@ TEST_F(DuasSessoesRomaneioTest, DoisUsuariosAcrescentamAMesmaCarga)
     EXPECT_EQ(j.Label4->text(), QStringLiteral("3"));
 }
 
-// The other user adds an order to the load while the window sends it: either committed while the
-// registry check runs, or still open when the send's transaction comes to the load, which then
-// waits for it. Either way the send stops with its message, the load stays unsent and shown with
-// both orders, and the send made again goes through.
+// The window removes an order of a load after another user took another of its orders off, onto
+// a load of his own or onto none: either committed before, or still open when the window's remove
+// comes to the load, which then waits for it. The orders still on the load are numbered again
+// from 1; the other user's order keeps the load and position he gave it.
+TEST_F(DuasSessoesRomaneioTest, PedidoRetiradoPorOutroUsuarioNaoEhRenumerado)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool paraOutraCarga;
+        bool aberta; ///< the other user's change still open when the window removes
+    };
+    const Caso casos[] = {
+        {"onto another load, committed", true, false},
+        {"onto no load, committed", false, false},
+        {"onto another load, open when the window locks the load", true, true},
+    };
+    struct Cargas
+    {
+        qint64 daJanela, daOutra, retirado, tomado, fica, jaNaOutra;
+    };
+    std::vector<Cargas> cargasDosCasos;
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        Cargas k{romaneio(), romaneio(), novo(), novo(), novo(), novo()};
+        carrega(k.retirado, k.daJanela, 1);
+        carrega(k.tomado, k.daJanela, 2);
+        carrega(k.fica, k.daJanela, 3);
+        carrega(k.jaNaOutra, k.daOutra, 1);
+        cargasDosCasos.push_back(k);
+    }
+    TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
+    publica();
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const Caso &caso = casos[i];
+        const Cargas &k = cargasDosCasos[i];
+        SCOPED_TRACE(caso.nome);
+        j.sequencial_romaneio = QString::number(k.daJanela);
+        j.AbreRomaneio();
+        ASSERT_EQ(pedidosDaCarga(j), (QList<qint64>{k.retirado, k.tomado, k.fica}));
+        j.DBGrid2->clearRecordSelection();
+        j.DBGrid2->toggleRecordSelection(0);
+        const auto outroToma = [&] {
+            outroRetira(k.daJanela, k.tomado);
+            if (caso.paraOutraCarga)
+                outroAcrescenta(k.daOutra, k.tomado);
+        };
+        m_dialogs.clearRecords();
+        if (caso.aberta) {
+            outro(QStringLiteral("BEGIN"));
+            outroToma();
+            EXPECT_TRUE(esperaAOutra([&] { j.b_RemoveClick(); }))
+                << "the window's remove did not wait for the other session";
+        } else {
+            outroToma();
+            j.b_RemoveClick();
+        }
+        EXPECT_TRUE(textos().isEmpty()) << textos().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(posicoes(k.daJanela), std::to_string(k.fica) + ":1");
+        EXPECT_EQ(posicoes(k.daOutra),
+                  std::to_string(k.jaNaOutra) + ":1"
+                      + (caso.paraOutraCarga ? "," + std::to_string(k.tomado) + ":2" : ""));
+        // load and position of an order, "-" for none
+        const auto ondeEsta = [&](qint64 pedido) {
+            return outro(QStringLiteral("SELECT coalesce(sequencial_romaneio::text, '-') || ':' "
+                                        "|| ordem_carregamento FROM nuvra_ven.pedido WHERE "
+                                        "sequencial_pedido = $1"),
+                         {pedido})
+                .toString()
+                .toStdString();
+        };
+        EXPECT_EQ(ondeEsta(k.retirado), "-:0");
+        if (!caso.paraOutraCarga) {
+            EXPECT_EQ(ondeEsta(k.tomado), "-:0");
+        }
+        EXPECT_EQ(pedidosDaCarga(j), QList<qint64>{k.fica});
+        EXPECT_EQ(j.Label4->text(), QStringLiteral("1"));
+    }
+}
+
+// The other user adds an order to the load, or swaps one of its orders for another, while the
+// window sends it: either committed while the registry check runs, or still open when the send's
+// transaction comes to the load, which then waits for it. Either way the send stops with its
+// message, the load stays unsent and shown with the orders the other user left, and the send made
+// again goes through.
 TEST_F(DuasSessoesRomaneioTest, PedidoAcrescentadoDuranteOEnvio)
 {
     enum class Quando { DuranteAConsulta, AntesDaGravacao };
@@ -1069,24 +1173,36 @@ TEST_F(DuasSessoesRomaneioTest, PedidoAcrescentadoDuranteOEnvio)
     {
         const char *nome;
         Quando quando;
+        bool troca; ///< the other user also takes an order off, so the load keeps its count
     };
     const Caso casos[] = {
-        {"committed during the registry check", Quando::DuranteAConsulta},
-        {"open when the send locks the load", Quando::AntesDaGravacao},
+        {"added, committed during the registry check", Quando::DuranteAConsulta, false},
+        {"added, open when the send locks the load", Quando::AntesDaGravacao, false},
+        {"swapped, committed during the registry check", Quando::DuranteAConsulta, true},
+        {"swapped, open when the send locks the load", Quando::AntesDaGravacao, true},
     };
     sql(QStringLiteral("UPDATE nuvra_ven.categoria_pedido SET consulta_sit_cliente_sefaz = 1 "
                        "WHERE sequencial_categoria_pedido = $1"),
         {c->categoriaVenda});
     struct Carga
     {
-        qint64 chave, primeiro, daOutra;
+        qint64 chave, primeiro, daOutra, trocado;
     };
     std::vector<Carga> cargasDosCasos;
-    for (std::size_t i = 0; i < std::size(casos); ++i) {
-        Carga k{romaneio(), novo(), novo()};
+    for (const Caso &caso : casos) {
+        Carga k{romaneio(), novo(), novo(), caso.troca ? novo() : 0};
         carrega(k.primeiro, k.chave, 1);
+        if (k.trocado)
+            carrega(k.trocado, k.chave, 2);
         cargasDosCasos.push_back(k);
     }
+    // The other user's change: the swapped order off (the new one then takes its position) and
+    // the new order on.
+    const auto outroMuda = [this](const Carga &k) {
+        if (k.trocado)
+            outroRetira(k.chave, k.trocado);
+        outroAcrescenta(k.chave, k.daOutra);
+    };
     TCF_AdicionaPedidoRomaneio &j = janela(Adiciona, QStringLiteral("R"));
     publica();
     for (std::size_t i = 0; i < std::size(casos); ++i) {
@@ -1103,13 +1219,13 @@ TEST_F(DuasSessoesRomaneioTest, PedidoAcrescentadoDuranteOEnvio)
         m_dialogs.onModal(QStringLiteral("F_ExpedicaoNovoConsultaClienteSefaz"), [&](QWidget *) {
             QCoreApplication::processEvents();
             if (++consultas == 1 && caso.quando == Quando::DuranteAConsulta)
-                outroAcrescenta(k.chave, k.daOutra);
+                outroMuda(k);
             return ui::Result::None;
         });
         m_dialogs.clearRecords();
         if (caso.quando == Quando::AntesDaGravacao) {
             outro(QStringLiteral("BEGIN"));
-            outroAcrescenta(k.chave, k.daOutra);
+            outroMuda(k);
             EXPECT_TRUE(esperaAOutra([&] { EXPECT_THROW(j.b_EnviarClick(), Abort); }))
                 << "the send did not wait for the other session's add";
         } else {

@@ -420,6 +420,34 @@ TEST_F(JanelaRomaneioTest, FiltroNomeEOrdenacao)
     EXPECT_EQ(j.EDT_DataInicial->date(), j.EDT_DataInicial->minimumDate());
     EXPECT_TRUE(candidatos(j).isEmpty());
 
+    // over a filtered list the own-orders box drops the filter and lists by its choice
+    altera(b, QStringLiteral("usuario_digitacao = $2"), {c->usuario});
+    struct Caso
+    {
+        bool meus;
+        int de, ate; ///< the delivery days filtered, from the scenario's day
+        qint64 filtrado;
+        QList<qint64> lista;
+    };
+    const Caso casos[] = {
+        {true, 1, 3, a, {b}},
+        {false, 4, 6, b, {std::min(a, b), std::max(a, b)}},
+    };
+    auto &primeira = static_cast<TF_AdicionaPedidoRomaneio &>(j);
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.meus ? "ticked" : "unticked");
+        primeira.CHK_FiltroData->setChecked(true);
+        primeira.CHK_FiltroDataClick();
+        primeira.EDT_DataInicial->setDate(c->dia.addDays(k.de));
+        primeira.EDT_DataFinal->setDate(c->dia.addDays(k.ate));
+        primeira.B_FiltrarClick();
+        ASSERT_EQ(candidatos(primeira), QList<qint64>{k.filtrado});
+        primeira.chkMeusPedidos->setChecked(k.meus);
+        primeira.chkMeusPedidosClick();
+        EXPECT_TRUE(primeira.Q_Pedidos->isActive());
+        EXPECT_EQ(candidatos(primeira), k.lista);
+    }
+
     j.rdgNomeSocialRazaoSocial->setItemIndex(1);
     j.rdgNomeSocialRazaoSocialPropertiesChange();
     for (ui::Grid *g : {j.DBGrid1, j.DBGrid2}) {

@@ -6,6 +6,10 @@
 #include "loads/U_DigitacaoPedidoSelecionaRomaneio.h"
 #include "support/LayoutCheck.h"
 #include "ui/Form.h"
+#include "ui/Grid.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
 
 #include <functional>
 #include <memory>
@@ -46,6 +50,51 @@ TEST_F(JanelasLegiveisTest, CadaJanelaDeCarga)
         ASSERT_NE(w, nullptr);
         checkWindow(w, QString::fromLatin1(l.nome), l.podeCortar);
         w->hide();
+    }
+}
+
+// Both lists of a load window show their rows whole up to the customer's name, at the size the
+// window opens at and on larger screens; on a wide screen the load stands beside the candidates.
+TEST_F(JanelasLegiveisTest, ListasMostramOCliente)
+{
+    candidato();
+    struct Caso
+    {
+        const char *nome;
+        JanelaRomaneio tipo;
+        QSize tamanho; ///< empty: as the window opens
+        bool exigeLadoALado;
+    };
+    const auto adiciona = JanelaRomaneio::Adiciona;
+    const auto carregamento = JanelaRomaneio::Carregamento;
+    const Caso casos[] = {
+        {"first window, as it opens", adiciona, {}, false},
+        {"first window, laptop", adiciona, {1366, 768}, false},
+        {"first window, wide", adiciona, {1920, 1080}, true},
+        {"loading window, as it opens", carregamento, {}, false},
+        {"loading window, laptop", carregamento, {1366, 768}, false},
+        {"loading window, wide", carregamento, {1920, 1080}, true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        TCF_AdicionaPedidoRomaneio &j = janela(k.tipo);
+        j.show();
+        if (!k.tamanho.isEmpty()) {
+            j.setWindowState(Qt::WindowNoState);
+            j.resize(k.tamanho);
+        }
+        ASSERT_TRUE(layoutSettles(&j));
+        for (ui::Grid *g : {j.DBGrid1, j.DBGrid2}) {
+            const int cliente = g->column(5)->index();
+            const QHeaderView *h = g->horizontalHeader();
+            EXPECT_LE(h->sectionViewportPosition(cliente) + h->sectionSize(cliente),
+                      g->viewport()->width())
+                << g->objectName().toStdString() << " at " << j.width() << " px";
+        }
+        if (k.exigeLadoALado) {
+            EXPECT_GT(j.GroupBox_Romaneio->x(), j.GroupBox_Pedidos->geometry().right());
+        }
+        j.hide();
     }
 }
 

@@ -652,7 +652,7 @@ TEST_F(ComandosListaTest, MoverPedido)
     const qint64 vedada = c->novaEmpresa(QStringLiteral("Filial Vedada"));
     sql(QStringLiteral("DELETE FROM nuvra.empresa_usuario WHERE codigo_empresa = $1"), {vedada});
     const qint64 p = pedido();
-    item(p, 2, 10);
+    item(p, 2, 39.81);
     item(p, 3, 20);
     const QString antes = linhaPedido(p);
     // the test's customer's orders (other tests write orders of their own meanwhile)
@@ -688,6 +688,7 @@ TEST_F(ComandosListaTest, MoverPedido)
         EXPECT_EQ(F_DigitacaoPedidoMover, &m);
         EXPECT_EQ(m.txtPedido->text(), QString::number(p));
         EXPECT_TRUE(m.txtEmpresa->text().startsWith(QString::number(c->empresa) + " - "));
+        EXPECT_EQ(m.txtTotalPedido->text(), QStringLiteral("1.396,20"));
         EXPECT_EQ(m.ComboEmpresa->currentData().toDouble(), double(destino));
         m.B_ConfirmarClick();
         return ui::Result::None;
