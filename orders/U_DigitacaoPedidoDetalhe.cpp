@@ -487,13 +487,25 @@ void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
     gbSituacaoCliente = grupo(coluna,
                               QStringLiteral("gbSituacaoCliente"),
                               QStringLiteral("Situação do Cliente "));
-    pnlSituacao = painel(gbSituacaoCliente, QStringLiteral("pnlSituacao"), D::TopToBottom);
+    // One grid: each figure stands under its column's heading whichever figures are shown.
+    pnlSituacao = new QFrame(gbSituacaoCliente);
+    pnlSituacao->setObjectName(QStringLiteral("pnlSituacao"));
+    auto *grade = new QGridLayout(pnlSituacao);
+    grade->setContentsMargins(2, 2, 2, 2);
+    grade->setVerticalSpacing(2);
+    grade->setColumnStretch(1, 1);
+    grade->setColumnStretch(2, 1);
     junta(gbSituacaoCliente, pnlSituacao);
-    auto *cabecalho = painel(pnlSituacao, QStringLiteral("pnlTitulos"), D::LeftToRight);
-    junta(pnlSituacao, cabecalho);
-    rotulo(cabecalho, QString());
-    rotulo(cabecalho, QStringLiteral("lblCliente"), QStringLiteral("Cliente"));
-    rotulo(cabecalho, QStringLiteral("lblRede"), QStringLiteral("Rede"));
+    const auto celula = [&](const QString &nome, const QString &texto, int linha, int coluna) {
+        auto *l = new QLabel(texto, pnlSituacao);
+        l->setObjectName(nome);
+        grade->addWidget(l, linha, coluna);
+        if (coluna > 0)
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    celula(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), 0, 1);
+    celula(QStringLiteral("lblRede"), QStringLiteral("Rede"), 0, 2);
     struct Linha
     {
         const char *rotulo;
@@ -548,25 +560,23 @@ void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
          "dbLimitePedidoR",
          "valor_limite_pedido_rede"},
     };
-    pnlSituacao->layout()->setSpacing(0);
+    int linha = 0;
     for (const Linha &l : linhas) {
-        auto *p = painel(pnlSituacao, QString(), D::LeftToRight);
-        p->layout()->setContentsMargins(0, 1, 0, 1);
-        junta(pnlSituacao, p);
-        QLabel *titulo = rotulo(p, QString(), QString::fromUtf8(l.rotulo));
+        QLabel *titulo = celula(QString(), QString::fromUtf8(l.rotulo), ++linha, 0);
         if (l.cliente == &dbLimitePedidoC)
             Label20 = titulo;
-        *l.cliente = rotulo(p, QString::fromUtf8(l.nomeCliente));
-        *l.rede = rotulo(p, QString::fromUtf8(l.nomeRede));
+        *l.cliente = celula(QString::fromUtf8(l.nomeCliente), QString(), linha, 1);
+        *l.rede = celula(QString::fromUtf8(l.nomeRede), QString(), linha, 2);
         liga(*l.cliente, Q_Credito_Cliente, QString::fromUtf8(l.campoCliente));
         liga(*l.rede, Q_Credito_Cliente, QString::fromUtf8(l.campoRede));
     }
     Label20->setObjectName(QStringLiteral("Label20"));
-    auto *situacao = painel(pnlSituacao, QString(), D::LeftToRight);
-    junta(pnlSituacao, situacao);
-    rotulo(situacao, QString(), QStringLiteral("Situação Cliente"));
-    dbSituacaoCliente = rotulo(situacao, QStringLiteral("dbSituacaoCliente"));
-    liga(dbSituacaoCliente, Q_Credito_Cliente, QStringLiteral("situacao_cliente"));
+    celula(QString(), QStringLiteral("Situação Cliente"), ++linha, 0);
+    // the customer's situation is a text that may take both columns
+    dbSituacaoCliente = new QLabel(pnlSituacao);
+    dbSituacaoCliente->setObjectName(QStringLiteral("dbSituacaoCliente"));
+    grade->addWidget(dbSituacaoCliente, linha, 1, 1, 2);
+    liga(dbSituacaoCliente, Q_Credito_Cliente, QStringLiteral("DESCRICAO_SITUACAO"));
 
     pnlVencimentos = painel(gbSituacaoCliente, QStringLiteral("pnlVencimentos"), D::LeftToRight);
     junta(gbSituacaoCliente, pnlVencimentos);
