@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QThread>
 #include <QToolButton>
 #include <QToolTip>
@@ -108,15 +109,25 @@ QPlainTextEdit *memo(QWidget *pai, const QString &nome)
 {
     auto *m = new QPlainTextEdit(pai);
     m->setObjectName(nome);
+    // Two lines in view where the screen is short (a laptop's); taller with its row.
+    m->setMinimumHeight(2 * m->fontMetrics().lineSpacing()
+                        + 2 * static_cast<int>(m->document()->documentMargin())
+                        + 2 * m->frameWidth());
     junta(pai, m, 1);
     return m;
 }
 
-QGroupBox *grupo(QWidget *pai, const QString &nome, const QString &titulo)
+QGroupBox *grupo(QWidget *pai,
+                 const QString &nome,
+                 const QString &titulo,
+                 QBoxLayout::Direction direcao = QBoxLayout::TopToBottom)
 {
     auto *g = new QGroupBox(titulo, pai);
     g->setObjectName(nome);
-    new QVBoxLayout(g);
+    auto *l = new QBoxLayout(direcao, g);
+    // a group of one row keeps it close under its title: the header rows are short of height
+    if (direcao == QBoxLayout::LeftToRight)
+        l->setContentsMargins(6, 2, 6, 2);
     junta(pai, g, 1);
     return g;
 }
@@ -290,12 +301,19 @@ void TF_DigitacaoPedidoDetalhe::criaControles()
     auto *corpoLayout = new QHBoxLayout(corpo);
     corpoLayout->setContentsMargins(0, 0, 0, 0);
     Cliente->addWidget(corpo);
-    criaCabecalho(corpo);
-    criaSituacaoCliente(corpo);
+    // The header's fields over the registry group, beside the credit column: the header is as
+    // high as the taller column, and a laptop's screen leaves the items little height.
+    auto *cabecalho = new QWidget(corpo);
+    cabecalho->setObjectName(QStringLiteral("pnlCabecalho"));
+    auto *cabecalhoLayout = new QVBoxLayout(cabecalho);
+    cabecalhoLayout->setContentsMargins(0, 0, 0, 0);
+    corpoLayout->addWidget(cabecalho, 1);
+    criaCabecalho(cabecalho);
+    criaSituacaoCliente(corpo, cabecalho);
+    // the header's panels start at the top of their column, however tall the credit column is
+    cabecalhoLayout->addStretch(1);
     criaAbas(this);
     criaObservacoes(this);
-    // The header's panels start at the top of their row, however tall the credit column is.
-    corpoLayout->setAlignment(Panel_Abaixo_DbEdits, Qt::AlignTop);
     // Codes fit their edits; the descriptions beside them take the rest of the row.
     const int codigo = QFontMetrics(font()).horizontalAdvance(QStringLiteral("00000000000")) + 12;
     for (QLineEdit *e :
@@ -318,7 +336,7 @@ void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
 {
     using D = QBoxLayout::Direction;
     Panel_Abaixo_DbEdits = painel(pai, QStringLiteral("Panel_Abaixo_DbEdits"), D::TopToBottom);
-    static_cast<QBoxLayout *>(pai->layout())->addWidget(Panel_Abaixo_DbEdits, 1);
+    static_cast<QBoxLayout *>(pai->layout())->addWidget(Panel_Abaixo_DbEdits);
 
     Panel7 = painel(Panel_Abaixo_DbEdits, QStringLiteral("Panel7"), D::LeftToRight);
     junta(Panel_Abaixo_DbEdits, Panel7);
@@ -476,7 +494,7 @@ void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
     delete fila;
 }
 
-void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
+void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai, QWidget *cabecalho)
 {
     using D = QBoxLayout::Direction;
     auto *coluna = new QWidget(pai);
@@ -615,13 +633,18 @@ void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
     dbObsAtualizacaoLimiteCredito->setReadOnly(true);
     liga(dbObsAtualizacaoLimiteCredito, Q_Credito_Cliente, QStringLiteral("OBSERVACAO_ATUALIZACAO"));
 
-    gbConsultaSefaz = grupo(coluna,
+    // one row, as wide as the header's fields
+    gbConsultaSefaz = grupo(cabecalho,
                             QStringLiteral("gbConsultaSefaz"),
-                            QStringLiteral("Situação Cliente Sefaz"));
+                            QStringLiteral("Situação Cliente Sefaz"),
+                            D::LeftToRight);
     rotulo(gbConsultaSefaz, QString(), QStringLiteral("Situação"));
     txtSituacaoConsultaSefaz = rotulo(gbConsultaSefaz,
                                       QStringLiteral("txtSituacaoConsultaSefaz"),
                                       QStringLiteral("CONSULTAR SINTEGRA"));
+    static_cast<QBoxLayout *>(gbConsultaSefaz->layout())
+        ->setStretchFactor(txtSituacaoConsultaSefaz, 1);
+    static_cast<QBoxLayout *>(cabecalho->layout())->setStretchFactor(gbConsultaSefaz, 0);
     btnHabilitaPedido = botao(gbConsultaSefaz,
                               QStringLiteral("btnHabilitaPedido"),
                               QStringLiteral("&Habilitar Pedido"));
@@ -643,7 +666,8 @@ void TF_DigitacaoPedidoDetalhe::criaAbas(QWidget *pai)
     gbQtdeNegociadaMixProduto = grupo(topo,
                                       QStringLiteral("gbQtdeNegociadaMixProduto"),
                                       QStringLiteral(
-                                          "Quantidade Negociada Por Pedido (Mix de Produtos)"));
+                                          "Quantidade Negociada Por Pedido (Mix de Produtos)"),
+                                      D::LeftToRight);
     rotulo(gbQtdeNegociadaMixProduto, QString(), QStringLiteral("Quantidade Prevista"));
     edtQuantidadePrevista = edit(gbQtdeNegociadaMixProduto, QStringLiteral("edtQuantidadePrevista"));
     rotulo(gbQtdeNegociadaMixProduto, QString(), QStringLiteral("Restante"));
