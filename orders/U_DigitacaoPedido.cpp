@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -388,7 +389,8 @@ void TF_DigitacaoPedido::criaControles()
 
     gbSituacoes = new QGroupBox(Panel2);
     gbSituacoes->setObjectName(QStringLiteral("gbSituacoes"));
-    auto *situacoes = new QHBoxLayout(gbSituacoes);
+    // The boxes wrap in two rows: in one they made the list wider than a laptop's screen.
+    auto *situacoes = new QGridLayout(gbSituacoes);
     cbIncompletos = caixa(gbSituacoes,
                           QStringLiteral("cbIncompletos"),
                           QStringLiteral(" Incompletos"));
@@ -421,11 +423,14 @@ void TF_DigitacaoPedido::criaControles()
         p.setColor(QPalette::WindowText, cor);
         box->setPalette(p);
     }
+    const int porLinha = 5;
+    int n = 0;
     for (QCheckBox *box : caixasSituacao()) {
-        situacoes->addWidget(box);
+        situacoes->addWidget(box, n / porLinha, n % porLinha);
+        ++n;
         erp::ui::bind(box, &QCheckBox::clicked, this, [this, box] { SituacaoClick(box); });
     }
-    situacoes->addWidget(cbSituacoes);
+    situacoes->addWidget(cbSituacoes, n / porLinha, n % porLinha);
     linha2->addWidget(gbSituacoes);
 
     pnl_aguardando_liberacao_preco = new QFrame(Panel2);
@@ -437,7 +442,6 @@ void TF_DigitacaoPedido::criaControles()
                                                 "Somente Pedidos aguardando li&beração de preço"),
                                             false);
     aguardando->addWidget(cb_somente_aguardando_liberacao);
-    linha2->addWidget(pnl_aguardando_liberacao_preco);
 
     cxButton1 = botao(Panel2, QStringLiteral("cxButton1"), QStringLiteral("Salvar"));
     cxButton1->hide();
@@ -457,6 +461,8 @@ void TF_DigitacaoPedido::criaControles()
     for (QPushButton *b :
          {b_SelecionarTodos, b_DesmarcarTodos, b_InverterSelecao, b_Expandir, b_Retrair})
         linha3->addWidget(b);
+    // beside the selection buttons, where the row has room for it
+    linha3->addWidget(pnl_aguardando_liberacao_preco);
     linha3->addStretch(1);
     Cliente->addWidget(Panel2);
 

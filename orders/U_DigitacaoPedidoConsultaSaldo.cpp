@@ -12,8 +12,10 @@
 #include "report/Report.h"
 #include "report/Units.h"
 #include "ui/Grid.h"
+#include "ui/Scale.h"
 
 #include <QDateEdit>
+#include <QScrollBar>
 
 using erp::Value;
 using erp::db::Query;
@@ -246,6 +248,10 @@ TF_DigitacaoPedidoConsultaSaldo::TF_DigitacaoPedidoConsultaSaldo(QObject *owner)
     DBGrid1->addColumn(QStringLiteral("DISPONIVEL"), QStringLiteral("Saldo p/ Venda"), 100)
         ->setBackground(QColor(190, 222, 222));
     Cliente->addWidget(DBGrid1, 1);
+    // Opens wide enough for every column whole and the scroll bar a list of products brings.
+    DBGrid1->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    resize(sizeHint().width() + DBGrid1->verticalScrollBar()->sizeHint().width(),
+           erp::ui::scaledHeight(360, this));
 
     onShow = [this] { FormShow(); };
     SpeedButton1->OnClick = [this] { SpeedButton1Click(); };

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QThread>
 #include <QToolButton>
 #include <QToolTip>
@@ -108,15 +109,25 @@ QPlainTextEdit *memo(QWidget *pai, const QString &nome)
 {
     auto *m = new QPlainTextEdit(pai);
     m->setObjectName(nome);
+    // Two lines in view where the screen is short (a laptop's); taller with its row.
+    m->setMinimumHeight(2 * m->fontMetrics().lineSpacing()
+                        + 2 * static_cast<int>(m->document()->documentMargin())
+                        + 2 * m->frameWidth());
     junta(pai, m, 1);
     return m;
 }
 
-QGroupBox *grupo(QWidget *pai, const QString &nome, const QString &titulo)
+QGroupBox *grupo(QWidget *pai,
+                 const QString &nome,
+                 const QString &titulo,
+                 QBoxLayout::Direction direcao = QBoxLayout::TopToBottom)
 {
     auto *g = new QGroupBox(titulo, pai);
     g->setObjectName(nome);
-    new QVBoxLayout(g);
+    auto *l = new QBoxLayout(direcao, g);
+    // a group of one row keeps it close under its title: the header rows are short of height
+    if (direcao == QBoxLayout::LeftToRight)
+        l->setContentsMargins(6, 2, 6, 2);
     junta(pai, g, 1);
     return g;
 }
@@ -290,12 +301,19 @@ void TF_DigitacaoPedidoDetalhe::criaControles()
     auto *corpoLayout = new QHBoxLayout(corpo);
     corpoLayout->setContentsMargins(0, 0, 0, 0);
     Cliente->addWidget(corpo);
-    criaCabecalho(corpo);
-    criaSituacaoCliente(corpo);
+    // The header's fields over the registry group, beside the credit column: the header is as
+    // high as the taller column, and a laptop's screen leaves the items little height.
+    auto *cabecalho = new QWidget(corpo);
+    cabecalho->setObjectName(QStringLiteral("pnlCabecalho"));
+    auto *cabecalhoLayout = new QVBoxLayout(cabecalho);
+    cabecalhoLayout->setContentsMargins(0, 0, 0, 0);
+    corpoLayout->addWidget(cabecalho, 1);
+    criaCabecalho(cabecalho);
+    criaSituacaoCliente(corpo, cabecalho);
+    // the header's panels start at the top of their column, however tall the credit column is
+    cabecalhoLayout->addStretch(1);
     criaAbas(this);
     criaObservacoes(this);
-    // The header's panels start at the top of their row, however tall the credit column is.
-    corpoLayout->setAlignment(Panel_Abaixo_DbEdits, Qt::AlignTop);
     // Codes fit their edits; the descriptions beside them take the rest of the row.
     const int codigo = QFontMetrics(font()).horizontalAdvance(QStringLiteral("00000000000")) + 12;
     for (QLineEdit *e :
@@ -318,7 +336,7 @@ void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
 {
     using D = QBoxLayout::Direction;
     Panel_Abaixo_DbEdits = painel(pai, QStringLiteral("Panel_Abaixo_DbEdits"), D::TopToBottom);
-    static_cast<QBoxLayout *>(pai->layout())->addWidget(Panel_Abaixo_DbEdits, 1);
+    static_cast<QBoxLayout *>(pai->layout())->addWidget(Panel_Abaixo_DbEdits);
 
     Panel7 = painel(Panel_Abaixo_DbEdits, QStringLiteral("Panel7"), D::LeftToRight);
     junta(Panel_Abaixo_DbEdits, Panel7);
@@ -476,7 +494,7 @@ void TF_DigitacaoPedidoDetalhe::criaCabecalho(QWidget *pai)
     delete fila;
 }
 
-void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
+void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai, QWidget *cabecalho)
 {
     using D = QBoxLayout::Direction;
     auto *coluna = new QWidget(pai);
@@ -487,13 +505,25 @@ void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
     gbSituacaoCliente = grupo(coluna,
                               QStringLiteral("gbSituacaoCliente"),
                               QStringLiteral("Situação do Cliente "));
-    pnlSituacao = painel(gbSituacaoCliente, QStringLiteral("pnlSituacao"), D::TopToBottom);
+    // One grid: each figure stands under its column's heading whichever figures are shown.
+    pnlSituacao = new QFrame(gbSituacaoCliente);
+    pnlSituacao->setObjectName(QStringLiteral("pnlSituacao"));
+    auto *grade = new QGridLayout(pnlSituacao);
+    grade->setContentsMargins(2, 2, 2, 2);
+    grade->setVerticalSpacing(2);
+    grade->setColumnStretch(1, 1);
+    grade->setColumnStretch(2, 1);
     junta(gbSituacaoCliente, pnlSituacao);
-    auto *cabecalho = painel(pnlSituacao, QStringLiteral("pnlTitulos"), D::LeftToRight);
-    junta(pnlSituacao, cabecalho);
-    rotulo(cabecalho, QString());
-    rotulo(cabecalho, QStringLiteral("lblCliente"), QStringLiteral("Cliente"));
-    rotulo(cabecalho, QStringLiteral("lblRede"), QStringLiteral("Rede"));
+    const auto celula = [&](const QString &nome, const QString &texto, int linha, int coluna) {
+        auto *l = new QLabel(texto, pnlSituacao);
+        l->setObjectName(nome);
+        grade->addWidget(l, linha, coluna);
+        if (coluna > 0)
+            l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    celula(QStringLiteral("lblCliente"), QStringLiteral("Cliente"), 0, 1);
+    celula(QStringLiteral("lblRede"), QStringLiteral("Rede"), 0, 2);
     struct Linha
     {
         const char *rotulo;
@@ -548,25 +578,23 @@ void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
          "dbLimitePedidoR",
          "valor_limite_pedido_rede"},
     };
-    pnlSituacao->layout()->setSpacing(0);
+    int linha = 0;
     for (const Linha &l : linhas) {
-        auto *p = painel(pnlSituacao, QString(), D::LeftToRight);
-        p->layout()->setContentsMargins(0, 1, 0, 1);
-        junta(pnlSituacao, p);
-        QLabel *titulo = rotulo(p, QString(), QString::fromUtf8(l.rotulo));
+        QLabel *titulo = celula(QString(), QString::fromUtf8(l.rotulo), ++linha, 0);
         if (l.cliente == &dbLimitePedidoC)
             Label20 = titulo;
-        *l.cliente = rotulo(p, QString::fromUtf8(l.nomeCliente));
-        *l.rede = rotulo(p, QString::fromUtf8(l.nomeRede));
+        *l.cliente = celula(QString::fromUtf8(l.nomeCliente), QString(), linha, 1);
+        *l.rede = celula(QString::fromUtf8(l.nomeRede), QString(), linha, 2);
         liga(*l.cliente, Q_Credito_Cliente, QString::fromUtf8(l.campoCliente));
         liga(*l.rede, Q_Credito_Cliente, QString::fromUtf8(l.campoRede));
     }
     Label20->setObjectName(QStringLiteral("Label20"));
-    auto *situacao = painel(pnlSituacao, QString(), D::LeftToRight);
-    junta(pnlSituacao, situacao);
-    rotulo(situacao, QString(), QStringLiteral("Situação Cliente"));
-    dbSituacaoCliente = rotulo(situacao, QStringLiteral("dbSituacaoCliente"));
-    liga(dbSituacaoCliente, Q_Credito_Cliente, QStringLiteral("situacao_cliente"));
+    celula(QString(), QStringLiteral("Situação Cliente"), ++linha, 0);
+    // the customer's situation is a text that may take both columns
+    dbSituacaoCliente = new QLabel(pnlSituacao);
+    dbSituacaoCliente->setObjectName(QStringLiteral("dbSituacaoCliente"));
+    grade->addWidget(dbSituacaoCliente, linha, 1, 1, 2);
+    liga(dbSituacaoCliente, Q_Credito_Cliente, QStringLiteral("DESCRICAO_SITUACAO"));
 
     pnlVencimentos = painel(gbSituacaoCliente, QStringLiteral("pnlVencimentos"), D::LeftToRight);
     junta(gbSituacaoCliente, pnlVencimentos);
@@ -605,13 +633,18 @@ void TF_DigitacaoPedidoDetalhe::criaSituacaoCliente(QWidget *pai)
     dbObsAtualizacaoLimiteCredito->setReadOnly(true);
     liga(dbObsAtualizacaoLimiteCredito, Q_Credito_Cliente, QStringLiteral("OBSERVACAO_ATUALIZACAO"));
 
-    gbConsultaSefaz = grupo(coluna,
+    // one row, as wide as the header's fields
+    gbConsultaSefaz = grupo(cabecalho,
                             QStringLiteral("gbConsultaSefaz"),
-                            QStringLiteral("Situação Cliente Sefaz"));
+                            QStringLiteral("Situação Cliente Sefaz"),
+                            D::LeftToRight);
     rotulo(gbConsultaSefaz, QString(), QStringLiteral("Situação"));
     txtSituacaoConsultaSefaz = rotulo(gbConsultaSefaz,
                                       QStringLiteral("txtSituacaoConsultaSefaz"),
                                       QStringLiteral("CONSULTAR SINTEGRA"));
+    static_cast<QBoxLayout *>(gbConsultaSefaz->layout())
+        ->setStretchFactor(txtSituacaoConsultaSefaz, 1);
+    static_cast<QBoxLayout *>(cabecalho->layout())->setStretchFactor(gbConsultaSefaz, 0);
     btnHabilitaPedido = botao(gbConsultaSefaz,
                               QStringLiteral("btnHabilitaPedido"),
                               QStringLiteral("&Habilitar Pedido"));
@@ -633,7 +666,8 @@ void TF_DigitacaoPedidoDetalhe::criaAbas(QWidget *pai)
     gbQtdeNegociadaMixProduto = grupo(topo,
                                       QStringLiteral("gbQtdeNegociadaMixProduto"),
                                       QStringLiteral(
-                                          "Quantidade Negociada Por Pedido (Mix de Produtos)"));
+                                          "Quantidade Negociada Por Pedido (Mix de Produtos)"),
+                                      D::LeftToRight);
     rotulo(gbQtdeNegociadaMixProduto, QString(), QStringLiteral("Quantidade Prevista"));
     edtQuantidadePrevista = edit(gbQtdeNegociadaMixProduto, QStringLiteral("edtQuantidadePrevista"));
     rotulo(gbQtdeNegociadaMixProduto, QString(), QStringLiteral("Restante"));

@@ -632,7 +632,9 @@ private:
     void criaConsultas();
     void criaControles();
     void criaCabecalho(QWidget *pai);
-    void criaSituacaoCliente(QWidget *pai);
+    /// The credit column beside the header, in `pai`; the registry group under the header's
+    /// fields, in `cabecalho`.
+    void criaSituacaoCliente(QWidget *pai, QWidget *cabecalho);
     void criaAbas(QWidget *pai);
     void criaObservacoes(QWidget *pai);
     void liga(QWidget *controle, erp::db::Query *dataSet, const QString &campo);

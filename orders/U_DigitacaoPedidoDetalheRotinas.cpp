@@ -278,9 +278,8 @@ bool TF_DigitacaoPedidoDetalhe::NotaFiscalNaoAutorizada()
 void TF_DigitacaoPedidoDetalhe::AjustaAlturaPaineis()
 {
     // Each panel as high as its shown sub-panels, spacing and margins included. The registry
-    // group lies in its own column beside these panels, and the row holding both is as high as
-    // the taller: the panel needs no height of its own for it (one would only leave an empty
-    // band between its rows).
+    // group lies under these panels in the header's column: the panel needs no height of its
+    // own for it (one would only leave an empty band between its rows).
     for (QWidget *painel : {Panel_Categoria_Tabela_Condi_Esp, Panel_Abaixo_DbEdits}) {
         painel->setMinimumHeight(0);
         painel->setMaximumHeight(QWIDGETSIZE_MAX);

@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -713,7 +714,8 @@ TEST_F(ComandosListaTest, MoverPedido)
 }
 
 // The stock balance shows the region's or the team's allocations of the list's day, by the
-// company's list setting; with neither, an empty grid and nothing to print.
+// company's list setting, in a window that opens showing each of its columns whole; with
+// neither, an empty grid and nothing to print.
 TEST_F(ComandosListaTest, SaldoDeEstoque)
 {
     qint64 codigoEquipe = 0;
@@ -780,6 +782,15 @@ TEST_F(ComandosListaTest, SaldoDeEstoque)
                     disponivel << q->valueAt(r, q->fieldByName(QStringLiteral("DISPONIVEL")).index())
                                       .toDouble();
                 EXPECT_EQ(disponivel, k.disponivel);
+                // the window opens showing every column whole
+                QHeaderView *h = d.DBGrid1->horizontalHeader();
+                for (ui::GridColumn *coluna : d.DBGrid1->columns()) {
+                    const int i = coluna->index();
+                    EXPECT_GE(h->sectionViewportPosition(i), 0) << coluna->caption().toStdString();
+                    EXPECT_LE(h->sectionViewportPosition(i) + h->sectionSize(i),
+                              d.DBGrid1->viewport()->width())
+                        << coluna->caption().toStdString();
+                }
                 // the variant's report: its group caption, one line per product, the first on
                 // grey and the next on white
                 report::Report &relatorio = k.filtro[0] == 'R' ? *d.RB_RelatorioR

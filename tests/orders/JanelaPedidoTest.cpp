@@ -9,6 +9,7 @@
 #include "orders/PedidoDetalheSql.h"
 #include "orders/U_DigitacaoPedidoDetalhe.h"
 #include "orders/U_HistoricoTransacaoPagamento.h"
+#include "support/LayoutCheck.h"
 #include "ui/Grid.h"
 #include "ui/Scale.h"
 
@@ -759,6 +760,83 @@ TEST_F(JanelaPedidoTest, LimitesDoClienteOuDaRede)
         EXPECT_EQ(j.ckbDistribuicaoRede->isEnabled(), k.distribuicao);
         // outside a network the distribution is switched off, within one it is left as it was
         EXPECT_EQ(j.ckbDistribuicaoRede->isChecked(), k.rede);
+        j.Cabecalho().cancel();
+    }
+}
+
+// The credit figures stand each under its own column's heading, the customer's under "Cliente"
+// and the network's under "Rede", and the customer's situation is written after its caption.
+TEST_F(JanelaPedidoTest, SituacaoDoClienteSobSeusTitulos)
+{
+    c->comoAdministrador();
+    const qint64 situacao = sql(QStringLiteral("INSERT INTO nuvra_fin.situacao_cliente "
+                                               "(descricao) VALUES ('LIBERADO PARA VENDA') "
+                                               "RETURNING sequencial_situacao_cliente"))
+                                .toInt();
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET sequencial_situacao_cliente = $2 "
+                       "WHERE codigo_cliente = $1"),
+        {c->clientePadrao, situacao});
+    struct Caso
+    {
+        const char *nome;
+        Value matriz;
+    };
+    const Caso casos[] = {
+        {"cliente sem matriz", Value()},
+        {"cliente de uma rede", QStringLiteral("11222333000181")},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        sql(QStringLiteral("UPDATE nuvra_fin.cliente SET cgc_matriz = $2 WHERE codigo_cliente = "
+                           "$1"),
+            {c->clientePadrao, k.matriz});
+        TF_DigitacaoPedidoDetalhe &j = janela(pedido());
+        j.show();
+        ASSERT_TRUE(layoutSettles(&j));
+        const auto titulo = [&](const QString &texto) -> QLabel * {
+            for (QLabel *l : j.pnlSituacao->findChildren<QLabel *>())
+                if (l->text() == texto && l->isVisible())
+                    return l;
+            return nullptr;
+        };
+        QLabel *cliente = titulo(QStringLiteral("Cliente"));
+        QLabel *rede = titulo(QStringLiteral("Rede"));
+        ASSERT_NE(cliente, nullptr);
+        ASSERT_NE(rede, nullptr);
+        // where a control stands across the panel: its left and right edges
+        const auto faixa = [&](QWidget *w) {
+            const QPoint esquerda = w->mapTo(j.pnlSituacao, QPoint(0, 0));
+            return std::pair{esquerda.x(), esquerda.x() + w->width()};
+        };
+        int vistos = 0;
+        for (QLabel *figura : {j.dbLimiteCreditoC,
+                               j.dbTolLimiteCreditoC,
+                               j.dbDebitoC,
+                               j.dbPedPendenteC,
+                               j.dbSaldoC,
+                               j.dbLimitePedidoC,
+                               j.dbLimiteCreditoR,
+                               j.dbTolLimiteCreditoR,
+                               j.dbDebitoR,
+                               j.dbPedPendenteR,
+                               j.dbSaldoR,
+                               j.dbLimitePedidoR}) {
+            if (!figura->isVisible())
+                continue;
+            ++vistos;
+            SCOPED_TRACE(figura->objectName().toStdString());
+            EXPECT_FALSE(figura->text().isEmpty());
+            const auto [esquerda, direita] = faixa(figura);
+            const auto [de, ate] = faixa(figura->objectName().endsWith(QLatin1Char('C')) ? cliente
+                                                                                         : rede);
+            EXPECT_GE(esquerda, de);
+            EXPECT_LE(direita, ate);
+        }
+        EXPECT_GT(vistos, 0);
+        EXPECT_EQ(j.dbSituacaoCliente->text(), QStringLiteral("LIBERADO PARA VENDA"));
+        EXPECT_TRUE(j.dbSituacaoCliente->isVisible());
+        j.hide();
         j.Cabecalho().cancel();
     }
 }

@@ -207,10 +207,14 @@ TEST_F(JanelasLegiveisTest, ListaDePedidos)
     ui::Grid *g = l.view_Pedido;
     EXPECT_EQ(g->footerText(g->columnByField(QStringLiteral("NUMERO_PEDIDO"))->index()),
               QStringLiteral("%1 Pedidos").arg(linhas));
-    checkWindow(&l,
-                QStringLiteral("lista"),
-                {QStringLiteral("view_Pedido.NOME_CLIENTE"),
-                 QStringLiteral("view_Pedido.NOME_FANTASIA_REPRESENTANTE")});
+    const QStringList nomesLongos = {QStringLiteral("view_Pedido.NOME_CLIENTE"),
+                                     QStringLiteral("view_Pedido.NOME_FANTASIA_REPRESENTANTE")};
+    checkWindow(&l, QStringLiteral("lista"), nomesLongos);
+    // the fullest filter rows: a period of the user's own dates and the price-release box
+    l.ComboPeriodo->setCurrentIndex(6);
+    l.ComboPeriodoCloseUp();
+    l.pnl_aguardando_liberacao_preco->show();
+    checkWindow(&l, QStringLiteral("lista-periodo"), nomesLongos);
     // the list's filter, as its button opens it
     bool filtrou = false;
     m_dialogs.onModal(QStringLiteral("F_FiltroGlobal2"), [&](QWidget *w) {

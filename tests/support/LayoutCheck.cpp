@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPixmap>
@@ -513,11 +514,51 @@ private:
     int m_total = 0;
 };
 
+// The smallest screen the module is used on is a 1366 x 768 laptop. Of it, a window's own
+// area gets at most 1350 x 690: 8 px of frame on each side, a 40 px task bar and a 30 px title
+// bar (Windows 10 at 100 %; GNOME's 32 px top bar and 37 px title bar leave about as much).
+constexpr QSize AreaDaTela(1350, 690);
+
+// A top-level window that opens larger than the laptop's area, or cannot be made that small,
+// has controls the user never reaches. Qt opens a window it sizes itself at no more than two
+// thirds of the screen, or at its minimum: the size that matters is the one the window's code
+// gives it, or its minimum.
+QString naoCabeNaTela(const QWidget *janela)
+{
+    if (!janela->isWindow())
+        return {};
+    QSize menor = janela->minimumSize();
+    if (janela->layout() && janela->layout()->sizeConstraint() != QLayout::SetNoConstraint)
+        menor = menor.expandedTo(janela->layout()->totalMinimumSize());
+    const auto cabe = [](QSize s) {
+        return s.width() <= AreaDaTela.width() && s.height() <= AreaDaTela.height();
+    };
+    const QString texto = QStringLiteral("%1: %2 %3x%4 px, a 1366x768 screen leaves %5x%6");
+    if (!cabe(menor))
+        return texto.arg(nome(janela), QStringLiteral("cannot be smaller than"))
+            .arg(menor.width())
+            .arg(menor.height())
+            .arg(AreaDaTela.width())
+            .arg(AreaDaTela.height());
+    // a maximized window takes whatever area the screen has
+    if (!(janela->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+        && !cabe(janela->size()))
+        return texto.arg(nome(janela), QStringLiteral("opens at"))
+            .arg(janela->width())
+            .arg(janela->height())
+            .arg(AreaDaTela.width())
+            .arg(AreaDaTela.height());
+    return {};
+}
+
 } // namespace
 
 QStringList layoutProblems(QWidget *window, const QStringList &mayElide)
 {
-    return Verificador(window, mayElide).verifica();
+    QStringList problemas = Verificador(window, mayElide).verifica();
+    if (const QString tela = naoCabeNaTela(window); !tela.isEmpty())
+        problemas << tela;
+    return problemas;
 }
 
 bool layoutSettles(QWidget *window, int passes)

@@ -15,7 +15,9 @@ namespace erp::test {
 /// What a user would find wrong in a shown window: a label, button, check box, radio button,
 /// group title, tab title, read-only edit, grid header, grid cell or grid footer that does not
 /// show its whole text; two visible sibling controls over each other or a control cut by its
-/// parent; a literal "&" meant as a mnemonic. One line per fault, naming the control.
+/// parent; a literal "&" meant as a mnemonic; a top-level window that opens (unless maximized)
+/// or cannot be made smaller than a 1366 x 768 laptop screen leaves it (1350 x 690 of window
+/// area, see LayoutCheck.cpp). One line per fault, naming the control.
 ///
 /// `mayElide` names what is allowed to show a cut text (a long name in a cell): a control's
 /// objectName, a grid column as "grid.FIELD", or every cell of a grid as "grid.*". Header

@@ -8,6 +8,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -90,6 +91,24 @@ TEST(LayoutCheckTest, FindsEachFaultOfAWindow)
         {"cut by its parent",
          [](QWidget &w) { (new QLabel(QStringLiteral("X"), &w))->setGeometry(380, 10, 60, 24); },
          "cut by"},
+        {"opens wider than a laptop's screen",
+         [](QWidget &w) { w.resize(1351, 100); },
+         "opens at 1351x100"},
+        {"opens taller than a laptop's screen",
+         [](QWidget &w) { w.resize(400, 691); },
+         "opens at 400x691"},
+        {"as large as a laptop's screen leaves", [](QWidget &w) { w.resize(1350, 690); }, ""},
+        {"maximized: takes whatever the screen has",
+         [](QWidget &w) { w.setWindowState(Qt::WindowMaximized); },
+         ""},
+        {"its layout cannot shrink to a laptop's screen",
+         [](QWidget &w) {
+             auto *fila = new QHBoxLayout(&w);
+             auto *largo = new QWidget(&w);
+             largo->setMinimumSize(1351, 20);
+             fila->addWidget(largo);
+         },
+         "cannot be smaller than"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
