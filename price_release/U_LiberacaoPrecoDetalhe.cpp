@@ -484,12 +484,12 @@ void TF_LiberacaoPrecoDetalhe::HabilitaCondicaoPagamento(bool Habilita)
     CondicaoAtiva = Habilita;
 }
 
-void TF_LiberacaoPrecoDetalhe::ExibeQuantidadePrevista(bool Exibe)
+void TF_LiberacaoPrecoDetalhe::ExibeQuantidadePrevista(bool Exibe, bool AjustaLinha)
 {
     if (F_LiberacaoPreco)
         F_LiberacaoPreco->Panel2->setVisible(Exibe);
     m_quantidadeExibida = Exibe;
-    if (!m_linhas || !editando(*m_linhas))
+    if (!AjustaLinha || !m_linhas || !editando(*m_linhas))
         return;
     if (!Exibe)
         grava(QStringLiteral("PESO_MINIMO_LIBERACAO"), Value());
@@ -851,7 +851,10 @@ void TF_LiberacaoPrecoDetalhe::FormShow()
         setActiveControl(DBEdit7);
     else if (alterando && valor(QStringLiteral("PRECO_CUSTO_LIBERADO")).toDouble() != 0)
         grava(QStringLiteral("PRECO_CUSTO_LIBERADO"), Value(0));
-    ExibeQuantidadePrevista(valor(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")).toDouble() == 1);
+    // Showing a stored release changes nothing of it, its quantity neither (on any table): only a
+    // new row or a change of table empties a quantity the table does not use.
+    ExibeQuantidadePrevista(valor(QStringLiteral("VARIACAO_UNIDADE_VENDIDA")).toDouble() == 1,
+                            q.state() == DataSetState::Insert);
     if (!vLiberacaoTelaPedido.empty())
         CarregaLiberacaoTelaPedido();
     // A release bound to an order item is changed from its item, never from the list.

@@ -103,7 +103,9 @@ private:
     void SugereTabelaPreco();
     void SugereCondicaoPagamento();
     void HabilitaCondicaoPagamento(bool Habilita);
-    void ExibeQuantidadePrevista(bool Exibe);
+    /// Shows or hides the quantity; with AjustaLinha, a row being edited takes the state (its
+    /// quantity emptied when hidden).
+    void ExibeQuantidadePrevista(bool Exibe, bool AjustaLinha = true);
 
     erp::db::Query &Linha() const;
     erp::Value valor(const QString &campo) const;

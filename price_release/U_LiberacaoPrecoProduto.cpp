@@ -270,11 +270,19 @@ SELECT E.CODIGO_EMPRESA, '(' || to_char(E.CODIGO_EMPRESA, 'FM09') || ') ' || E.R
     ProdutosPadrao1 = new erp::forms::MenuItem(PopupMenu1,
                                                QStringLiteral("ProdutosPadrao1"),
                                                S("&Produtos Padrão"));
-    Execute1 = new erp::forms::MenuItem(PopupMenu1,
+    addActions(PopupMenu1->actions());
+    DTVProduto->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DTVProduto, &QWidget::customContextMenuRequested, PopupMenu1, [this](const QPoint &at) {
+        PopupMenu1->popup(DTVProduto->viewport()->mapToGlobal(at));
+    });
+    // "Execute" (F9) is the window's own entry, outside the grid's menu.
+    auto *menuExecuta = new QMenu(this);
+    menuExecuta->setObjectName(QStringLiteral("MainMenu1"));
+    Execute1 = new erp::forms::MenuItem(menuExecuta,
                                         QStringLiteral("Execute1"),
                                         QStringLiteral("Execute"),
                                         QKeySequence(Qt::Key_F9));
-    addActions(PopupMenu1->actions());
+    addAction(Execute1);
 
     onShow = [this] { FormShow(); };
     onKeyDown = [this](int &key, Qt::KeyboardModifiers) { FormKeyUp(key); };
@@ -308,7 +316,13 @@ SELECT E.CODIGO_EMPRESA, '(' || to_char(E.CODIGO_EMPRESA, 'FM09') || ') ' || E.R
     ProdutosPadrao1->OnClick = [this] { b_produtosClick(); };
     B_Sair->OnClick = [this] { B_SairClick(); };
     Q_Produtos->afterOpen = [this](Query &) { Q_ProdutosAfterOpen(); };
-    Q_Produtos->afterInsert = [this](Query &) { Q_ProdutosAfterInsert(); };
+    // A row is saved under the header it is typed under, whatever the header shows when the row
+    // is posted (a header's exit posts it only after changing its keys).
+    Q_Produtos->afterInsert = [this](Query &) {
+        m_cabecalhoDaLinha = cabecalhoAtual();
+        Q_ProdutosAfterInsert();
+    };
+    Q_Produtos->afterEdit = [this](Query &) { m_cabecalhoDaLinha = cabecalhoAtual(); };
     Q_Produtos->beforePost = [this](Query &) { Q_ProdutosBeforePost(); };
     Q_Produtos->afterScroll = [this](Query &) { Q_ProdutosAfterScroll(); };
     DTVProduto->onValidate = [this](erp::ui::GridColumn *c, Value &v, QString &texto, bool &falha) {
@@ -344,6 +358,18 @@ bool TF_LiberacaoPrecoProduto::liberarAcordo() const
                   == 1;
 }
 
+TF_LiberacaoPrecoProduto::Cabecalho TF_LiberacaoPrecoProduto::cabecalhoAtual() const
+{
+    return {v_codigo_cliente,
+            v_codigo_representante,
+            v_sequencial_tabela_preco,
+            v_sequencial_condicao_pagamento,
+            v_codigo_empresa,
+            dia(AdrockDateTimeEdit1),
+            dia(AdrockDateTimeEdit2),
+            CheckBox1->isChecked()};
+}
+
 bool TF_LiberacaoPrecoProduto::cabecalhoCompleto() const
 {
     return v_codigo_representante != 0 && v_codigo_cliente != 0 && v_sequencial_tabela_preco != 0;
@@ -373,10 +399,22 @@ void TF_LiberacaoPrecoProduto::FormShow()
     lblPainel->clear();
 }
 
+void TF_LiberacaoPrecoProduto::gravaLinhaPendente()
+{
+    Query &q = *Q_Produtos;
+    if (!q.isActive() || !editando(q))
+        return;
+    // A row without a product has nothing to save: it is only dropped, never holding anything up.
+    if (q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).isNull()
+        || q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).isNull())
+        q.cancel();
+    else
+        q.post();
+}
+
 void TF_LiberacaoPrecoProduto::b_executeClick()
 {
-    if (Q_Produtos->isActive() && editando(*Q_Produtos))
-        Q_Produtos->post();
+    gravaLinhaPendente();
     Q_Parametros->close();
     Q_Parametros->setParam(QStringLiteral("CODIGO_EMPRESA"), empresaCombo());
     Q_Parametros->open();
@@ -705,7 +743,9 @@ void TF_LiberacaoPrecoProduto::DTVProdutoCODIGO_PRODUTOPropertiesValidate(Value 
                                                                           QString &,
                                                                           bool &)
 {
-    erp::ui::guard([&] { CarregaDadosProduto(DisplayValue); });
+    // A code that names no product leaves the row discarded: the typed code never reaches it.
+    if (!erp::ui::guard([&] { CarregaDadosProduto(DisplayValue); }))
+        erp::abort();
 }
 
 void TF_LiberacaoPrecoProduto::DTVProdutoPESO_MINIMOPropertiesValidate(Value &DisplayValue,
@@ -733,6 +773,7 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosBeforePost()
 {
     Query &q = *Q_Produtos;
     auto valor = [&q](const char *campo) { return q.fieldByName(S(campo)).value(); };
+    const Cabecalho &h = m_cabecalhoDaLinha;
     if (valor("CODIGO_PRODUTO").isNull() || valor("SEQUENCIAL_PRODUTO").isNull()) {
         q.cancel();
         erp::abort();
@@ -746,8 +787,8 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosBeforePost()
             erro(S(nomeCampo) + S(" não pode ser negativo. Por favor, verifique!"));
             erp::abort();
         }
-    const QDate inicio = dia(AdrockDateTimeEdit1);
-    const QDate fim = dia(AdrockDateTimeEdit2);
+    const QDate inicio = h.inicio;
+    const QDate fim = h.fim;
     if (!inicio.isValid() || !fim.isValid()) {
         erro(S("Não foi informada a Data. Por favor, verifique!"));
         erp::abort();
@@ -760,10 +801,10 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosBeforePost()
         q.fieldByName(QStringLiteral("COMISSAO")).setValue(Value(0));
         q.fieldByName(QStringLiteral("ALTERA_COMISSAO")).setValue(Value(0));
     }
-    if (v_sequencial_condicao_pagamento != 0
-        && !liberacao_preco::CondicaoPermitida(Value(v_codigo_cliente),
-                                               Value(v_sequencial_tabela_preco),
-                                               Value(v_sequencial_condicao_pagamento))) {
+    if (h.condicao != 0
+        && !liberacao_preco::CondicaoPermitida(Value(h.cliente),
+                                               Value(h.tabela),
+                                               Value(h.condicao))) {
         aviso(
             S("Esta Condição de Pagamento não está cadastrada para a tabela de preço informada !"));
         erp::abort();
@@ -791,12 +832,11 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosBeforePost()
     grava.setSqlText(liberacao_preco::TextoGravaPlanilha());
     grava.setParam(QStringLiteral("ID_LIBERACAO_PRECO"),
                    Value(ProximoSequencial(QStringLiteral("NUVRA_VEN.SQ_LIBERACAO_PRECO"))));
-    grava.setParam(QStringLiteral("CODIGO_CLIENTE"), Value(v_codigo_cliente));
-    grava.setParam(QStringLiteral("CODIGO_EMPRESA"), Value(v_codigo_empresa));
-    grava.setParam(QStringLiteral("CODIGO_REPRESENTANTE"), Value(v_codigo_representante));
-    grava.setParam(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), Value(v_sequencial_tabela_preco));
-    grava.setParam(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"),
-                   Value(v_sequencial_condicao_pagamento));
+    grava.setParam(QStringLiteral("CODIGO_CLIENTE"), Value(h.cliente));
+    grava.setParam(QStringLiteral("CODIGO_EMPRESA"), Value(h.empresa));
+    grava.setParam(QStringLiteral("CODIGO_REPRESENTANTE"), Value(h.representante));
+    grava.setParam(QStringLiteral("SEQUENCIAL_TABELA_PRECO"), Value(h.tabela));
+    grava.setParam(QStringLiteral("SEQUENCIAL_CONDICAO_PAGAMENTO"), Value(h.condicao));
     grava.setParam(QStringLiteral("SEQUENCIAL_PRODUTO"), valor("SEQUENCIAL_PRODUTO"));
     grava.setParam(QStringLiteral("PRECO_ANTERIOR"), Value(anterior));
     grava.setParam(QStringLiteral("PRECO_LIBERADO"), Value(liberado));
@@ -806,7 +846,7 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosBeforePost()
     grava.setParam(QStringLiteral("DATA_VENCIMENTO_FINAL"), Value(fim));
     grava.setParam(QStringLiteral("COMISSAO"), Value(valor("COMISSAO").toDouble()));
     grava.setParam(QStringLiteral("ALTERA_COMISSAO"), Value(valor("ALTERA_COMISSAO").toDouble()));
-    grava.setParam(QStringLiteral("REDE"), Value(CheckBox1->isChecked() ? 1 : 0));
+    grava.setParam(QStringLiteral("REDE"), Value(h.rede ? 1 : 0));
     grava.setParam(QStringLiteral("VENDA_LIBERADA"), Value(valor("VENDA_LIBERADA").toDouble()));
     grava.setParam(QStringLiteral("LIBERADO_PRECO_FORA_ALCADA"), Value(foraAlcada));
     DataBase().transact([&] { grava.open(); });
@@ -875,13 +915,7 @@ void TF_LiberacaoPrecoProduto::b_produtosClick()
 
 void TF_LiberacaoPrecoProduto::B_SairClick()
 {
-    // A pending row is saved; an empty new one is only dropped, so it never keeps the window open.
-    Query &q = *Q_Produtos;
-    if (q.isActive() && q.state() == DataSetState::Insert
-        && q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).isNull())
-        q.cancel();
-    if (q.isActive() && editando(q))
-        q.post();
+    gravaLinhaPendente();
     TF_Single_Form5::B_SairClick();
 }
 

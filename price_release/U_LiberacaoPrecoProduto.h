@@ -4,6 +4,8 @@
 
 #include "core/Value.h"
 
+#include <QDate>
+
 #include <functional>
 
 class QCheckBox;
@@ -115,6 +117,9 @@ public:
     void FormKeyUp(int &Key);
 
 private:
+    /// Saves the row being typed, if any, under the header it was typed under (a row without a
+    /// product is dropped).
+    void gravaLinhaPendente();
     void pesquisa(QLineEdit *edit,
                   const std::function<erp::Value()> &abre,
                   const std::function<void()> &sai);
@@ -123,4 +128,20 @@ private:
     void quantidadeSomenteLeitura();
     bool liberarAcordo() const;
     bool cabecalhoCompleto() const;
+
+    /// The header a row is saved under.
+    struct Cabecalho
+    {
+        double cliente = 0;
+        double representante = 0;
+        double tabela = 0;
+        double condicao = 0;
+        double empresa = 0;
+        QDate inicio;
+        QDate fim;
+        bool rede = false;
+    };
+    Cabecalho cabecalhoAtual() const;
+    /// The header as it stood when the row being typed started.
+    Cabecalho m_cabecalhoDaLinha;
 };

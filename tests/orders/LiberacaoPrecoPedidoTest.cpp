@@ -207,6 +207,52 @@ TEST_F(LiberacaoPedidoTest, AnItemBelowTheTableIsReleasedBoundToItAndFoundAgain)
     EXPECT_EQ(liberacoes(), 1);
 }
 
+// On an order negotiated as a whole, the item's release carries the order's quantity. Opened
+// again from the item, on a table without quantity variation, it shows unchanged: cancelling
+// asks nothing, saving keeps its quantity, and the next click finds the same release again.
+TEST_F(LiberacaoPedidoTest, TheItemsReleaseOpenedAgainStaysItsOnlyOne)
+{
+    Pedido p;
+    p.fechado = 0;
+    pedidoAberto = pedido(p);
+    const qint64 i = item(pedidoAberto, 10, 9);
+    const double prevista = -coluna(pedidoAberto, QStringLiteral("RESTANTE_MIX_PRODUTO")).toDouble();
+    ASSERT_GT(prevista, 0);
+    sql(QStringLiteral("UPDATE nuvra_ven.pedido SET quantidade_prevista = $2 "
+                       "WHERE sequencial_pedido = $1"),
+        {pedidoAberto, prevista});
+    sql(QStringLiteral("UPDATE nuvra_ven.tabela_preco SET tipo_qtde_negociada = 'P' "
+                       "WHERE sequencial_tabela_preco = $1"),
+        {tabelaPadrao});
+    TF_DigitacaoPedidoDetalhe &j = janela(pedidoAberto);
+    auto abre = [&](bool grava) {
+        EXPECT_TRUE(j.Q_Item_Pedido->locate(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO"), {Value(i)}));
+        const int antes = int(m_dialogs.messages().size());
+        db::DataSetState estado = db::DataSetState::Inactive;
+        EXPECT_TRUE(libera(j, [&](TF_LiberacaoPrecoDetalhe &d) {
+            estado = F_LiberacaoPreco->MainTable->state();
+            EXPECT_DOUBLE_EQ(linha("PESO_MINIMO_LIBERACAO").toDouble(), prevista);
+            if (grava)
+                d.B_Grava->Click();
+        }));
+        QStringList mensagens;
+        for (int m = antes; m < m_dialogs.messages().size(); ++m)
+            mensagens << m_dialogs.messages()[m].text;
+        EXPECT_EQ(mensagens.join(u'|').toStdString(), "");
+        return estado;
+    };
+    EXPECT_EQ(abre(true), db::DataSetState::Insert);
+    EXPECT_EQ(abre(false), db::DataSetState::Edit);
+    EXPECT_EQ(abre(true), db::DataSetState::Edit);
+    EXPECT_EQ(abre(false), db::DataSetState::Edit);
+    EXPECT_EQ(liberacoes(), 1);
+    EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT peso_minimo_liberacao FROM "
+                                        "nuvra_ven.liberacao_preco WHERE codigo_empresa = $1"),
+                         {c->empresa})
+                         .toDouble(),
+                     prevista);
+}
+
 TEST_F(LiberacaoPedidoTest, AUserWithASmallerBandIsWarnedWhenTheEditorOpens)
 {
     const QString vendedor = c->novoUsuario(true);

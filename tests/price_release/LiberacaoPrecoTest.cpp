@@ -6,6 +6,7 @@
 #include "core/Error.h"
 #include "db/Query.h"
 #include "forms/BaseForms.h"
+#include "frame/Rotinas.h"
 #include "price_release/LiberacaoPrecoSql.h"
 #include "ui/Handlers.h"
 
@@ -149,6 +150,10 @@ TEST_F(LiberacaoTest, SavingCheckRefusesWithItsTextAndStoresNothing)
          [] {},
          [&](auto &d) { campo(d, QStringLiteral("COMISSAO"), Value(-1.0)); },
          "Comissão não pode ser negativo. Por favor, verifique!"},
+        {"negative cost price",
+         [] {},
+         [&](auto &d) { campo(d, QStringLiteral("PRECO_CUSTO_LIBERADO"), Value(-1.0)); },
+         "Preço Custo Liberado não pode ser negativo. Por favor, verifique!"},
         {"no date",
          [] {},
          [&](auto &d) { campo(d, QStringLiteral("Data"), Value()); },
@@ -623,6 +628,61 @@ TEST_F(LiberacaoTest, LeavingTheDateOrQuantityOfAStoredReleaseChangesNothing)
 
 namespace erp::test {
 namespace {
+
+// A stored release shown in the editor keeps its quantity, also on a table without quantity
+// variation: cancelling asks nothing and saving stores it as it was.
+TEST_F(LiberacaoTest, ShowingAStoredReleaseChangesNothingOfIt)
+{
+    faixa(0, 10);
+    qint64 numeroVariavel = 0;
+    const qint64 variavel = tabela(QStringLiteral("CA"), 1, 10, &numeroVariavel);
+    struct Caso
+    {
+        const char *nome;
+        qint64 tabela;
+        bool grava;
+    };
+    const Caso casos[] = {
+        {"no variation, cancelled", tabelaPadrao, false},
+        {"no variation, saved", tabelaPadrao, true},
+        {"with variation, cancelled", variavel, false},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        emCaso([&] {
+            const qint64 id = liberacaoGravada(10, 9.5, QDate(2031, 1, 2));
+            sql(QStringLiteral("UPDATE nuvra_ven.liberacao_preco SET peso_minimo_liberacao = 250, "
+                               "sequencial_tabela_preco = $2 WHERE id_liberacao_preco = $1"),
+                {id, k.tabela});
+            TF_LiberacaoPreco &l = lista();
+            ASSERT_TRUE(l.MainTable->locate(QStringLiteral("ID_LIBERACAO_PRECO"), {Value(id)}));
+            const int antes = int(m_dialogs.messages().size());
+            bool alterada = true;
+            m_dialogs.onModal(QStringLiteral("F_LiberacaoPrecoDetalhe"), [&](QWidget *w) {
+                auto &d = *static_cast<TF_LiberacaoPrecoDetalhe *>(w);
+                alterada = RegistroAlterado(l.MainTable);
+                EXPECT_DOUBLE_EQ(l.MainTable->fieldByName(QStringLiteral("PESO_MINIMO_LIBERACAO"))
+                                     .asFloat(),
+                                 250);
+                if (k.grava)
+                    ui::guard([&] { d.B_Grava->Click(); });
+                return ui::Result::Cancel;
+            });
+            ui::guard([&] { l.B_Altera->Click(); });
+            EXPECT_FALSE(alterada);
+            QStringList mensagens;
+            for (int i = antes; i < m_dialogs.messages().size(); ++i)
+                mensagens << m_dialogs.messages()[i].text;
+            EXPECT_EQ(mensagens.join(u'|').toStdString(), "");
+            EXPECT_DOUBLE_EQ(sql(QStringLiteral("SELECT peso_minimo_liberacao FROM "
+                                                "nuvra_ven.liberacao_preco WHERE "
+                                                "id_liberacao_preco = $1"),
+                                 {id})
+                                 .toDouble(),
+                             250);
+        });
+    }
+}
 
 TEST_F(LiberacaoTest, TheShownListOpensOnTheSessionsCompany)
 {

@@ -13,10 +13,14 @@
 #include "ui/Grid.h"
 #include "ui/Handlers.h"
 
+#include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 
 #include <QTest>
 
@@ -108,6 +112,20 @@ protected:
         return p;
     }
 
+    /// Shows the open spreadsheet as the active window, on the test's period again (showing
+    /// starts it at today's date).
+    void mostra()
+    {
+        TF_LiberacaoPrecoProduto &p = *planilha;
+        p.show();
+        p.activateWindow();
+        QApplication::setActiveWindow(&p);
+        QCoreApplication::processEvents();
+        p.AdrockDateTimeEdit1->setText(Inicio.toString(QStringLiteral("dd/MM/yyyy")));
+        p.AdrockDateTimeEdit2->setText(Fim.toString(QStringLiteral("dd/MM/yyyy")));
+        ui::guard([&] { p.b_executeClick(); });
+    }
+
     QList<qint64> linhas()
     {
         QList<qint64> out;
@@ -117,6 +135,14 @@ protected:
         return out;
     }
 
+    /// Starts a new row and types its product code and released price, leaving it unposted.
+    void digita(qint64 codigo, double liberado)
+    {
+        planilha->B_AdicionaClick();
+        planilha->CarregaDadosProduto(Value(codigo));
+        planilha->Q_Produtos->fieldByName(QStringLiteral("PRECO_LIBERADO")).setValue(Value(liberado));
+    }
+
     /// Types a row (product code, released price, quantity, commission) and posts it; the first
     /// refusal's text, empty when it was written.
     QString salva(qint64 codigo, double liberado, double quantidade = 0, double comissao = 0)
@@ -124,9 +150,7 @@ protected:
         db::Query &q = *planilha->Q_Produtos;
         const int antes = int(m_dialogs.messages().size());
         try {
-            planilha->B_AdicionaClick();
-            planilha->CarregaDadosProduto(Value(codigo));
-            q.fieldByName(QStringLiteral("PRECO_LIBERADO")).setValue(Value(liberado));
+            digita(codigo, liberado);
             q.fieldByName(QStringLiteral("PESO_MINIMO_LIBERACAO")).setValue(Value(quantidade));
             q.fieldByName(QStringLiteral("COMISSAO")).setValue(Value(comissao));
             q.post();
@@ -573,6 +597,211 @@ TEST_F(PlanilhaTest, TheNewItemRowAddsARowAndTheCodeCellsButtonLooksAProductUp)
     p.Q_Produtos->cancel();
     delete F_PesquisaGlobal5;
     F_PesquisaGlobal5 = nullptr;
+}
+
+} // namespace
+} // namespace erp::test
+
+namespace erp::test {
+namespace {
+
+// A row being typed belongs to the header it was typed under: when a change of the header reloads
+// the grid, the row is saved under the header it was typed for and nothing under the new one.
+TEST_F(PlanilhaTest, ARowBeingTypedIsSavedUnderTheHeaderItWasTypedFor)
+{
+    faixa(0, 10);
+    const qint64 outroCliente = c->cliente(
+        QStringLiteral("%1").arg(c->chave(), 14, 10, QLatin1Char('0')));
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET sequencial_situacao_cliente = $2 "
+                       "WHERE codigo_cliente = $1"),
+        {outroCliente, situacao});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.cliente_representante (codigo_cliente, "
+                       "codigo_representante) VALUES ($1, $2)"),
+        {outroCliente, c->representantePadrao});
+    const qint64 entidadeOutroCliente
+        = sql(QStringLiteral("SELECT e.codigo_entidade FROM nuvra_fin.cliente x JOIN "
+                             "nuvra_ven.entidade e ON e.id_entidade = x.id_entidade "
+                             "WHERE x.codigo_cliente = $1"),
+              {outroCliente})
+              .toInt();
+    const qint64 entidadeOutroAgente
+        = sql(QStringLiteral("SELECT e.codigo_entidade FROM nuvra_fin.representante x JOIN "
+                             "nuvra_ven.entidade e ON e.id_entidade = x.id_entidade "
+                             "WHERE x.codigo_representante = $1"),
+              {c->representante()})
+              .toInt();
+    qint64 numeroOutraTabela = 0;
+    tabela(QStringLiteral("CA"), 0, 10, &numeroOutraTabela);
+    const qint64 outraCondicao = c->condicao({30});
+    sql(QStringLiteral("UPDATE nuvra_ven.condicao_pagamento SET codigo_condicao_pagamento = 'C' || "
+                       "sequencial_condicao_pagamento WHERE sequencial_condicao_pagamento = $1"),
+        {outraCondicao});
+    sql(QStringLiteral("INSERT INTO nuvra_fin.condicao_situacao (sequencial_situacao_cliente, "
+                       "sequencial_condicao_pagamento) VALUES ($1, $2)"),
+        {situacao, outraCondicao});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_condicao (sequencial_tabela_preco, "
+                       "sequencial_condicao_pagamento) VALUES ($1, $2)"),
+        {tabelaPadrao, outraCondicao});
+    using P = TF_LiberacaoPrecoProduto;
+    struct Caso
+    {
+        const char *nome;
+        std::function<QLineEdit *(P &)> campo;
+        QString texto;
+        bool executa; ///< the field has no exit: the grid is reloaded with F9
+    };
+    const Caso casos[] = {
+        {"customer", [](P &p) { return p.NumEdit2; }, QString::number(entidadeOutroCliente), false},
+        {"agent", [](P &p) { return p.NumEdit1; }, QString::number(entidadeOutroAgente), false},
+        {"table", [](P &p) { return p.NumEdit3; }, QString::number(numeroOutraTabela), false},
+        {"condition",
+         [](P &p) { return p.NumEdit4; },
+         QStringLiteral("C%1").arg(outraCondicao),
+         false},
+        {"end date", [](P &p) { return p.AdrockDateTimeEdit2; }, QStringLiteral("30/04/2031"), false},
+        {"start date, then F9",
+         [](P &p) { return p.AdrockDateTimeEdit1; },
+         QStringLiteral("15/02/2031"),
+         true},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        emCaso([&] {
+            P &p = abre();
+            mostra();
+            digita(codigoProduto, 9.5);
+            // The user goes to the header's field, types and leaves it.
+            QLineEdit *edit = k.campo(p);
+            ui::guard([&] { p.setActiveControl(edit); });
+            if (auto *numero = qobject_cast<TNumEdit *>(edit))
+                numero->setValue(k.texto.toDouble());
+            else
+                edit->setText(k.texto);
+            ui::guard([&] { p.setActiveControl(p.DTVProduto); });
+            if (k.executa)
+                ui::guard([&] { p.b_executeClick(); });
+            EXPECT_EQ(p.Q_Produtos->state(), db::DataSetState::Browse);
+            EXPECT_EQ(liberacoes(), 1);
+            EXPECT_EQ(sql(QStringLiteral(
+                              "SELECT count(*) FROM nuvra_ven.liberacao_preco WHERE "
+                              "codigo_empresa = $1 AND codigo_cliente = $2 AND "
+                              "codigo_representante = $3 AND sequencial_tabela_preco = $4 "
+                              "AND sequencial_condicao_pagamento = $5 AND sequencial_produto "
+                              "= $6 AND data_vencimento::date = $7 AND "
+                              "data_vencimento_final::date = $8 AND preco_liberado = 9.5"),
+                          {c->empresa,
+                           c->clientePadrao,
+                           c->representantePadrao,
+                           tabelaPadrao,
+                           c->condicaoPadrao,
+                           produto,
+                           Inicio,
+                           Fim})
+                          .toInt(),
+                      1);
+            planilha.reset();
+        });
+    }
+}
+
+// A row refused when the header changes stays typed for the header it was typed under: once
+// corrected, it is saved there, not under the header shown by then.
+TEST_F(PlanilhaTest, ARefusedRowIsSavedLaterUnderTheHeaderItWasTypedFor)
+{
+    faixa(0, 5);
+    TF_LiberacaoPrecoProduto &p = abre();
+    digita(codigoProduto, 9.0);
+    const int antes = int(m_dialogs.messages().size());
+    p.AdrockDateTimeEdit2->setText(QStringLiteral("30/04/2031"));
+    p.NumEdit4->clear();
+    ui::guard([&] { p.NumEdit4Exit(); });
+    ASSERT_EQ(int(m_dialogs.messages().size()), antes + 1);
+    EXPECT_EQ(m_dialogs.messages()[antes].text,
+              QStringLiteral("Usuário não tem permissão de liberação de preço de 10%"));
+    EXPECT_EQ(p.v_sequencial_condicao_pagamento, 0);
+    EXPECT_EQ(p.Q_Produtos->state(), db::DataSetState::Insert);
+    EXPECT_EQ(liberacoes(), 0);
+    p.Q_Produtos->fieldByName(QStringLiteral("PRECO_LIBERADO")).setValue(Value(9.6));
+    EXPECT_TRUE(ui::guard([&] { p.b_executeClick(); }));
+    EXPECT_EQ(liberacoes(), 1);
+    EXPECT_EQ(sql(QStringLiteral(
+                      "SELECT count(*) FROM nuvra_ven.liberacao_preco WHERE codigo_empresa = $1 "
+                      "AND sequencial_condicao_pagamento = $2 AND data_vencimento_final::date = $3 "
+                      "AND preco_liberado = 9.6"),
+                  {c->empresa, c->condicaoPadrao, Fim})
+                  .toInt(),
+              1);
+}
+
+// An empty new row, as Tab on a saved row's commission leaves it, is dropped when a change of the
+// header reloads the grid: it holds neither the reload nor the header's exit up.
+TEST_F(PlanilhaTest, AnEmptyNewRowIsDroppedWhenTheHeaderChanges)
+{
+    TF_LiberacaoPrecoProduto &p = abre();
+    p.Q_Produtos->append();
+    const int antes = int(m_dialogs.messages().size());
+    p.NumEdit4->clear();
+    EXPECT_TRUE(ui::guard([&] { p.NumEdit4Exit(); }));
+    EXPECT_EQ(int(m_dialogs.messages().size()), antes);
+    EXPECT_EQ(p.Q_Produtos->state(), db::DataSetState::Browse);
+    EXPECT_EQ(p.Q_Produtos->paramByName(QStringLiteral("CONDICAO_PAGAMENTO")).value().toDouble(), 0);
+}
+
+// A code that names no product, typed into a listed row's code cell, discards what was typed in
+// the row and writes nothing, neither now nor when the grid is reloaded for another period (the
+// stored release is not even rewritten as it was).
+TEST_F(PlanilhaTest, AnUnknownCodeTypedInTheGridWritesNothing)
+{
+    faixa(0, 10);
+    const qint64 id = liberacaoDoPeriodo(produto, 9.5, Inicio, Fim, Value(c->condicaoPadrao));
+    auto versao = [&] {
+        return sql(QStringLiteral("SELECT ctid::text FROM nuvra_ven.liberacao_preco WHERE "
+                                  "id_liberacao_preco = $1"),
+                   {id})
+            .toString();
+    };
+    const QString gravada = versao();
+    TF_LiberacaoPrecoProduto &p = abre();
+    QAbstractItemModel &m = *p.DTVProduto->model();
+    ASSERT_EQ(m.rowCount(), 1);
+    const int codigo = p.DTVProduto->columnByField(QStringLiteral("CODIGO_PRODUTO"))->index();
+    const int antes = int(m_dialogs.messages().size());
+    m.setData(m.index(0, codigo), QStringLiteral("987654321"), Qt::EditRole);
+    ASSERT_EQ(int(m_dialogs.messages().size()), antes + 1);
+    EXPECT_EQ(m_dialogs.messages()[antes].text, QStringLiteral("Produto não encontrado!"));
+    EXPECT_EQ(p.Q_Produtos->state(), db::DataSetState::Browse);
+    EXPECT_EQ(m.index(0, codigo).data(Qt::EditRole).toString().toStdString(),
+              std::to_string(codigoProduto));
+    p.AdrockDateTimeEdit2->setText(QStringLiteral("30/04/2031"));
+    ui::guard([&] { p.AdrockDateTimeEdit2Exit(); });
+    EXPECT_EQ(liberacoes(), 1);
+    EXPECT_EQ(versao().toStdString(), gravada.toStdString());
+}
+
+// A right-click on the grid shows the grid's own menu.
+TEST_F(PlanilhaTest, TheGridsRightClickShowsItsMenu)
+{
+    TF_LiberacaoPrecoProduto &p = abre();
+    mostra();
+    QWidget *area = p.DTVProduto->viewport();
+    const QPoint ponto = area->rect().center();
+    QContextMenuEvent clique(QContextMenuEvent::Mouse, ponto, area->mapToGlobal(ponto));
+    QApplication::sendEvent(area, &clique);
+    QCoreApplication::processEvents();
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    QStringList entradas;
+    for (QAction *a : menu->actions())
+        entradas << (a->isSeparator() ? QStringLiteral("-")
+                                      : a->text() + u' ' + a->shortcut().toString());
+    menu->close();
+    EXPECT_EQ(entradas,
+              (QStringList{QStringLiteral("&Incluir ")
+                               + QKeySequence(Qt::CTRL | Qt::Key_Insert).toString(),
+                           QStringLiteral("&Excluir ")
+                               + QKeySequence(Qt::CTRL | Qt::Key_Delete).toString(),
+                           QStringLiteral("-"),
+                           QStringLiteral("&Produtos Padrão ")}));
 }
 
 } // namespace
