@@ -371,8 +371,11 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
             m_exitDone = nullptr;
         break;
     case QEvent::FocusOut: {
+        // Qt sends focus events to objects that are no widgets (the style, the window's handle).
+        if (!ownsWidget(watched))
+            break;
         auto *edit = static_cast<QWidget *>(watched);
-        if (!ownsWidget(watched) || !m_exitHandlers.count(edit))
+        if (!m_exitHandlers.count(edit))
             break;
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)

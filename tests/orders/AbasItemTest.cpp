@@ -482,7 +482,8 @@ protected:
 
     /// A pallet, then a box, that another user reserves (`toma`: the table, its key column and the
     /// key) after the dialog listed the free stock and the user marked all of it: it stays his,
-    /// reserved once; the dialog names it and reserves the rest of the selection.
+    /// reserved once; the dialog names it and reserves the rest of the selection, a pallet with
+    /// the quantity the item still needs (the taken pallet's counts for nothing).
     void reservaTomadaPorOutro(
         const std::function<void(const QString &tabela, const QString &coluna, qint64 id)> &toma)
     {
@@ -494,6 +495,7 @@ protected:
             qint64 tomado;
             QString mensagem;
             QList<qint64> reservados;
+            const char *quantidades; ///< reserved per row, in key order
         };
         const Caso casos[] = {
             {"pallet",
@@ -503,14 +505,16 @@ protected:
              QStringLiteral("Pallet(s) reservado(s) por outro usuário e não incluído(s) na "
                             "reserva: %1")
                  .arg(id(1)),
-             {id(2)}},
+             {id(2)},
+             "30"},
             {"box",
              "item_reserva_caixa",
              "id_lote_entrada",
              id(101),
              QStringLiteral("Caixa(s) reservada(s) por outro usuário e não incluída(s) na "
                             "reserva: A120"),
-             {id(102), id(103)}},
+             {id(102), id(103)},
+             nullptr},
         };
         for (const Caso &caso : casos) {
             SCOPED_TRACE(caso.nome);
@@ -545,6 +549,15 @@ protected:
             ASSERT_FALSE(m_dialogs.messages().isEmpty());
             EXPECT_EQ(m_dialogs.messages().last().text, caso.mensagem);
             EXPECT_EQ(reservados(it, caso.coluna, caso.tabela), caso.reservados);
+            if (caso.quantidades) {
+                EXPECT_EQ(sql(QStringLiteral("SELECT string_agg(quantidade_reservada::int || '', "
+                                             "',' ORDER BY %1) FROM nuvra_ven.%2 WHERE "
+                                             "sequencial_item_pedido = $1")
+                                  .arg(coluna, tabela),
+                              {it})
+                              .toString(),
+                          QString::fromUtf8(caso.quantidades));
+            }
             EXPECT_EQ(sql(QStringLiteral("SELECT count(*) FROM nuvra_ven.%1 WHERE %2 = $1")
                               .arg(tabela, coluna),
                           {caso.tomado})

@@ -579,30 +579,59 @@ TEST_F(ComandosListaTest, CancelamentoDoPedido)
     }
 }
 
-// A cancellation the database refuses (here: someone cancelled the order meanwhile) reaches the
-// user as an error, changes nothing and keeps the dialog open.
+// A cancellation the database refuses reaches the user as an error, changes nothing and keeps
+// the dialog open: someone cancelled the order meanwhile, or the user's cancel right was taken
+// away after the list enabled the command (the routine checks the login's right itself).
 TEST_F(ComandosListaTest, CancelamentoRecusadoPeloBancoNaoMudaNada)
 {
-    const qint64 p = pedido();
-    direito("cancelar_pedido", 1);
-    TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
-    c->comoAdministrador();
-    altera(p, QStringLiteral("situacao = 'C', sequencial_motivo_cancelamento = 3"));
-    const QString antes = linhaPedido(p);
-    c->comoUsuario();
-    bool ficouAberto = false;
-    m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoCancelamento"), [&](QWidget *w) {
-        auto &d = *static_cast<TF_DigitacaoPedidoCancelamento *>(w);
-        d.cmbMotivo->setCurrentIndex(d.cmbMotivo->findData(QVariant(2.0)));
-        EXPECT_THROW(d.btnConfirmarClick(), std::exception);
-        ficouAberto = d.isModal() && d.modalResult() == ui::Result::None;
-        d.B_Sair->Click();
-        return ui::Result::Cancel;
-    });
-    l.B_CancelaClick();
-    EXPECT_TRUE(ficouAberto);
-    c->comoAdministrador();
-    EXPECT_EQ(linhaPedido(p), antes);
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(qint64)> entretanto;
+        QString mensagem; ///< "?" stands for the order key
+    };
+    const Caso casos[] = {
+        {"cancelado por outro",
+         [this](qint64 p) {
+             altera(p, QStringLiteral("situacao = 'C', sequencial_motivo_cancelamento = 3"));
+         },
+         QStringLiteral("Pedido ? não encontrado ou já cancelado.")},
+        {"direito retirado",
+         [this](qint64) { direito("cancelar_pedido", 0); },
+         QStringLiteral("Usuário sem permissão para cancelar pedidos.")},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        c->comoAdministrador();
+        const qint64 p = pedido();
+        direito("cancelar_pedido", 1);
+        TF_DigitacaoPedido &l = listaDoPedido(p, QStringLiteral("CA"));
+        ASSERT_TRUE(l.B_Cancela->isEnabled());
+        c->comoAdministrador();
+        k.entretanto(p);
+        const QString antes = linhaPedido(p);
+        c->comoUsuario();
+        bool ficouAberto = false;
+        QString recusa;
+        m_dialogs.onModal(QStringLiteral("F_DigitacaoPedidoCancelamento"), [&](QWidget *w) {
+            auto &d = *static_cast<TF_DigitacaoPedidoCancelamento *>(w);
+            d.cmbMotivo->setCurrentIndex(d.cmbMotivo->findData(QVariant(2.0)));
+            try {
+                d.btnConfirmarClick();
+                ADD_FAILURE() << "not refused";
+            } catch (const erp::Error &e) {
+                recusa = e.message();
+            }
+            ficouAberto = d.isModal() && d.modalResult() == ui::Result::None;
+            d.B_Sair->Click();
+            return ui::Result::Cancel;
+        });
+        l.B_CancelaClick();
+        EXPECT_TRUE(ficouAberto);
+        EXPECT_EQ(recusa, QString(k.mensagem).replace(QLatin1Char('?'), QString::number(p)));
+        c->comoAdministrador();
+        EXPECT_EQ(linhaPedido(p), antes);
+    }
 }
 
 // Moving: the refusals in their order of precedence (a load first), then a move that copies the

@@ -30,6 +30,11 @@ TEST_F(LiberacaoTest, TablePriceByQuantityBandWithConditionRoundingAndThePriceLi
                        "WHERE sequencial_tabela_preco = $1"),
         {variavel});
     const qint64 semCondicao = c->condicao({7});
+    const qint64 comLimite = c->condicao({14});
+    sql(QStringLiteral("INSERT INTO nuvra_ven.tabela_preco_condicao (sequencial_tabela_preco, "
+                       "sequencial_condicao_pagamento, limite_desconto, precisao) "
+                       "VALUES ($1, $2, 1, 2)"),
+        {variavel, comLimite});
     struct Caso
     {
         const char *nome;
@@ -45,6 +50,8 @@ TEST_F(LiberacaoTest, TablePriceByQuantityBandWithConditionRoundingAndThePriceLi
         {"250 in band 3", variavel, c->condicaoPadrao, 250, 8},
         {"no variation: the plain price, no discount", tabelaPadrao, c->condicaoPadrao, 250, 10},
         {"no condition row", variavel, semCondicao, 150, 8.5},
+        // 1 % of 8.50 is 0.085, off rounded half away from zero
+        {"the condition's discount limit", variavel, comLimite, 150, 8.41},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
@@ -569,6 +576,18 @@ TEST_F(LiberacaoTest, TheExitsProposeTheCustomersTableAndCondition)
              EXPECT_TRUE(F_LiberacaoPreco->Panel2->isHidden());
              EXPECT_TRUE(valor("PESO_MINIMO_LIBERACAO").isNull());
              EXPECT_TRUE(d.DBEdit9->isVisibleTo(&d));
+         }},
+        {"the condition's discount limit comes off the table price",
+         [&] {
+             // 0.85 % of 10.00 is 0.085, rounded half away from zero
+             comoAdmin(QStringLiteral("UPDATE nuvra_ven.tabela_preco_condicao SET "
+                                      "limite_desconto = 0.85, precisao = 2 WHERE "
+                                      "sequencial_tabela_preco = $1"),
+                       {tabelaPadrao});
+         },
+         [&](auto &d) {
+             preencheNova(d);
+             EXPECT_DOUBLE_EQ(valor("Preço Anterior").toDouble(), 9.91);
          }},
         {"an emptied product clears it and still works the table price out",
          [] {},

@@ -276,26 +276,27 @@ TEST_F(SolicitacaoLimiteTest, AprovadaAbreSomenteLeitura)
 }
 
 // Changed on another connection while it was open (approved by the credit analysis, or its value
-// changed by another user): the change is refused with its message and the stored request keeps
-// what the other connection wrote.
+// changed by another user): the change, of the value or of the reason alone, is refused with its
+// message and the stored request keeps what the other connection wrote and its reason.
 TEST_F(SolicitacaoLimiteTest, AlteradaPorOutraConexaoRecusaAlteracao)
 {
     struct Caso
     {
         const char *nome;
         const char *outraAlteracao;
+        bool soMotivo; ///< the user changes the reason alone, else the value
         QString mensagem;
         double valorGuardado;
     };
+    const char *const aprova = "UPDATE nuvra_fin.limite_solicitacao SET situacao = 'A', "
+                               "valor_aprovado = 100 WHERE id_limite_solicitacao = $1";
     const Caso casos[] = {
-        {"aprovada",
-         "UPDATE nuvra_fin.limite_solicitacao SET situacao = 'A', valor_aprovado = 100 "
-         "WHERE id_limite_solicitacao = $1",
-         kAprovada,
-         100},
+        {"aprovada", aprova, false, kAprovada, 100},
+        {"aprovada, só o motivo alterado", aprova, true, kAprovada, 100},
         {"valor alterado",
          "UPDATE nuvra_fin.limite_solicitacao SET valor_solicitado = 300 "
          "WHERE id_limite_solicitacao = $1",
+         false,
          QStringLiteral("alterado por outro usuário"),
          300},
     };
@@ -320,7 +321,10 @@ TEST_F(SolicitacaoLimiteTest, AlteradaPorOutraConexaoRecusaAlteracao)
         QString recusa;
         m_dialogs.onModal(kJanelaDetalhe, [&](QWidget *w) {
             auto *d = static_cast<Detalhe *>(w);
-            digita(d->DBE_ValorSolicitado, QStringLiteral("250,00"));
+            if (k.soMotivo)
+                d->DBM_Motivo->setPlainText(QStringLiteral("Aumento de volume"));
+            else
+                digita(d->DBE_ValorSolicitado, QStringLiteral("250,00"));
             execOn(outra.get(), QString::fromUtf8(k.outraAlteracao), {id});
             try {
                 d->B_GravaClick();
@@ -339,6 +343,12 @@ TEST_F(SolicitacaoLimiteTest, AlteradaPorOutraConexaoRecusaAlteracao)
                          {id})
                       .toDouble(),
                   k.valorGuardado);
+        EXPECT_EQ(execOn(outra.get(),
+                         QStringLiteral("SELECT motivo FROM nuvra_fin.limite_solicitacao "
+                                        "WHERE id_limite_solicitacao = $1"),
+                         {id})
+                      .toString(),
+                  QStringLiteral("Compra sazonal"));
     }
 }
 

@@ -201,7 +201,8 @@ TEST_F(DetalheSqlTest, PedidosDoProduto)
 }
 
 // The order list takes the summary's filters: categories spliced at the marker, the operation
-// kind, the agent and an unset invoicing flag read as 0.
+// kind, the agent, an unset invoicing flag read as 0, and the sales groups (the region's group
+// counts, not the team's).
 TEST_F(DetalheSqlTest, PedidosComFiltrosDoResumo)
 {
     const qint64 linha = c->linha(QStringLiteral("Miúdos"));
@@ -215,6 +216,12 @@ TEST_F(DetalheSqlTest, PedidosComFiltrosDoResumo)
     semFlag.representante = c->representante();
     const qint64 deVenda = c->pedido(semFlag);
     c->item(deVenda, produto, 1, 1, 10, 10);
+    const qint64 grupoB = c->grupo(QStringLiteral("B"));
+    CenarioVendas::Pedido equipeB = semFlag;
+    equipeB.equipe = c->equipe(grupoB);
+    c->equipeUsuario(c->usuario, equipeB.equipe.toInt());
+    const qint64 daEquipeB = c->pedido(equipeB);
+    c->item(daEquipeB, produto, 1, 1, 10, 10);
 
     struct Caso
     {
@@ -223,22 +230,34 @@ TEST_F(DetalheSqlTest, PedidosComFiltrosDoResumo)
         int categoria;
         QString filtro;
         qint64 representante;
+        QList<qint64> grupos; ///< empty: no group test
         QList<qint64> vistos;
     };
     const Caso casos[] = {
-        {"somente vendas", QStringLiteral("V"), 0, {}, 0, {deVenda}},
-        {"vendas e transferências", QStringLiteral("VR"), 0, {}, 0, {deVenda, deRemessa}},
+        {"somente vendas", QStringLiteral("V"), 0, {}, 0, {}, {deVenda, daEquipeB}},
+        {"vendas e transferências",
+         QStringLiteral("VR"),
+         0,
+         {},
+         0,
+         {},
+         {deVenda, deRemessa, daEquipeB}},
         {"categoria considerada",
          QStringLiteral("V"),
          1,
          FiltroCategoria(true, QString::number(remessa)),
          0,
+         {},
          {deRemessa}},
-        {"agente", QStringLiteral("0"), 0, {}, c->representantePadrao, {deRemessa}},
+        {"agente", QStringLiteral("0"), 0, {}, c->representantePadrao, {}, {deRemessa}},
+        {"grupo da região", QStringLiteral("V"), 0, {}, 0, {c->grupoPadrao}, {deVenda, daEquipeB}},
+        {"grupo só da equipe", QStringLiteral("V"), 0, {}, 0, {grupoB}, {}},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);
+        c->gruposNaLista(k.grupos);
         auto p = parametrosPadrao();
+        p[QStringLiteral("GRUPO_VENDA")] = k.grupos.isEmpty() ? 0 : 1;
         p[QStringLiteral("SEQUENCIAL_LINHA")] = linha;
         p[QStringLiteral("CODIGO_PRODUTO")] = produto;
         p[QStringLiteral("OPERACAO")] = k.operacao;

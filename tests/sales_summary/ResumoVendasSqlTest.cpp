@@ -622,7 +622,7 @@ TEST_F(ResumoVendasSqlTest, EmpresasGruposRegiaoAgenteEEquipe)
         CenarioVendas::Pedido pedido;
         qint64 linha = 0;
     };
-    std::vector<Venda> vendas(7);
+    std::vector<Venda> vendas(8);
     vendas[0].nome = "padrão";
     vendas[1].nome = "outra empresa";
     vendas[1].pedido.empresa = outraEmpresa;
@@ -637,6 +637,9 @@ TEST_F(ResumoVendasSqlTest, EmpresasGruposRegiaoAgenteEEquipe)
     vendas[5].pedido.representante = agente;
     vendas[6].nome = "região sem grupo nem equipe";
     vendas[6].pedido.regiao = regiaoSemGrupo;
+    // the region's group counts, not the team's
+    vendas[7].nome = "região padrão, equipe B";
+    vendas[7].pedido.equipe = equipeB;
     for (Venda &v : vendas) {
         v.linha = c->linha(QString::fromUtf8(v.nome));
         c->item(c->pedido(v.pedido), c->produto(v.linha, QStringLiteral("UN")), 1, 1, 1, 1);
@@ -651,14 +654,14 @@ TEST_F(ResumoVendasSqlTest, EmpresasGruposRegiaoAgenteEEquipe)
         QList<int> vistas;
     };
     const Caso casos[] = {
-        {"uma empresa", {c->empresa}, {}, 0, 0, 0, {0, 3, 4, 5, 6}},
-        {"todas as permitidas", {0}, {}, 0, 0, 0, {0, 1, 3, 4, 5, 6}},
-        {"duas empresas", {c->empresa, outraEmpresa}, {}, 0, 0, 0, {0, 1, 3, 4, 5, 6}},
+        {"uma empresa", {c->empresa}, {}, 0, 0, 0, {0, 3, 4, 5, 6, 7}},
+        {"todas as permitidas", {0}, {}, 0, 0, 0, {0, 1, 3, 4, 5, 6, 7}},
+        {"duas empresas", {c->empresa, outraEmpresa}, {}, 0, 0, 0, {0, 1, 3, 4, 5, 6, 7}},
         {"grupo B", {0}, {grupoB}, 0, 0, 0, {3, 4}},
-        {"grupo padrão", {0}, {c->grupoPadrao}, 0, 0, 0, {0, 1, 5}},
+        {"grupo padrão", {0}, {c->grupoPadrao}, 0, 0, 0, {0, 1, 5, 7}},
         {"região B", {0}, {}, regiaoB, 0, 0, {3}},
         {"agente", {0}, {}, 0, agente, 0, {5}},
-        {"equipe B", {0}, {}, 0, 0, codigoEquipe, {4, 5}},
+        {"equipe B", {0}, {}, 0, 0, codigoEquipe, {4, 5, 7}},
     };
     for (const Caso &k : casos) {
         SCOPED_TRACE(k.nome);

@@ -56,10 +56,12 @@ protected:
     erp::contracts::test::DocumentRegistries registries;
     InvokableRegistry &interfaces = registries.interfaces;
     RemotableTypeRegistry &types = registries.types;
-    FakeHttpServer fake;
     std::string answer;
     int status = 200;
     int delayMs = 0;
+    // Last, so it stops first: a slow handler may still wake and read the answer after the client
+    // gave up.
+    FakeHttpServer fake;
 };
 
 TEST_F(DocumentCalls, EachInterfaceSendsItsOwnSoapAction)

@@ -142,6 +142,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndOnlyOverHttp)
     EXPECT_THROW(erp::http::send(request), TransportError);
 }
 
+// Another host is another origin even on the same port: 127.0.0.1 and localhost are two.
 TEST_F(HttpClientTest, CredentialsNeverFollowARedirectToAnotherHost)
 {
     FakeHttpServer other;
@@ -149,28 +150,45 @@ TEST_F(HttpClientTest, CredentialsNeverFollowARedirectToAnotherHost)
         response.set_content("outro", "text/plain");
     });
     other.start();
-    const std::string target = "http://localhost:" + std::to_string(other.port()) + "/outro";
-    m_fake.server().Get("/fora", [target](const httplib::Request &, httplib::Response &response) {
-        response.set_redirect(target);
-    });
-
-    Request request;
-    request.url = url("/fora");
-    request.followRedirects = true;
-    request.basic = erp::http::BasicCredentials{"usuario", "segredo"};
-    request.bearer = "token";
-    request.plainCredentialHosts = {"127.0.0.1", "localhost"};
-    try {
-        erp::http::send(request);
-        ADD_FAILURE() << "no error";
-    } catch (const TransportError &error) {
-        EXPECT_EQ(error.kind(), TransportError::Kind::Redirect);
-        const std::string text = error.what();
-        EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
-        EXPECT_NE(text.find("localhost"), std::string::npos) << text;
-        EXPECT_EQ(text.find("segredo"), std::string::npos) << text;
+    struct Case
+    {
+        const char *name;
+        std::string path, target;
+    };
+    const Case cases[] = {
+        {"another port",
+         "/fora/porta",
+         "http://localhost:" + std::to_string(other.port()) + "/outro"},
+        {"the same port",
+         "/fora/nome",
+         "http://localhost:" + std::to_string(m_fake.port()) + "/destino"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_fake.server().Get(c.path,
+                            [target = c.target](const httplib::Request &, httplib::Response &r) {
+                                r.set_redirect(target);
+                            });
+        Request request;
+        request.url = url(c.path);
+        request.followRedirects = true;
+        request.basic = erp::http::BasicCredentials{"usuario", "segredo"};
+        request.bearer = "token";
+        request.plainCredentialHosts = {"127.0.0.1", "localhost"};
+        try {
+            erp::http::send(request);
+            ADD_FAILURE() << "no error";
+        } catch (const TransportError &error) {
+            EXPECT_EQ(error.kind(), TransportError::Kind::Redirect);
+            const std::string text = error.what();
+            EXPECT_NE(text.find("127.0.0.1"), std::string::npos) << text;
+            EXPECT_NE(text.find("localhost"), std::string::npos) << text;
+            EXPECT_EQ(text.find("segredo"), std::string::npos) << text;
+        }
     }
     EXPECT_TRUE(other.received().empty());
+    for (const auto &r : m_fake.received())
+        EXPECT_NE(r.path, "/destino");
 }
 
 TEST_F(HttpClientTest, HostilePeersAreRefusedWithinBounds)
@@ -263,45 +281,95 @@ TEST_F(HttpClientTest, HostilePeersAreRefusedWithinBounds)
     EXPECT_EQ(response.body, R"(recebido: {"pedido":7})");
 }
 
-TEST_F(HttpClientTest, APasswordInTheAddressReachesNoErrorOnAnyRoad)
+// The limit is the largest reply read: a reply of exactly that many bytes comes whole, one byte
+// more is refused, whether the peer declares the length or not (the body crosses several reads).
+TEST_F(HttpClientTest, AReplyOfExactlyTheLimitIsReadAndOneByteMoreRefused)
 {
-    const std::string secret = "usuario:segredo-789@";
-    const std::string here = "127.0.0.1:" + std::to_string(m_fake.port());
+    constexpr std::size_t limite = 200 * 1000;
+    m_fake.server().Get(R"(/bytes/(\d+)/(sim|nao))",
+                        [](const httplib::Request &request, httplib::Response &r) {
+                            FakeHttpServer::stream(r,
+                                                   "",
+                                                   "x",
+                                                   std::stoul(request.matches[1].str()),
+                                                   "",
+                                                   "text/plain",
+                                                   request.matches[2].str() == "sim");
+                        });
     struct Case
     {
         const char *name;
-        std::string url;
-        long totalTimeoutMs;
+        std::size_t bytes;
+        bool declared;
+        bool read;
     };
     const Case cases[] = {
-        {"parse", "http://" + secret + "127.0.0.1:99999999/x?senha=segredo-789", 5000},
-        {"not http", "ftp://" + secret + here + "/x", 5000},
-        {"refused",
-         "http://" + secret + "127.0.0.1:" + std::to_string(FakeHttpServer::closedPort()) + "/x",
-         5000},
-        {"TLS", "https://" + secret + here + "/recusa", 5000},
-        {"no scheme, so TLS", secret + here + "/recusa", 5000},
-        {"plain http to a host not allowed", "http://" + secret + "localhost:1/x", 5000},
-        {"time-out", "http://" + secret + here + "/lento", 200},
+        {"exactly the limit, length declared", limite, true, true},
+        {"exactly the limit, chunked", limite, false, true},
+        {"one byte more, length declared", limite + 1, true, false},
+        {"one byte more, chunked", limite + 1, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Request request;
-        request.url = c.url;
-        request.totalTimeoutMs = c.totalTimeoutMs;
-        request.plainCredentialHosts = {"127.0.0.1"};
+        request.url = url("/bytes/" + std::to_string(c.bytes) + (c.declared ? "/sim" : "/nao"));
+        request.maxResponseBytes = limite;
         try {
-            erp::http::send(request);
-            ADD_FAILURE() << "no error";
-        } catch (const std::exception &error) {
-            const std::string text = error.what();
-            EXPECT_EQ(text.find("segredo"), std::string::npos) << text;
-            EXPECT_EQ(text.find("usuario"), std::string::npos) << text;
+            const auto response = erp::http::send(request);
+            EXPECT_TRUE(c.read);
+            EXPECT_EQ(response.status, 200);
+            EXPECT_EQ(response.body.size(), c.bytes);
+        } catch (const TransportError &error) {
+            EXPECT_FALSE(c.read) << error.what();
+            EXPECT_EQ(error.kind(), TransportError::Kind::TooLarge) << error.what();
         }
     }
-    // An HTTP error status is an answer; the address that got it carries no secret either.
-    EXPECT_EQ(erp::http::addressForMessages("http://" + secret + here + "/recusa?x=segredo"),
-              "http://" + here + "/recusa");
+}
+
+// A password holding "@", typed as it is or encoded, reaches no error either, not even in part.
+TEST_F(HttpClientTest, APasswordInTheAddressReachesNoErrorOnAnyRoad)
+{
+    const std::string here = "127.0.0.1:" + std::to_string(m_fake.port());
+    const char *const parts[] = {"usuario", "segredo", "cofre", "forte"};
+    for (const std::string password : {"segredo-789", "cofre@forte-789", "cofre%40forte-789"}) {
+        SCOPED_TRACE(password);
+        const std::string secret = "usuario:" + password + "@";
+        struct Case
+        {
+            const char *name;
+            std::string url;
+            long totalTimeoutMs;
+        };
+        const Case cases[] = {
+            {"parse", "http://" + secret + "127.0.0.1:99999999/x?senha=segredo-789", 5000},
+            {"not http", "ftp://" + secret + here + "/x", 5000},
+            {"refused",
+             "http://" + secret + "127.0.0.1:" + std::to_string(FakeHttpServer::closedPort()) + "/x",
+             5000},
+            {"TLS", "https://" + secret + here + "/recusa", 5000},
+            {"no scheme, so TLS", secret + here + "/recusa", 5000},
+            {"plain http to a host not allowed", "http://" + secret + "localhost:1/x", 5000},
+            {"time-out", "http://" + secret + here + "/lento", 200},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            Request request;
+            request.url = c.url;
+            request.totalTimeoutMs = c.totalTimeoutMs;
+            request.plainCredentialHosts = {"127.0.0.1"};
+            try {
+                erp::http::send(request);
+                ADD_FAILURE() << "no error";
+            } catch (const std::exception &error) {
+                const std::string text = error.what();
+                for (const char *part : parts)
+                    EXPECT_EQ(text.find(part), std::string::npos) << text;
+            }
+        }
+        // An HTTP error status is an answer; the address that got it carries no secret either.
+        EXPECT_EQ(erp::http::addressForMessages("http://" + secret + here + "/recusa?x=segredo"),
+                  "http://" + here + "/recusa");
+    }
     // Nothing reached the plain peer with the password.
     for (const auto &r : m_fake.received())
         EXPECT_EQ(r.headers.count("Authorization"), 0u);
