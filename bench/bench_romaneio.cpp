@@ -171,7 +171,7 @@ void mede(erp::db::Database &db, int itens)
             }));
             tLista.push_back(tempo([&] {
                 lista.close();
-                lista.open();
+                AbreListaRomaneio(lista);
                 linhasLista = lista.recordCount();
             }));
         }

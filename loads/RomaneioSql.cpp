@@ -1,5 +1,7 @@
 #include "loads/RomaneioSql.h"
 
+#include "db/Database.h"
+#include "db/Query.h"
 #include "orders/PedidoSql.h"
 
 #include <QString>
@@ -129,7 +131,7 @@ QStringList TextoPedidosRomaneio(JanelaRomaneio janela, bool regiao, bool filtro
     // ESPECIE_COBRANCA_REPRES holds one row per agent and species, so it is joined as it is. Of
     // the order's own columns (some 130) the list reads those the two windows' grids show and
     // their commands use (a new load takes its company, emission, region and freight from its
-    // first order): fetching and sorting whole order rows made a year's list several times slower.
+    // first order): fetching and sorting whole order rows made a year's list take twice as long.
     QString texto = QStringLiteral(R"(
 SELECT %1 X.*
   FROM (SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUMERO_PEDIDO, PEDIDO.CODIGO_EMPRESA,
@@ -188,6 +190,15 @@ ORDER BY X.SEQUENCIAL_PEDIDO, X.DATA_EMISSAO, X.VALOR_TOTAL, X.CODIGO_CLIENTE, X
                           : QString(),
                       QString::fromLatin1(PesoItens));
     return LinhasSql(texto);
+}
+
+void AbreListaRomaneio(erp::db::Query &lista)
+{
+    erp::db::Database &db = *lista.database();
+    db.transact([&] {
+        db.exec(QStringLiteral("SELECT set_config('jit', 'off', true)"));
+        lista.open();
+    });
 }
 
 QStringList TextoPedidoRomaneio(JanelaRomaneio janela)

@@ -389,6 +389,32 @@ TEST_F(JanelaRomaneioTest, CandidatoMostraOsValoresDoPedido)
     }
 }
 
+// Every reopening of the candidate list (by the commands, the delivery-date filter, a title sort)
+// runs without JIT compiling: over a year of orders compiling it took longer than running it.
+TEST_F(JanelaRomaneioTest, ListaReabreSemCompilarJit)
+{
+    candidato();
+    for (const JanelaRomaneio tipo : {Adiciona, Carregamento}) {
+        SCOPED_TRACE(tipo == Adiciona ? "adiciona" : "carregamento");
+        TCF_AdicionaPedidoRomaneio &j = janela(tipo);
+        QStringList vistos;
+        const auto depois = j.Q_Pedidos->afterOpen;
+        j.Q_Pedidos->afterOpen = [&vistos, depois](db::Query &q) {
+            vistos << DataBase()
+                          .exec(QStringLiteral("SELECT current_setting('jit')"))
+                          .value(0, 0)
+                          .toString();
+            depois(q);
+        };
+        j.ParametrosPedidos();
+        j.CHK_FiltroData->setChecked(true);
+        j.CHK_FiltroDataClick();
+        j.B_FiltrarClick();
+        j.CliqueTitulo(j.DBGrid1->columnByField(QStringLiteral("NUMERO_PEDIDO")));
+        EXPECT_EQ(vistos.join(QLatin1Char(',')).toStdString(), "off,off,off");
+    }
+}
+
 // Showing the first window: a selection handed over is listed whatever its dates, the "Romaneio"
 // button follows the user's open loads of the company, own orders only for a user limited to
 // them, from the first opening on.
