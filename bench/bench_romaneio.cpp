@@ -1,7 +1,8 @@
 // Speed of the first load window's candidate list (by region, every region) on generated data: every
 // closed order of company 1 on no load, listed for a month and for a year with its value, weight, minimum, Marchant count
 // and species count, against the bare aggregate of the same orders' items (same rows, same
-// conditions).
+// conditions). Each period also prints a digest of the listed rows' values that the two load windows
+// show and their commands read, so two versions of the statement can be compared on the same data.
 //
 // Runs on a database of its own in the cluster the PG* variables name (nuvra_bench unless
 // ERP_BENCH_DB says otherwise). The demo's orders of company 1 are taken off their loads and
@@ -23,7 +24,7 @@
 #include "ui/Form.h"
 
 #include <QComboBox>
-
+#include <QCryptographicHash>
 #include <QDateTime>
 
 #include <cstdio>
@@ -51,6 +52,33 @@ SELECT P.SEQUENCIAL_PEDIDO, COUNT(*) AS ITENS, SUM(I.QUANTIDADE * I.VALOR_UNITAR
    AND P.DATA_EMISSAO < CAST(:DATA_FINAL AS timestamp) + interval '1 day'
  GROUP BY P.SEQUENCIAL_PEDIDO
  ORDER BY P.SEQUENCIAL_PEDIDO)";
+
+// The fields of the candidate list that the two load windows' grids show and their commands read.
+const char *const CamposUsados = "SEQUENCIAL_PEDIDO NUMERO_PEDIDO CODIGO_EMPRESA DATA_EMISSAO "
+                                 "DATA_ENTREGA VALOR_TOTAL PESO_TOTAL_PEDIDO CODIGO_CLIENTE "
+                                 "FANTASIA RAZAO_SOCIAL_CLIENTE LOCAL_ENTREGA "
+                                 "CODIGO_MODALIDADE_FRETE FRETE CEP CIDADE UF BAIRRO "
+                                 "DESCRICAO_COMPOSICAO COMPOSICAO QTDE_MARCHANT PEDIDO_MINIMO "
+                                 "QTDE_ESPECIE_CLIENTE SEQUENCIAL_REGIAO_VENDA";
+
+// Every row's used values, with their types, in list order.
+QString digestoDaLista(erp::db::Query &q)
+{
+    std::vector<int> colunas;
+    for (const QString &campo : QString::fromLatin1(CamposUsados).split(QLatin1Char(' ')))
+        colunas.push_back(q.fieldByName(campo).index());
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (int r = 0; r < q.recordCount(); ++r) {
+        for (const int c : colunas) {
+            const Value v = q.valueAt(r, c);
+            h.addData(QByteArray::number(int(v.type())));
+            h.addData(v.toString().toUtf8());
+            h.addData(QByteArrayView("\x1f"));
+        }
+        h.addData(QByteArrayView("\x1e"));
+    }
+    return QString::fromLatin1(h.result().toHex().left(16));
+}
 
 // ">>" of the first window over `n` candidate orders (every other order of company 1 parked on
 // the demo's open load 1) against one UPDATE placing the same orders.
@@ -143,7 +171,7 @@ void mede(erp::db::Database &db, int itens)
             }));
             tLista.push_back(tempo([&] {
                 lista.close();
-                lista.open();
+                AbreListaRomaneio(lista);
                 linhasLista = lista.recordCount();
             }));
         }
@@ -160,6 +188,9 @@ void mede(erp::db::Database &db, int itens)
         std::printf("  %-5s list / aggregate          %5.2f  (goal <= 3 at 1 M items)\n",
                     p.nome,
                     mLista / mAgregado);
+        std::printf("  %-5s digest of the listed rows %s\n",
+                    p.nome,
+                    digestoDaLista(lista).toLatin1().constData());
         std::fflush(stdout);
     }
 

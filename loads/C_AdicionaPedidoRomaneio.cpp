@@ -448,7 +448,7 @@ void TCF_AdicionaPedidoRomaneio::abrePedidos()
     Q_Pedidos->setParam(QStringLiteral("CODIGO_EMPRESA"), empresa());
     Q_Pedidos->setParam(QStringLiteral("DATA"), de);
     Q_Pedidos->setParam(QStringLiteral("DATA_FINAL"), ate);
-    Q_Pedidos->open();
+    AbreListaRomaneio(*Q_Pedidos);
 }
 
 erp::db::Query &TCF_AdicionaPedidoRomaneio::permissoes() const
@@ -532,7 +532,7 @@ void TCF_AdicionaPedidoRomaneio::B_FiltrarClick()
         Q_Pedidos->setSql(Q_PedidoEquipeFiltroData->sql());
     Q_Pedidos->setParam(QStringLiteral("DATA_INICIAL_FILTRO"), dataDoEdit(EDT_DataInicial));
     Q_Pedidos->setParam(QStringLiteral("DATA_FINAL_FILTRO"), dataDoEdit(EDT_DataFinal));
-    Q_Pedidos->open();
+    AbreListaRomaneio(*Q_Pedidos);
 }
 
 void TCF_AdicionaPedidoRomaneio::rdgNomeSocialRazaoSocialPropertiesChange()
@@ -564,7 +564,7 @@ void TCF_AdicionaPedidoRomaneio::CliqueTitulo(erp::ui::GridColumn *Column)
     linhas << erp::forms::MarcadorOrderBy << QStringLiteral("ORDER BY ") + campo;
     q->close();
     q->setSql(linhas);
-    q->open();
+    AbreListaRomaneio(*q);
 }
 
 void TCF_AdicionaPedidoRomaneio::AbreRomaneio()

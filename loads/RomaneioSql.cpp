@@ -1,5 +1,7 @@
 #include "loads/RomaneioSql.h"
 
+#include "db/Database.h"
+#include "db/Query.h"
 #include "orders/PedidoSql.h"
 
 #include <QString>
@@ -126,10 +128,15 @@ QStringList TextoPedidosRomaneio(JanelaRomaneio janela, bool regiao, bool filtro
     condicoes << QStringLiteral("COALESCE(PEDIDO.SITUACAO_SINTEGRA, 'H') NOT IN ('N', 'B')")
               << QStringLiteral("ITS.QTDE_ITENS > 0");
 
-    // ESPECIE_COBRANCA_REPRES holds one row per agent and species, so it is joined as it is.
+    // ESPECIE_COBRANCA_REPRES holds one row per agent and species, so it is joined as it is. Of
+    // the order's own columns (some 130) the list reads those the two windows' grids show and
+    // their commands use (a new load takes its company, emission, region and freight from its
+    // first order): fetching and sorting whole order rows made a year's list take twice as long.
     QString texto = QStringLiteral(R"(
 SELECT %1 X.*
-  FROM (SELECT PEDIDO.*, ITS.VALOR_TOTAL,%2
+  FROM (SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUMERO_PEDIDO, PEDIDO.CODIGO_EMPRESA,
+               PEDIDO.CODIGO_CLIENTE, PEDIDO.SEQUENCIAL_REGIAO_VENDA, PEDIDO.DATA_EMISSAO,
+               PEDIDO.DATA_ENTREGA, PEDIDO.CODIGO_MODALIDADE_FRETE, ITS.VALOR_TOTAL,%2
                COALESCE(M.QTDE_MARCHANT, 0) AS QTDE_MARCHANT,
                COALESCE(ECR.PEDIDO_MINIMO, 0) AS PEDIDO_MINIMO,
                COALESCE(ECC.QTDE, 0) AS QTDE_ESPECIE_CLIENTE,%3
@@ -183,6 +190,15 @@ ORDER BY X.SEQUENCIAL_PEDIDO, X.DATA_EMISSAO, X.VALOR_TOTAL, X.CODIGO_CLIENTE, X
                           : QString(),
                       QString::fromLatin1(PesoItens));
     return LinhasSql(texto);
+}
+
+void AbreListaRomaneio(erp::db::Query &lista)
+{
+    erp::db::Database &db = *lista.database();
+    db.transact([&] {
+        db.exec(QStringLiteral("SELECT set_config('jit', 'off', true)"));
+        lista.open();
+    });
 }
 
 QStringList TextoPedidoRomaneio(JanelaRomaneio janela)

@@ -2,6 +2,10 @@
 
 #include <QStringList>
 
+namespace erp::db {
+class Query;
+} // namespace erp::db
+
 /// Which of the load windows a text belongs to: the first one, or the one of the companies that
 /// load by loading order (its texts are tagged "/*PRG# 6544*/").
 enum class JanelaRomaneio { Adiciona, Carregamento };
@@ -13,6 +17,11 @@ enum class JanelaRomaneio { Adiciona, Carregamento };
 /// hold the marker "/*FILTRO_PEDIDOS*/"; the filter texts DATA_INICIAL_FILTRO and
 /// DATA_FINAL_FILTRO. Each text ends with its default order behind "/* Clausula ORDER BY */".
 QStringList TextoPedidosRomaneio(JanelaRomaneio janela, bool regiao, bool filtroData);
+
+/// Opens a candidate list (or a load list) with JIT compiling off for the statement's transaction:
+/// over a year of orders the planner's estimate of the per-order item sums makes the server
+/// compile and optimise the statement, which takes longer than running it.
+void AbreListaRomaneio(erp::db::Query &lista);
 
 /// The orders on one load (CODIGO_EMPRESA, ROMANEIO), in loading order, ending with its default
 /// order behind "/* Clausula ORDER BY */".

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace erp::test {
 namespace {
@@ -310,6 +311,108 @@ TEST_F(JanelaRomaneioTest, FreteLocalEMarchant)
     // the loading window's region text never looks at the delivery date
     TCF_AdicionaPedidoRomaneio &t = janela(Carregamento, QStringLiteral("R"));
     EXPECT_EQ(campo(*t.Q_Pedidos, cif, "QTDE_MARCHANT"), Value(2));
+}
+
+// A candidate's values as the two windows show them and their commands read them: every column
+// of the candidate grid, under either customer name, shows the order's value, the same as the load
+// list shows once the order is on a load; so do the fields a new load and its checks take from it.
+TEST_F(JanelaRomaneioTest, CandidatoMostraOsValoresDoPedido)
+{
+    const qint64 p = candidato();
+    const Value cidade = sql(QStringLiteral("INSERT INTO nuvra_fin.cidade (descricao, uf) VALUES "
+                                            "('MARINGA', 'PR') RETURNING id_cidade"));
+    sql(QStringLiteral("INSERT INTO nuvra_fin.cep (cep, codigo_cidade, bairro) VALUES "
+                       "('87013-000', $1, 'ZONA 01')"),
+        {cidade});
+    sql(QStringLiteral("UPDATE nuvra_ven.entidade SET cep = '87013-000', fantasia = 'FRIGO "
+                       "FANTASIA', nome = 'FRIGORIFICO RAZAO LTDA' WHERE id_entidade = (SELECT "
+                       "id_entidade FROM nuvra_fin.cliente WHERE codigo_cliente = $1)"),
+        {c->clientePadrao});
+    sql(QStringLiteral("UPDATE nuvra_fin.cliente SET endereco = 'AV BRASIL', numero = '100', "
+                       "cidade = 'MARINGA' WHERE codigo_cliente = $1"),
+        {c->clientePadrao});
+    sql(QStringLiteral("UPDATE nuvra_fin.representante SET id_tipo_comissao = $2 WHERE "
+                       "codigo_representante = $1"),
+        {c->representantePadrao, c->tipoComissao(QStringLiteral("M"))});
+    altera(p,
+           QStringLiteral("data_entrega = data_emissao + interval '2 days', tipo_frete = 'F', "
+                          "codigo_modalidade_frete = 1, numero_pedido = 4321"));
+    const QStringList dosComandos{QStringLiteral("SEQUENCIAL_PEDIDO"),
+                                  QStringLiteral("NUMERO_PEDIDO"),
+                                  QStringLiteral("CODIGO_EMPRESA"),
+                                  QStringLiteral("CODIGO_CLIENTE"),
+                                  QStringLiteral("DATA_EMISSAO"),
+                                  QStringLiteral("SEQUENCIAL_REGIAO_VENDA"),
+                                  QStringLiteral("CODIGO_MODALIDADE_FRETE"),
+                                  QStringLiteral("COMPOSICAO")};
+    const qint64 carga = romaneio();
+    for (const JanelaRomaneio tipo : {Adiciona, Carregamento}) {
+        SCOPED_TRACE(tipo == Adiciona ? "adiciona" : "carregamento");
+        sql(QStringLiteral("UPDATE nuvra_ven.pedido SET sequencial_romaneio = NULL WHERE "
+                           "sequencial_pedido = $1"),
+            {p});
+        TCF_AdicionaPedidoRomaneio &j = janela(tipo, QStringLiteral("R"));
+        ASSERT_TRUE(j.Q_Pedidos->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(p)}));
+        const int linha = j.Q_Pedidos->recNo();
+        std::map<QString, Value> lidos;
+        for (const int nome : {0, 1}) {
+            j.rdgNomeSocialRazaoSocial->setItemIndex(nome);
+            j.rdgNomeSocialRazaoSocialPropertiesChange();
+            for (int k = 0; k < j.DBGrid1->columnCount(); ++k) {
+                const QString campo = j.DBGrid1->column(k)->fieldName();
+                SCOPED_TRACE(campo.toStdString());
+                const db::Field *f = j.Q_Pedidos->findField(campo);
+                ASSERT_NE(f, nullptr);
+                EXPECT_FALSE(j.DBGrid1->model()->index(linha, k).data().toString().isEmpty());
+                lidos[campo] = j.Q_Pedidos->valueAt(linha, f->index());
+            }
+        }
+        for (const QString &campo : dosComandos)
+            lidos[campo] = j.Q_Pedidos->fieldByName(campo).value();
+
+        carrega(p, carga, 1);
+        TCF_AdicionaPedidoRomaneio &jc = janela(tipo, QStringLiteral("R"));
+        jc.sequencial_romaneio = QString::number(carga);
+        jc.AbreRomaneio();
+        ASSERT_TRUE(jc.Q_Pedido_Romaneio->locate(QStringLiteral("SEQUENCIAL_PEDIDO"), {Value(p)}));
+        for (const auto &[campo, valor] : lidos) {
+            SCOPED_TRACE(campo.toStdString());
+            const db::Field *naCarga = jc.Q_Pedido_Romaneio->findField(campo);
+            // only the candidate list describes the commission
+            if (campo == QStringLiteral("DESCRICAO_COMPOSICAO"))
+                EXPECT_EQ(valor, Value("Margem"));
+            else if (naCarga == nullptr)
+                ADD_FAILURE() << "the load list has no such field";
+            else
+                EXPECT_EQ(valor, naCarga->value());
+        }
+    }
+}
+
+// Every reopening of the candidate list (by the commands, the delivery-date filter, a title sort)
+// runs without JIT compiling: over a year of orders compiling it took longer than running it.
+TEST_F(JanelaRomaneioTest, ListaReabreSemCompilarJit)
+{
+    candidato();
+    for (const JanelaRomaneio tipo : {Adiciona, Carregamento}) {
+        SCOPED_TRACE(tipo == Adiciona ? "adiciona" : "carregamento");
+        TCF_AdicionaPedidoRomaneio &j = janela(tipo);
+        QStringList vistos;
+        const auto depois = j.Q_Pedidos->afterOpen;
+        j.Q_Pedidos->afterOpen = [&vistos, depois](db::Query &q) {
+            vistos << DataBase()
+                          .exec(QStringLiteral("SELECT current_setting('jit')"))
+                          .value(0, 0)
+                          .toString();
+            depois(q);
+        };
+        j.ParametrosPedidos();
+        j.CHK_FiltroData->setChecked(true);
+        j.CHK_FiltroDataClick();
+        j.B_FiltrarClick();
+        j.CliqueTitulo(j.DBGrid1->columnByField(QStringLiteral("NUMERO_PEDIDO")));
+        EXPECT_EQ(vistos.join(QLatin1Char(',')).toStdString(), "off,off,off");
+    }
 }
 
 // Showing the first window: a selection handed over is listed whatever its dates, the "Romaneio"
