@@ -1,6 +1,7 @@
 #include "loads/RomaneioSql.h"
 
 #include "db/Database.h"
+#include "db/DbError.h"
 #include "db/Query.h"
 #include "orders/PedidoSql.h"
 
@@ -132,6 +133,8 @@ QStringList TextoPedidosRomaneio(JanelaRomaneio janela, bool regiao, bool filtro
     // the order's own columns (some 130) the list reads those the two windows' grids show and
     // their commands use (a new load takes its company, emission, region and freight from its
     // first order): fetching and sorting whole order rows made a year's list take twice as long.
+    // The order alone orders the rows (one row per order): further keys had the server sort the
+    // year's rows once more after their item sums.
     QString texto = QStringLiteral(R"(
 SELECT %1 X.*
   FROM (SELECT PEDIDO.SEQUENCIAL_PEDIDO, PEDIDO.NUMERO_PEDIDO, PEDIDO.CODIGO_EMPRESA,
@@ -173,7 +176,7 @@ SELECT %1 X.*
        ) X
  WHERE X.VALOR_TOTAL IS NULL OR X.VALOR_TOTAL >= X.PEDIDO_MINIMO OR X.QTDE_ESPECIE_CLIENTE = 1
 /* Clausula ORDER BY */
-ORDER BY X.SEQUENCIAL_PEDIDO, X.DATA_EMISSAO, X.VALOR_TOTAL, X.CODIGO_CLIENTE, X.FANTASIA, X.LOCAL_ENTREGA
+ORDER BY X.SEQUENCIAL_PEDIDO
 )");
     const QString composicao = carregamento ? QString() : QStringLiteral(R"(
                CASE TC.COMPOSICAO WHEN 'S' THEN 'Padrão' WHEN 'O' THEN 'Sobre Preço'
@@ -195,10 +198,39 @@ ORDER BY X.SEQUENCIAL_PEDIDO, X.DATA_EMISSAO, X.VALOR_TOTAL, X.CODIGO_CLIENTE, X
 void AbreListaRomaneio(erp::db::Query &lista)
 {
     erp::db::Database &db = *lista.database();
-    db.transact([&] {
-        db.exec(QStringLiteral("SELECT set_config('jit', 'off', true)"));
+    // Set for the session around the statement rather than for a transaction of its own: outside
+    // a transaction the answer is read and converted row by row while the server still works on
+    // the later orders (a year of orders is some 90 thousand rows). The sort of the order rows
+    // fits in memory instead of spilling to disk.
+    const erp::db::Result antes = db.exec(
+        QStringLiteral("SELECT current_setting('jit'), current_setting('work_mem'), "
+                       "set_config('jit', 'off', false), set_config('work_mem', '32MB', false)"));
+    const std::vector<erp::Value> anteriores{antes.value(0, 0), antes.value(0, 1)};
+    const auto restaura = [&] {
+        db.exec(QStringLiteral("SELECT set_config('jit', $1, false), "
+                               "set_config('work_mem', $2, false)"),
+                anteriores);
+    };
+    // Sent once the window has set the statement's values before opening, right before it reads.
+    const erp::db::Query::Event antesDeAbrir = lista.beforeOpen;
+    lista.beforeOpen = [&antesDeAbrir](erp::db::Query &q) {
+        if (antesDeAbrir)
+            antesDeAbrir(q);
+        q.prefetch();
+    };
+    try {
         lista.open();
-    });
+    } catch (...) {
+        lista.beforeOpen = antesDeAbrir;
+        try {
+            restaura();
+        } catch (const erp::db::DbError &) {
+            // the list's own failure is the one to report
+        }
+        throw;
+    }
+    lista.beforeOpen = antesDeAbrir;
+    restaura();
 }
 
 QStringList TextoPedidoRomaneio(JanelaRomaneio janela)

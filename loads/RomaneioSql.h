@@ -18,9 +18,10 @@ enum class JanelaRomaneio { Adiciona, Carregamento };
 /// DATA_FINAL_FILTRO. Each text ends with its default order behind "/* Clausula ORDER BY */".
 QStringList TextoPedidosRomaneio(JanelaRomaneio janela, bool regiao, bool filtroData);
 
-/// Opens a candidate list (or a load list) with JIT compiling off for the statement's transaction:
-/// over a year of orders the planner's estimate of the per-order item sums makes the server
-/// compile and optimise the statement, which takes longer than running it.
+/// Opens a candidate list (or a load list) with JIT compiling off and more sort memory for the
+/// statement, the session's own settings back afterwards: over a year of orders the planner's
+/// estimate of the per-order item sums makes the server compile and optimise the statement, which
+/// takes longer than running it.
 void AbreListaRomaneio(erp::db::Query &lista);
 
 /// The orders on one load (CODIGO_EMPRESA, ROMANEIO), in loading order, ending with its default

@@ -390,10 +390,17 @@ TEST_F(JanelaRomaneioTest, CandidatoMostraOsValoresDoPedido)
 }
 
 // Every reopening of the candidate list (by the commands, the delivery-date filter, a title sort)
-// runs without JIT compiling: over a year of orders compiling it took longer than running it.
+// runs without JIT compiling: over a year of orders compiling it took longer than running it. The
+// session's own settings are back once the list is read.
 TEST_F(JanelaRomaneioTest, ListaReabreSemCompilarJit)
 {
     candidato();
+    const auto configuracao = [] {
+        const db::Result r = DataBase().exec(
+            QStringLiteral("SELECT current_setting('jit') || ' ' || current_setting('work_mem')"));
+        return r.value(0, 0).toString().toStdString();
+    };
+    const std::string daSessao = configuracao();
     for (const JanelaRomaneio tipo : {Adiciona, Carregamento}) {
         SCOPED_TRACE(tipo == Adiciona ? "adiciona" : "carregamento");
         TCF_AdicionaPedidoRomaneio &j = janela(tipo);
@@ -412,6 +419,7 @@ TEST_F(JanelaRomaneioTest, ListaReabreSemCompilarJit)
         j.B_FiltrarClick();
         j.CliqueTitulo(j.DBGrid1->columnByField(QStringLiteral("NUMERO_PEDIDO")));
         EXPECT_EQ(vistos.join(QLatin1Char(',')).toStdString(), "off,off,off");
+        EXPECT_EQ(configuracao(), daSessao);
     }
 }
 
