@@ -1,5 +1,6 @@
 #include "orders/PedidoImpressaoRelatorio.h"
 
+#include "report/ListingLayout.h"
 #include "report/RenderSupport.h"
 #include "report/Units.h"
 
@@ -12,9 +13,6 @@ using namespace erp::report;
 namespace {
 
 constexpr double AlturaLinha = 15;
-// Room between two item columns; and more where a right-aligned column meets a left-aligned one.
-constexpr double EntreColunas = 2;
-constexpr double FolgaEntreColunasQueSeTocam = 6;
 
 QFont Fonte(int pontos, bool negrito = false)
 {
@@ -255,6 +253,9 @@ RelatorioPedidos::RelatorioPedidos(Modelo modelo)
     Band &rodape = Grupo->footer();
     double x = 0;
     std::vector<double> esquerdas;
+    const auto alinhamentoDe = [](const Coluna &coluna) -> Qt::Alignment {
+        return *coluna.mascara == 0 ? Qt::AlignLeft : Qt::AlignRight;
+    };
     for (size_t i = 0; i < colunas.size(); ++i) {
         const Coluna &c = colunas[i];
         const QString n = QString::number(i);
@@ -266,7 +267,7 @@ RelatorioPedidos::RelatorioPedidos(Modelo modelo)
                           topoTitulos,
                           c.largura,
                           7);
-        t.setAlignment(mascara.isEmpty() ? Qt::AlignLeft : Qt::AlignRight);
+        t.setAlignment(alinhamentoDe(c));
         DataField &d = Campo(itens,
                              QStringLiteral("dbItem") + n,
                              QString::fromLatin1(c.campo),
@@ -278,11 +279,9 @@ RelatorioPedidos::RelatorioPedidos(Modelo modelo)
         if (d.fieldName() == QLatin1String("VALOR_UNITARIO"))
             dbValorUnitario = &d;
         esquerdas.push_back(x);
-        x += c.largura + EntreColunas;
-        // A figure ends where its column ends and a text begins where its column begins: such
-        // neighbours (and their headings) would read as one ("Valor Total Div").
-        if (!mascara.isEmpty() && i + 1 < colunas.size() && *colunas[i + 1].mascara == 0)
-            x += FolgaEntreColunasQueSeTocam;
+        x += c.largura
+             + columnGap(alinhamentoDe(c),
+                         i + 1 < colunas.size() ? alinhamentoDe(colunas[i + 1]) : Qt::Alignment());
     }
     cabecalho.add<Shape>(QStringLiteral("ShapeColunas"), Shape::Kind::HorizontalLine)
         .setGeometry(0, topoTitulos + AlturaLinha, largura, 1);

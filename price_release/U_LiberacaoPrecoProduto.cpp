@@ -107,6 +107,13 @@ QString fantasia(const Value &id)
                              .toString();
 }
 
+// A row without a product has nothing to save.
+bool semProduto(Query &q)
+{
+    return q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).isNull()
+           || q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).isNull();
+}
+
 } // namespace
 
 TF_LiberacaoPrecoProduto::TF_LiberacaoPrecoProduto(QObject *owner)
@@ -404,9 +411,8 @@ void TF_LiberacaoPrecoProduto::gravaLinhaPendente()
     Query &q = *Q_Produtos;
     if (!q.isActive() || !editando(q))
         return;
-    // A row without a product has nothing to save: it is only dropped, never holding anything up.
-    if (q.fieldByName(QStringLiteral("CODIGO_PRODUTO")).isNull()
-        || q.fieldByName(QStringLiteral("SEQUENCIAL_PRODUTO")).isNull())
+    // A row without a product is only dropped, never holding anything up.
+    if (semProduto(q))
         q.cancel();
     else
         q.post();
@@ -774,7 +780,7 @@ void TF_LiberacaoPrecoProduto::Q_ProdutosBeforePost()
     Query &q = *Q_Produtos;
     auto valor = [&q](const char *campo) { return q.fieldByName(S(campo)).value(); };
     const Cabecalho &h = m_cabecalhoDaLinha;
-    if (valor("CODIGO_PRODUTO").isNull() || valor("SEQUENCIAL_PRODUTO").isNull()) {
+    if (semProduto(q)) {
         q.cancel();
         erp::abort();
     }

@@ -2,6 +2,7 @@
 
 #include "forms/U_Preview.h"
 #include "frame/Rotinas.h"
+#include "report/ListingLayout.h"
 #include "report/QueryRowSource.h"
 #include "report/Units.h"
 
@@ -150,12 +151,10 @@ RelatorioResumoVendas::RelatorioResumoVendas(const QString &titulo,
         d.setDisplayFormat(QString::fromUtf8(c.mascara));
         d.setAlignment(alinhamento);
         m_esquerdas.push_back(esquerda);
-        esquerda += c.largura + 2;
-        // A figure ends where its column ends and a text begins where its column begins: such
-        // neighbours would read as one ("1000000007 Agente Sul").
-        if ((alinhamento & Qt::AlignRight) && i + 1 < colunas.size()
-            && (alinhamentoDe(colunas[i + 1]) & Qt::AlignLeft))
-            esquerda += 6;
+        esquerda += c.largura
+                    + erp::report::columnGap(alinhamento,
+                                             i + 1 < colunas.size() ? alinhamentoDe(colunas[i + 1])
+                                                                    : Qt::Alignment());
     }
     Shape &linha = titulos.add<Shape>(QStringLiteral("ShapeCabecalho"), Shape::Kind::HorizontalLine);
     linha.setGeometry(0, AlturaCabecalhoColunas - 1, largura, 1);

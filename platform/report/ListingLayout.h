@@ -55,6 +55,15 @@ inline constexpr double listingColumnGap = 10;
 inline constexpr double listingFirstLeft = 1;
 inline constexpr double listingFooterShift = 328;
 
+/// Room after a column of a print-out laid out by hand, before the next (an empty alignment when
+/// there is none): 2 units, and 8 where a right-aligned column meets a left-aligned one, since a
+/// figure ends where its column ends and a text begins where its column begins, and with less
+/// the two (and their headings) read as one ("Valor Total Div").
+inline double columnGap(Qt::Alignment column, Qt::Alignment next)
+{
+    return (column & Qt::AlignRight) && (next & Qt::AlignLeft) ? 8 : 2;
+}
+
 /// Lays a grid's columns out across the detail band, in grid order: each column right of the
 /// last one kept, as wide as on screen. The first column that runs past a portrait band turns the
 /// page to landscape; a column that still runs past the band is left out, and later narrower
